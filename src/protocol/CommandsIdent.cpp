@@ -1,0 +1,159 @@
+// Identification, version texts and the lock commands of TDataManager.
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "protocol/DataManager.h"
+
+using protocol::ECommand;
+
+namespace {
+
+// Read-only value that tells a USA controller (below the limit, with identification byte 3 set).
+constexpr uint8_t kUsaValueIndex = 26;
+constexpr uint16_t kUsaValueLimit = 95;
+constexpr uint8_t kNoBuildSuffix = 255;
+constexpr uint16_t kSerialWordC = 84;
+constexpr uint16_t kSerialWordLow = 88;
+constexpr uint16_t kSerialWordHigh = 90;
+
+constexpr std::array<const char*, 5> kVariantNames{"STAND", "TURBO", "POWER", "MULTI", "UPDATE"};
+
+std::string VariantName(uint8_t variant) {
+    return variant < kVariantNames.size() ? kVariantNames[variant] : "-";
+}
+
+// A number in decimal, with a leading zero below 10.
+std::string TwoDigits(unsigned value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02u", value);
+    return text;
+}
+
+// Stores identification byte index into its field.
+void StoreIdentByte(TZefroData& data, uint8_t index, uint8_t value) {
+    switch (index) {
+        case 0: data.RevisionLetter = value == 0 ? std::string() : std::string(1, static_cast<char>(value)); break;
+        case 1: data.Variant = value; break;
+        case 2: data.IdentByte2 = value; break;
+        case 3: data.IdentByte3 = value; break;
+        case 4: data.IdentByte4 = value; break;
+        case 5: data.AutocalState = value; break;
+        case 6: data.BuildSuffix = RevisionAtLeast(data, 'D') ? value : kNoBuildSuffix; break;
+        default: break;
+    }
+}
+
+}  // namespace
+
+bool TDataManager::ReadVersion() {
+    data_.FirmwareVersion = 0;
+    const TReply r = Transact(ECommand::Version);
+    if (r.Decode) data_.FirmwareVersion = r.Byte(2);
+    return r.Ok;
+}
+
+void TDataManager::ReadIdentByte(uint8_t index) {
+    if (data_.FirmwareVersion == 0 && !LinkOk) return;
+    const TReply r = Transact(ECommand::IdentByte, {index});
+    if (r.Decode) StoreIdentByte(data_, index, r.Byte(2));
+}
+
+void TDataManager::ReadIdentification() {
+    const uint8_t last = data_.FirmwareVersion == Firmware30 ? 6 : 4;
+    for (uint8_t i = 0; i <= last; ++i) ReadIdentByte(i);
+    // A failed read of the value must not mark the controller as a USA one.
+    bool usa = false;
+    if (data_.IdentByte3 != 0) {
+        const TReply r = Transact(ECommand::ReadValue, {kUsaValueIndex});
+        usa = r.Ok && r.Word(2) < kUsaValueLimit;
+    }
+    data_.UsaFlag = usa;
+}
+
+bool TDataManager::ReadCompileInfo() {
+    const TReply r = Transact(ECommand::CompileInfo);
+    if (r.Decode) {
+        const auto* text = reinterpret_cast<const char*>(r.Bytes.data());
+        data_.CompileTime.assign(text + 2, 8);
+        data_.CompileDate.assign(text + 10, 11);
+    }
+    return r.Ok;
+}
+
+bool TDataManager::CheckVersion(bool showMessage) {
+    bool compatible = false;
+    if (LinkOk) {
+        if (data_.FirmwareVersion == 0) ReadVersion();
+        ReadIdentByte(0);
+        compatible = IsCompatibleFirmware(data_.FirmwareVersion);
+    }
+    LinkOk = compatible;
+    if (showMessage && !compatible && data_.FirmwareVersion != 0 && ShowMessage) {
+        ShowMessage(Lang("strInfoVerTitle"), Lang("strInfoProgVer") + " [" + ProductVersion + "] " +
+                                                 Lang("strInfoVer") + " [" + VersionCodeText() + "]");
+    }
+    return compatible;
+}
+
+std::string TDataManager::VersionCodeText() const {
+    return std::to_string(data_.FirmwareVersion >> 4) + std::to_string(data_.FirmwareVersion & 0x0F);
+}
+
+std::string TDataManager::VersionText() const {
+    const std::string suffix =
+        data_.BuildSuffix == kNoBuildSuffix ? std::string() : "-" + std::to_string(data_.BuildSuffix);
+    return std::to_string(data_.UsaFlag ? 1 : 0) + std::to_string(data_.UnusedIdentByte) +
+           std::to_string(data_.IdentByte3) + std::to_string(data_.Variant) + std::to_string(data_.IdentByte2) +
+           VersionCodeText() + data_.RevisionLetter + " " + VariantName(data_.Variant) + " [" +
+           std::to_string(data_.IdentByte4) + suffix + "] " + (data_.UsaFlag ? "USA" : "");
+}
+
+std::string TDataManager::SerialText() {
+    const uint16_t w84 = ReadMemWord(kSerialWordC);
+    const std::string partC = TwoDigits(w84 & 0xFFu) + TwoDigits(w84 >> 8);
+    const uint16_t w88 = ReadMemWord(kSerialWordLow);
+    const uint16_t w90 = ReadMemWord(kSerialWordHigh);
+    const uint32_t n = (uint32_t{w90} << 16) + w88;
+    char number[16];
+    std::snprintf(number, sizeof number, "%05u", static_cast<unsigned>(n));
+    std::string partA = number;
+    if (partA.size() > 5) partA = partA.substr(partA.size() - 5);
+    return partA + TwoDigits(data_.IdentByte4) + partC;
+}
+
+bool TDataManager::ReadLockState() {
+    data_.LockState = 0;
+    const TReply r = Transact(ECommand::LockState);
+    if (r.Ok) data_.LockState = r.Byte(2);
+    return r.Ok;
+}
+
+bool TDataManager::ReadLockStateParam1() {
+    const TReply r = Transact(ECommand::LockStateParam1);
+    if (r.Ok) data_.LockState = r.Byte(2);
+    return r.Ok;
+}
+
+namespace {
+std::array<uint8_t, 4> CodeBytes(uint32_t code) {
+    // The lock code travels least significant byte first.
+    return {static_cast<uint8_t>(code), static_cast<uint8_t>(code >> 8), static_cast<uint8_t>(code >> 16),
+            static_cast<uint8_t>(code >> 24)};
+}
+}  // namespace
+
+bool TDataManager::Lock(uint32_t code) {
+    const auto bytes = CodeBytes(code);
+    const TReply r = Transact(ECommand::Lock, bytes.data(), bytes.size());
+    if (r.Ok) data_.LockState = r.Byte(2);
+    return r.Ok;
+}
+
+bool TDataManager::Unlock(uint32_t code) {
+    const auto bytes = CodeBytes(code);
+    const TReply r = Transact(ECommand::Unlock, bytes.data(), bytes.size());
+    if (r.Ok) data_.LockState = r.Byte(2);
+    return r.Ok;
+}

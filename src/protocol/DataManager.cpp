@@ -1,0 +1,168 @@
+// The frame and transaction layer of TDataManager: reply reading with the latch, failure
+// accounting, the poll cycle with its reconnection, Connect and the bootloader probe.
+
+#include "protocol/DataManager.h"
+
+#include <algorithm>
+#include <exception>
+#include <vector>
+
+#include "Version.h"
+#include "comm/SharedPort.h"
+#include "protocol/DevData.h"
+
+using protocol::ECommand;
+
+namespace {
+
+// Bootloader probe: BC E1 E1 7E, answered by six bytes starting with 0xBD.
+constexpr uint8_t kBootProbeCode = 0xE1;
+constexpr size_t kBootReplyLength = 6;
+// Stored trouble codes are the last eight of the sixteen bytes.
+constexpr int kStoredCodesFirst = 8;
+
+}  // namespace
+
+TDataManager::TDataManager(TComMultiPort& port, TZefroData& data)
+    : ProductVersion(zefro::ProductVersion), port_(port), data_(data) {}
+
+std::string TDataManager::Lang(const char* key) const { return LangText ? LangText(key) : std::string(key); }
+
+bool TDataManager::ReadFrame(uint8_t sync, uint8_t* buffer, size_t length) {
+    std::fill(buffer, buffer + length, uint8_t{0});
+    if (length < 2) return false;
+    uint32_t got = 0;
+    if (!port_.Read(buffer, 1, got) || got != 1 || buffer[0] != sync) return false;
+    const auto rest = static_cast<uint32_t>(length - 1);
+    got = 0;
+    if (!port_.Read(buffer + 1, rest, got) || got != rest) return false;
+    const uint8_t sum = protocol::Checksum(std::span<const uint8_t>(buffer, length - 1));
+    if (sum != buffer[length - 1]) {
+        std::fill(buffer, buffer + length, uint8_t{0});
+        return false;
+    }
+    return true;
+}
+
+bool TDataManager::ReadReply(uint8_t* buffer, size_t length) {
+    // Latch: once the link is lost, a burst fails at once until the next reconnection.
+    if (data_.FirmwareVersion != 0 && !LinkOk) {
+        std::fill(buffer, buffer + length, uint8_t{0});
+        return false;
+    }
+    LinkOk = ReadFrame(protocol::ReplySync, buffer, length);
+    return LinkOk;
+}
+
+bool TDataManager::ReportResult(bool ok) {
+    if (ok) return false;
+    if (!CycleFailed) {
+        CycleFailed = true;
+        ++FailedCycles;
+    }
+    // One failing cycle keeps the record's values; from the second on the zeros are decoded.
+    return FailedCycles < 2;
+}
+
+TReply TDataManager::Transact(ECommand command, std::initializer_list<uint8_t> args) {
+    return Transact(command, args.begin(), args.size());
+}
+
+TReply TDataManager::Transact(ECommand command, const uint8_t* args, size_t count) {
+    const auto& spec = protocol::CommandSpec(command);
+    const std::vector<uint8_t> request = protocol::BuildRequest(spec, std::span<const uint8_t>(args, count));
+    uint32_t written = 0;
+    port_.Write(request.data(), static_cast<uint32_t>(request.size()), written);  // a failed write shows as no reply
+
+    TReply reply;
+    reply.Ok = ReadReply(reply.Bytes.data(), spec.ReplyLength);
+    if (!LinkOk) reply.Bytes.fill(0);
+    reply.Decode = !ReportResult(reply.Ok);
+    return reply;
+}
+
+void TDataManager::Reconnect() {
+    RevisionKnown = true;
+    port_.Close();
+    port_.Open();
+    ReadVersion();
+    CheckVersion(false);
+    if (!LinkOk) return;
+    JustConnected = true;
+    ReadLockState();
+    ReadIdentification();
+    if (data_.FirmwareVersion == Firmware30) {
+        ReadIdentByte(0);
+        if (!data_.RevisionLetter.empty()) {
+            RevisionKnown = LinkOk && RevisionAtLeast(data_, 'A') && !RevisionAtLeast(data_, 'G');
+            RevisionNewer = !RevisionKnown;
+        }
+    }
+    TDevData(data_, *this).ReadConfiguration();
+    ReadModelBlock();
+    ReadTroubleCodes();
+    if (std::any_of(data_.TroubleCodes + kStoredCodesFirst, data_.TroubleCodes + TroubleCodeBytes,
+                    [](uint8_t b) { return b != 0; }))
+        TroubleCodesPending = true;
+}
+
+bool TDataManager::PollCycle(int kind) {
+    CycleFailed = false;
+    try {
+        if (!LinkOk) {
+            try {
+                Reconnect();
+            } catch (const std::exception&) {
+                // No such port, or a busy one: the device counts as absent.
+                data_.FirmwareVersion = 0;
+            }
+        }
+        if (!LastCycleFailed) {
+            switch (kind) {
+                case PollMainReadings: ReadMainReadings(); break;
+                case PollStatusOld: ReadStatusOld(); break;
+                case PollStatus30: ReadStatus30(); break;
+                default: break;
+            }
+        }
+    } catch (const std::exception&) {
+        return false;
+    }
+    LastCycleFailed = CycleFailed;
+    if (!CycleFailed) FailedCycles = 0;
+    return !LastCycleFailed;
+}
+
+bool TDataManager::Connect(int portNumber) {
+    data_.FirmwareVersion = 0;
+    try {
+        if (SetPortNumber) {
+            SetPortNumber(portNumber);
+        } else {
+            port_.Close();
+            port_.SetComDevice(static_cast<uint8_t>(portNumber));
+        }
+    } catch (const std::exception&) {
+        // The poll's reconnection tries the port again and counts the device as absent.
+    }
+    return PollCycle(PollNothing);
+}
+
+bool TDataManager::ProbeBootloader() {
+    data_.BootloaderVersion = 0;
+    const uint8_t request[] = {protocol::BootRequestLead, kBootProbeCode, kBootProbeCode,
+                               protocol::Checksum(std::span<const uint8_t>(
+                                   std::array<uint8_t, 3>{protocol::BootRequestLead, kBootProbeCode,
+                                                          kBootProbeCode}))};
+    uint32_t written = 0;
+    port_.Write(request, sizeof request, written);
+    std::array<uint8_t, kBootReplyLength> reply{};
+    const bool ok = ReadFrame(protocol::BootReplySync, reply.data(), reply.size());
+    if (ok) data_.BootloaderVersion = reply[2];
+    return ok;
+}
+
+TDataManager& DataManager() {
+    static TDataManager manager(SharedPort(), ZefroData());
+    return manager;
+}

@@ -1,0 +1,30 @@
+#include "protocol/ZefroData.h"
+
+#include <cctype>
+
+void TZefroData::Wipe() {
+    const uint8_t firmware = FirmwareVersion;
+    const uint8_t injSW = InjSW;
+    *this = TZefroData{};
+    FirmwareVersion = firmware;
+    InjSW = injSW;
+}
+
+TZefroData& ZefroData() {
+    static TZefroData data;
+    return data;
+}
+
+bool IsOldFamily(uint8_t firmwareVersion) {
+    return firmwareVersion == FirmwareOld14 || firmwareVersion == FirmwareOld15;
+}
+
+bool IsCompatibleFirmware(uint8_t firmwareVersion) {
+    return IsOldFamily(firmwareVersion) || firmwareVersion == Firmware30;
+}
+
+bool RevisionAtLeast(const TZefroData& data, char letter) {
+    std::string upper = data.RevisionLetter;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return upper >= std::string(1, letter);
+}
