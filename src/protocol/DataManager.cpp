@@ -116,6 +116,9 @@ bool TDataManager::PollCycle(int kind) {
                 // No such port, or a busy one: the device counts as absent.
                 data_.FirmwareVersion = 0;
             }
+            // A reconnection that leaves the link down (no port, no answer, an incompatible
+            // controller) is a failed cycle, even when no single transaction failed.
+            if (!LinkOk) ReportResult(false);
         }
         if (!LastCycleFailed) {
             switch (kind) {
