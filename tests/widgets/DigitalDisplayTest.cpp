@@ -27,8 +27,9 @@ QApplication& App() {
 
 class DigitalDisplayTest : public ::testing::Test {
 protected:
+    DigitalDisplayTest() { App(); }  // before the widgets of derived fixtures
+
     void SetUp() override {
-        App();
         TDigitalDisplay::SetRangeErrorReporter([this](const QString& text, const QString& title) {
             errors_.push_back(title.toStdString() + ": " + text.toStdString());
         });
