@@ -36,7 +36,9 @@ TDigitalDisplay::TDigitalDisplay(QWidget* parent) : QFrame(parent) {
     resize(137, 42);
 }
 
-void TDigitalDisplay::SetRangeErrorReporter(RangeErrorReporter reporter) { Reporter() = std::move(reporter); }
+void TDigitalDisplay::SetRangeErrorReporter(RangeErrorReporter reporter) {
+    Reporter() = std::move(reporter);
+}
 
 template <typename T>
 void TDigitalDisplay::Change(T& field, const T& value) {
@@ -50,7 +52,9 @@ void TDigitalDisplay::Redraw() {
     if (shape_ != nullptr) shape_->update();
 }
 
-void TDigitalDisplay::SetCaption(const QString& caption) { Change(caption_, caption); }
+void TDigitalDisplay::SetCaption(const QString& caption) {
+    Change(caption_, caption);
+}
 
 void TDigitalDisplay::SetColorFill(const QColor& color) {
     if (colorFill_ == color) return;
@@ -66,9 +70,13 @@ void TDigitalDisplay::SetColorBorder(const QColor& color) {
     update();
 }
 
-void TDigitalDisplay::SetDigitsColor(const QColor& color) { Change(digitsColor_, color); }
+void TDigitalDisplay::SetDigitsColor(const QColor& color) {
+    Change(digitsColor_, color);
+}
 
-void TDigitalDisplay::SetDigitsBorder(const QColor& color) { Change(digitsBorder_, color); }
+void TDigitalDisplay::SetDigitsBorder(const QColor& color) {
+    Change(digitsBorder_, color);
+}
 
 bool TDigitalDisplay::InRange(int value, int max) const {
     if (value >= 0 && value <= max) return true;

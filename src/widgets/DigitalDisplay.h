@@ -35,7 +35,7 @@ public:
     QString Caption() const { return caption_; }
     void SetCaption(const QString& caption);
 
-    QColor ColorFill() const { return colorFill_; }      // plate colour
+    QColor ColorFill() const { return colorFill_; }  // plate colour
     void SetColorFill(const QColor& color);
     QColor ColorBorder() const { return colorBorder_; }  // outline of the rounded plate
     void SetColorBorder(const QColor& color);

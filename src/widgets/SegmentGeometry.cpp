@@ -151,7 +151,9 @@ constexpr CharRow kCharTable[] = {
     {u'Z', CharRole::Glyph, Segs("AGR")},
 };
 
-int Round(double v) { return static_cast<int>(std::lround(v)); }
+int Round(double v) {
+    return static_cast<int>(std::lround(v));
+}
 
 }  // namespace
 
@@ -165,9 +167,13 @@ UnitPoints UnitCellPoints(int weight) {
     return points;
 }
 
-int DigitHeight(const CellArea& area) { return area.rounded ? area.height - 6 : area.height; }
+int DigitHeight(const CellArea& area) {
+    return area.rounded ? area.height - 6 : area.height;
+}
 
-int CharacterPitch(const CellArea& area) { return Round(0.7 * DigitHeight(area)); }
+int CharacterPitch(const CellArea& area) {
+    return Round(0.7 * DigitHeight(area));
+}
 
 PixelPoints ToPixels(const UnitPoints& points, const CellArea& area) {
     const int h = DigitHeight(area);
@@ -189,7 +195,8 @@ std::span<const uint8_t> SegmentVertices(Segment segment) {
 
 CharShape ShapeOf(char16_t ch) {
     const auto* end = std::end(kCharTable);
-    const auto* row = std::find_if(std::begin(kCharTable), end, [ch](const CharRow& r) { return r.ch == ch; });
+    const auto* row =
+        std::find_if(std::begin(kCharTable), end, [ch](const CharRow& r) { return r.ch == ch; });
     if (row == end) return {CharRole::Ignored, 0};
     return {row->role, row->segments};
 }

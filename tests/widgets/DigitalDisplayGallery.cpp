@@ -27,9 +27,11 @@ struct Sample {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/digital_display.png");
+    const QString out =
+        argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/digital_display.png");
 
     const QColor yellow(255, 255, 0), green(0, 200, 0), red(230, 40, 40);
+    // clang-format off
     const Sample samples[] = {
         {"default", "123", {137, 42}, false, 80, 0, 1, QColor(220, 216, 0), QColor(0, 64, 0), QColor(0, 96, 0)},
         {"rounded, weight 70", "2450", {137, 42}, true, 70, 0, 1, yellow, Qt::black, Qt::black},
@@ -44,6 +46,7 @@ int main(int argc, char** argv) {
         {"weight 200, pen 0", "88.8", {200, 60}, true, 200, 0, 0, yellow, Qt::black, Qt::black},
         {"weight 30, pen 3", "-0,5", {200, 60}, true, 30, 0, 3, yellow, QColor(0, 64, 0), red},
     };
+    // clang-format on
 
     QWidget sheet;
     auto* grid = new QGridLayout(&sheet);

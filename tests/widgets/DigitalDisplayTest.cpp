@@ -1,5 +1,3 @@
-#include "widgets/DigitalDisplay.h"
-
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "widgets/DigitalDisplay.h"
 #include "widgets/PaintShape.h"
 
 namespace {
@@ -141,7 +140,8 @@ protected:
     // none when it falls outside the client area.
     std::optional<QRgb> SegmentPixel(const QImage& image, Segment segment, int offsetCells) const {
         const QRect client = display_->contentsRect().translated(display_->pos());
-        const sevenseg::CellArea area{client.width(), client.height(), display_->Rounded(), display_->Italic()};
+        const sevenseg::CellArea area{client.width(), client.height(), display_->Rounded(),
+                                      display_->Italic()};
         const sevenseg::PixelPoints points =
             sevenseg::ToPixels(sevenseg::UnitCellPoints(display_->Weight()), area);
         const int offset = sevenseg::CharacterPitch(area) * offsetCells;
@@ -195,8 +195,10 @@ TEST_F(DisplayRenderTest, LitSegmentsAreFilledAndUnlitOnesShowThePlate) {
                 SCOPED_TRACE(std::string("cell ") + std::to_string(cell) + " segment " + name);
                 const bool lit = c.lit[cell].find(name) != std::string_view::npos;
                 const std::optional<QRgb> pixel = SegmentPixel(image, segment, static_cast<int>(cell));
-                if (pixel) EXPECT_EQ(*pixel, lit ? digits : plate);
-                else EXPECT_EQ(segment, Segment::H);
+                if (pixel)
+                    EXPECT_EQ(*pixel, lit ? digits : plate);
+                else
+                    EXPECT_EQ(segment, Segment::H);
             }
         }
         // Left of the characters nothing but the plate.
@@ -211,8 +213,8 @@ TEST_F(DisplayRenderTest, SegmentOutlineUsesDigitsBorderFromPenWidthOne) {
     const QImage wide = Render();
     // The middle bar's right tip (P1) lies on the outline.
     const QRect client = display_->contentsRect().translated(display_->pos());
-    const sevenseg::PixelPoints points = sevenseg::ToPixels(
-        sevenseg::UnitCellPoints(80), {client.width(), client.height(), false, 0});
+    const sevenseg::PixelPoints points =
+        sevenseg::ToPixels(sevenseg::UnitCellPoints(80), {client.width(), client.height(), false, 0});
     const QPoint tip = client.topLeft() + QPoint(points[1].x, points[1].y);
     EXPECT_EQ(wide.pixel(tip), qRgb(255, 0, 0));
     EXPECT_EQ(SegmentPixel(wide, Segment::D, 0), qRgb(0, 64, 0));
@@ -233,13 +235,13 @@ TEST_F(DisplayRenderTest, RoundedPlateShowsTheParentInItsCornersAndHasAnOutline)
     display_->SetColorBorder(QColor(255, 0, 255));
     display_->SetCaption("");
     const QImage image = Render();
-    EXPECT_EQ(image.pixel(10, 10), kParent);                  // outside the rounded corner
-    EXPECT_EQ(image.pixel(160, 10), qRgb(255, 0, 255));       // top edge of the plate
-    EXPECT_EQ(image.pixel(160, 60), qRgb(220, 216, 0));       // inside the plate
+    EXPECT_EQ(image.pixel(10, 10), kParent);             // outside the rounded corner
+    EXPECT_EQ(image.pixel(160, 10), qRgb(255, 0, 255));  // top edge of the plate
+    EXPECT_EQ(image.pixel(160, 60), qRgb(220, 216, 0));  // inside the plate
 
     display_->SetRounded(false);
     const QImage bordered = Render();
-    EXPECT_NE(bordered.pixel(10, 10), kParent);               // the border, square
+    EXPECT_NE(bordered.pixel(10, 10), kParent);  // the border, square
     EXPECT_NE(bordered.pixel(10, 10), qRgb(220, 216, 0));
     EXPECT_EQ(bordered.pixel(160, 60), qRgb(220, 216, 0));
 }
@@ -258,8 +260,8 @@ TEST_F(DisplayRenderTest, WeightChangesTheStrokes) {
     const QImage heavy = Render();
     // The inner corner of the upper hole at weight 80 is inside the bars at weight 200.
     const QRect client = display_->contentsRect().translated(display_->pos());
-    const sevenseg::PixelPoints light = sevenseg::ToPixels(
-        sevenseg::UnitCellPoints(80), {client.width(), client.height(), false, 0});
+    const sevenseg::PixelPoints light =
+        sevenseg::ToPixels(sevenseg::UnitCellPoints(80), {client.width(), client.height(), false, 0});
     const QPoint corner = client.topLeft() + QPoint(light[6].x - 2, light[6].y + 8);
     EXPECT_EQ(heavy.pixel(corner), qRgb(0, 64, 0));
     display_->SetWeight(80);

@@ -1,9 +1,9 @@
-#include "widgets/SegmentGeometry.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
+
+#include "widgets/SegmentGeometry.h"
 
 namespace {
 
@@ -35,15 +35,15 @@ struct CharCase {
 
 TEST(SegmentGeometry, CharactersLightTheirSegments) {
     const CharCase cases[] = {
-        {u'0', CharRole::Glyph, "ABCEFG"}, {u'1', CharRole::Glyph, "CF"},
-        {u'4', CharRole::Glyph, "BCDF"},   {u'7', CharRole::Glyph, "ACF"},
+        {u'0', CharRole::Glyph, "ABCEFG"},  {u'1', CharRole::Glyph, "CF"},
+        {u'4', CharRole::Glyph, "BCDF"},    {u'7', CharRole::Glyph, "ACF"},
         {u'8', CharRole::Glyph, "ABCDEFG"}, {u'9', CharRole::Glyph, "ABCDFG"},
-        {u'-', CharRole::Glyph, "D"},      {u'.', CharRole::Mark, "H"},
-        {u',', CharRole::Mark, "H"},       {u':', CharRole::Mark, "ST"},
-        {u' ', CharRole::Blank, ""},       {u'K', CharRole::Glyph, "BENO"},
-        {u'V', CharRole::Glyph, "IJ"},     {u'X', CharRole::Glyph, "QR"},
-        {u'Z', CharRole::Glyph, "AGR"},    {u'a', CharRole::Ignored, ""},
-        {u'?', CharRole::Ignored, ""},     {u'+', CharRole::Ignored, ""},
+        {u'-', CharRole::Glyph, "D"},       {u'.', CharRole::Mark, "H"},
+        {u',', CharRole::Mark, "H"},        {u':', CharRole::Mark, "ST"},
+        {u' ', CharRole::Blank, ""},        {u'K', CharRole::Glyph, "BENO"},
+        {u'V', CharRole::Glyph, "IJ"},      {u'X', CharRole::Glyph, "QR"},
+        {u'Z', CharRole::Glyph, "AGR"},     {u'a', CharRole::Ignored, ""},
+        {u'?', CharRole::Ignored, ""},      {u'+', CharRole::Ignored, ""},
         {u'\u0141', CharRole::Ignored, ""},  // a capital letter outside A-Z
     };
     for (const CharCase& c : cases) {
@@ -81,8 +81,9 @@ TEST(SegmentGeometry, CaptionIsRightAlignedWithMarksInTheGaps) {
         {u"8.", 1, {{Segs("ABCDEFG"), 0}, {Segs("H"), 0}}},
         {u" 1", 2, {{Segs("CF"), 0}}},
         {u"1 ", 2, {{Segs("CF"), 1}}},
-        {u"12:30", 4, {{Segs("CF"), 3}, {Segs("ACDEG"), 2}, {Segs("ST"), 2}, {Segs("ACDFG"), 1},
-                       {Segs("ABCEFG"), 0}}},
+        {u"12:30",
+         4,
+         {{Segs("CF"), 3}, {Segs("ACDEG"), 2}, {Segs("ST"), 2}, {Segs("ACDFG"), 1}, {Segs("ABCEFG"), 0}}},
         {u".5", 1, {{Segs("H"), 1}, {Segs("ABDFG"), 0}}},
         {u"", 0, {}},
     };
@@ -150,7 +151,7 @@ TEST(SegmentGeometry, PixelsOfPlainAndRoundedCells) {
     EXPECT_EQ(sevenseg::DigitHeight(rounded), 36);
     EXPECT_EQ(sevenseg::CharacterPitch(rounded), 25);
     const sevenseg::PixelPoints r = sevenseg::ToPixels(points, rounded);
-    EXPECT_EQ(r[0], (sevenseg::PixelPoint{133 - 4, 4 + 3}));   // (0.1, 0.1)
+    EXPECT_EQ(r[0], (sevenseg::PixelPoint{133 - 4, 4 + 3}));    // (0.1, 0.1)
     EXPECT_EQ(r[3], (sevenseg::PixelPoint{133 - 22, 32 + 3}));  // (0.6, 0.9)
     // Plain 133 x 38 (the client of a bordered 137 x 42): h = 38, right edge at W - 1.
     const sevenseg::CellArea plain{133, 38, false, 0};
