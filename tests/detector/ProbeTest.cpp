@@ -133,6 +133,14 @@ TEST_F(DetectorProbe, RepliesMapToResultsAndGenerations) {
     }
 }
 
+TEST(DetectorClosedPort, ProbingAPortThatIsNotOpenFindsNothing) {
+    TComMultiPort port;  // the searching program may probe before any port opened
+    ConfigureSharedPort(port);
+    TDetector detector;
+    EXPECT_EQ(detector.Probe(port), 0);
+    EXPECT_EQ(detector.Generation(), 0);
+}
+
 TEST_F(DetectorProbe, StaleInputIsDrainedUpToFiftyBytes) {
     const Bytes answer = Frame({0xD0, 0x00, 0x13});
     const struct {
