@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <locale>
 #include <string>
 
 #include "protocol/readings/Conversions.h"
@@ -35,17 +36,29 @@ TEST(TextForms, ReadingsInTheirFormats) {
     for (const auto& c : cases) EXPECT_EQ(c.Text, c.Expected);
 }
 
+namespace {
+
+// A C++ locale that writes numbers the way Polish or German users do.
+struct DecimalComma : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+};
+
+}  // namespace
+
 TEST(TextForms, DecimalPointWhateverTheLocale) {
-    const char* chosen = nullptr;
+    const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new DecimalComma));
+    const char* cLocale = nullptr;
     for (const char* name : {"de_DE.UTF-8", "pl_PL.UTF-8", "tr_TR.UTF-8", "fr_FR.UTF-8"})
-        if (std::setlocale(LC_ALL, name)) {
-            chosen = name;
+        if (std::setlocale(LC_NUMERIC, name)) {
+            cLocale = name;
             break;
         }
-    if (!chosen) GTEST_SKIP() << "no locale with a decimal comma is installed";
     const std::string pressure = FormatPressure(1.25);
     const std::string temperature = FormatTemperature(128);
-    std::setlocale(LC_ALL, "C");
-    EXPECT_EQ(pressure, "1.25") << chosen;
-    EXPECT_EQ(temperature, "24.9") << chosen;
+    const std::string lambda = FormatLambda(50, 1);
+    std::setlocale(LC_NUMERIC, "C");
+    std::locale::global(previous);
+    EXPECT_EQ(pressure, "1.25") << (cLocale ? cLocale : "C++ locale only");
+    EXPECT_EQ(temperature, "24.9");
+    EXPECT_EQ(lambda, "1.00");
 }
