@@ -32,7 +32,7 @@ struct TReadingsView {
     uint8_t TgasRaw = 0;
     uint8_t SupplyRaw = 0;
     uint8_t SwitchState = 0;  // 3 petrol, 4 waiting for gas, 5 gas
-    std::array<uint32_t, 8> PetrolTime{};  // ticks, cylinders 1 to 8
+    std::array<uint32_t, 8> PetrolTime{};  // ticks; [0] is cylinder 1
 
     uint8_t InjSW = 0;               // active injectors
     uint8_t PressureSensorType = 0;

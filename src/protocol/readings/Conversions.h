@@ -49,7 +49,8 @@ int NominalReducerTemperature(uint8_t firmwareVersion, uint8_t switchTemperature
                               uint16_t readOnly33);
 
 // Mean of the first injSW times in ms (petrol or gas times of the active injectors); 0 when injSW
-// is 0. An injector count beyond the table is limited to the table.
+// is 0. ticks[0] is cylinder 1 (pass the record's 1-based table from index 1). An injector count
+// beyond the table is limited to the table.
 double AverageMs(std::span<const uint32_t> ticks, unsigned injSW);
 
 // Gas time the model computes from a petrol time, in ticks: round(petrol x multiplier +
