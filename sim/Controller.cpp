@@ -1,54 +1,50 @@
 #include "Controller.h"
 
-#include <iterator>
-
 namespace sim {
-
-struct Controller::Command {
-    uint8_t Lead;
-    uint8_t Code;
-    size_t RequestLength;
-    size_t ReplyLength;
-    Bytes (Controller::*Handler)(const Bytes&);
-};
-
 namespace {
-constexpr uint8_t ReplySync = 0xD0;
+constexpr uint8_t LockedState = 0x0F;
 }
 
-
-const Controller::Command* Controller::Find(uint8_t lead, uint8_t code) {
-    // Request and reply lengths count the lead or sync byte and the checksum.
-    static const Command Table[] = {
-        {0xC0, 0x01, 4, 4, &Controller::Version},
-        {0xC0, 0x05, 4, 27, &Controller::MainReadings},
-    };
-    for (const auto& c : Table)
-        if (c.Lead == lead && c.Code == code) return &c;
-    return nullptr;
-}
-
-Controller::Controller(ControllerOptions options) : options_(options) {}
+Controller::Controller(ControllerState state, EngineOptions engine)
+    : state_(std::move(state)), engine_(engine) {}
 
 std::optional<size_t> Controller::RequestLength(uint8_t lead, uint8_t code) {
-    const Command* c = Find(lead, code);
-    if (!c) return std::nullopt;
-    return c->RequestLength;
+    return sim::RequestLength(lead, code);
+}
+
+CommandSet Controller::ActiveSet() const {
+    if (state_.InBootloader) return CommandSet::Bootloader;
+    switch (state_.Fam()) {
+        case Family::Previous: return CommandSet::Previous;
+        case Family::Next: return CommandSet::Next;
+        default: return CommandSet::Current;
+    }
 }
 
 std::optional<Bytes> Controller::Handle(const Bytes& request) {
-    const Command* c = Find(request[0], request[1]);
-    if (!c) return std::nullopt;
-    Bytes reply{ReplySync, request[1]};
-    const Bytes data = (this->*(c->Handler))(request);
-    reply.insert(reply.end(), data.begin(), data.end());
-    reply.resize(c->ReplyLength - 1, 0);
+    if (request.size() < 2) return std::nullopt;
+    const CommandSet set = ActiveSet();
+    const Command* c = FindCommand(set, request[0], request[1]);
+    if (!c || request.size() != c->RequestLength || !ChecksumOk(request) || !GateOpen(c->Needs, state_))
+        return std::nullopt;
+    // The lock: the settings can neither be read nor changed, the readings stay live.
+    const bool locked = set == CommandSet::Current && state_.LockState == LockedState;
+    Reply body;
+    if (locked && c->Kind == Access::Write)
+        body = Body(request[1]).U8(state_.LockState);
+    else if (locked && c->Kind == Access::Read)
+        body = Body(request[1]);
+    else {
+        Device device{state_, engine_};
+        body = c->Run(device, request);
+    }
+    if (!body) return std::nullopt;
+    Bytes reply{ReplySync(request[0])};
+    reply.insert(reply.end(), body->begin(), body->end());
+    reply.resize(c->ReplyLength - 1u, 0);
     return Sealed(std::move(reply));
 }
 
-Bytes Controller::Version(const Bytes&) { return {options_.Firmware}; }
-
-// An engine at rest until the engine model arrives: every reading zero.
-Bytes Controller::MainReadings(const Bytes&) { return {}; }
+void Controller::Advance(uint32_t ms) { engine_.Advance(state_, ms); }
 
 }  // namespace sim

@@ -1,40 +1,40 @@
 #pragma once
-// The simulated controller: state and one handler per command, looked up in a table that gives
-// each request's length and its reply's length.
+// The simulated controller: its state, the engine behind it and the command tables. Requests are
+// looked up in the table of the current mode (application of its generation, or bootloader),
+// checked against the firmware gate and the lock, and answered by their handler.
 
 #include <cstdint>
 #include <optional>
 
+#include "CommandTable.h"
+#include "ControllerState.h"
 #include "SimFrame.h"
+#include "engine/Engine.h"
 
 namespace sim {
 
-struct ControllerOptions {
-    uint8_t Firmware = 0x30;  // version code answered to C0 01
-    char Revision = 'F';      // hardware revision letter
-};
-
 class Controller {
 public:
-    explicit Controller(ControllerOptions options);
+    explicit Controller(ControllerState state, EngineOptions engine = {});
 
     // Length of the request that starts with lead and code, or nullopt when no command has it.
     static std::optional<size_t> RequestLength(uint8_t lead, uint8_t code);
 
-    // The reply to a verified request, or nullopt when the controller stays silent.
+    // The reply to a request, or nullopt when the controller stays silent (unknown command,
+    // firmware without it, wrong length or checksum, a command answered by restarting).
     std::optional<Bytes> Handle(const Bytes& request);
+    // Lets the engine run for the elapsed time.
+    void Advance(uint32_t ms);
 
-    const ControllerOptions& Options() const { return options_; }
+    CommandSet ActiveSet() const;
+    ControllerState& State() { return state_; }
+    const ControllerState& State() const { return state_; }
+    Engine& Car() { return engine_; }
+    const Engine& Car() const { return engine_; }
 
 private:
-    struct Command;
-    static const Command* Find(uint8_t lead, uint8_t code);
-
-    // Handlers return the reply's data bytes (from byte 2 up to the checksum).
-    Bytes Version(const Bytes& request);
-    Bytes MainReadings(const Bytes& request);
-
-    ControllerOptions options_;
+    ControllerState state_;
+    Engine engine_;
 };
 
 }  // namespace sim

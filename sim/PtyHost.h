@@ -1,11 +1,17 @@
 #pragma once
 // Hosts the controller on a pseudo-terminal: the program opens the slave side as its serial port,
 // the host reads requests from the master side and writes replies, paced like a 9600-baud wire.
+// It advances the controller's engine by the time that passed, applies the line faults and logs
+// every frame.
 
 #include <atomic>
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "Controller.h"
+#include "host/Faults.h"
+#include "host/FrameLog.h"
 
 namespace sim {
 
@@ -14,9 +20,14 @@ struct HostOptions {
     std::string LinkPath;          // optional symlink to the slave, for a fixed name
 };
 
+// How long a vanished port stays away before a new one appears at the link.
+constexpr uint32_t VanishPauseMs = 1500;
+
+enum class RunEnd : uint8_t { Stopped, Vanished };
+
 class PtyHost {
 public:
-    PtyHost(Controller& controller, HostOptions options);
+    PtyHost(Controller& controller, HostOptions options, FaultPlan faults = {}, FrameLog* log = nullptr);
     ~PtyHost();
     PtyHost(const PtyHost&) = delete;
     PtyHost& operator=(const PtyHost&) = delete;
@@ -24,18 +35,27 @@ public:
     // Creates the pseudo-terminal; false with a message on failure.
     bool Start(std::string& error);
     const std::string& SlavePath() const { return slavePath_; }
+    // Called with the new path when a vanished port comes back at the link.
+    void OnNewPort(std::function<void(const std::string&)> callback) { onNewPort_ = std::move(callback); }
 
     // Serves requests until stop becomes true (checked whenever a signal interrupts the wait).
-    void Run(const std::atomic<bool>& stop);
+    // A vanish fault closes the port: with a link a new port replaces it after VanishPauseMs and
+    // serving goes on; without one Run returns Vanished.
+    RunEnd Run(const std::atomic<bool>& stop);
 
 private:
-    void Answer(const Bytes& request, long long requestStartNs);
+    // False when the port vanished.
+    bool Answer(const Bytes& request, long long requestStartNs);
+    void Close();
 
     Controller& controller_;
     HostOptions options_;
+    FaultPlan faults_;
+    FrameLog* log_;
+    std::function<void(const std::string&)> onNewPort_;
     int master_ = -1;
-    int slave_ = -1;
     std::string slavePath_;
+    long long lastAdvanceNs_ = 0;
 };
 
 }  // namespace sim

@@ -17,20 +17,20 @@ Bytes Sealed(Bytes frame);
 bool ChecksumOk(const Bytes& frame);
 
 // Total length of the request that starts with lead and code; nullopt when unknown.
-using RequestLength = std::optional<size_t> (*)(uint8_t lead, uint8_t code);
+using RequestLengthFn = std::optional<size_t> (*)(uint8_t lead, uint8_t code);
 
 // Cuts the incoming byte stream into whole requests. Unknown leads and codes are skipped a byte at
 // a time; a frame whose checksum fails is dropped, as the controller ignores it.
 class FrameAssembler {
 public:
-    explicit FrameAssembler(RequestLength lengthOf) : lengthOf_(lengthOf) {}
+    explicit FrameAssembler(RequestLengthFn lengthOf) : lengthOf_(lengthOf) {}
     // Returns a complete, verified request when this byte finished one.
     std::optional<Bytes> Feed(uint8_t byte);
     void Reset() { buffer_.clear(); expected_ = 0; }
     bool Pending() const { return !buffer_.empty(); }
 
 private:
-    RequestLength lengthOf_;
+    RequestLengthFn lengthOf_;
     Bytes buffer_;
     size_t expected_ = 0;
 };

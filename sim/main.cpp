@@ -1,14 +1,14 @@
 // zefrosim: a controller on a pseudo-terminal. Prints the slave path as its first line on
-// standard output and serves requests until SIGINT or SIGTERM.
+// standard output and serves requests until SIGINT or SIGTERM (see README.md).
 
 #include <atomic>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
+#include <vector>
 
 #include "Controller.h"
+#include "Options.h"
 #include "PtyHost.h"
 
 namespace {
@@ -17,41 +17,31 @@ std::atomic<bool> stopRequested{false};
 
 void OnSignal(int) { stopRequested.store(true); }
 
-void Usage() {
-    std::fprintf(stderr,
-                 "usage: zefrosim [--fw CODE] [--rev LETTER] [--no-pace] [--link PATH]\n"
-                 "  --fw CODE     firmware version code, hexadecimal (default 30)\n"
-                 "  --rev LETTER  hardware revision letter (default F)\n"
-                 "  --no-pace     reply at once instead of at 9600 baud\n"
-                 "  --link PATH   also make PATH a symbolic link to the port\n");
+void PrintPort(const std::string& path) {
+    std::printf("%s\n", path.c_str());
+    std::fflush(stdout);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    sim::ControllerOptions controllerOptions;
-    sim::HostOptions hostOptions;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--fw" && hasValue) {
-            char* end = nullptr;
-            const unsigned long code = std::strtoul(argv[++i], &end, 16);
-            if (*end != '\0' || code > 0xFF) {
-                std::fprintf(stderr, "zefrosim: bad firmware code %s\n", argv[i]);
-                return 2;
-            }
-            controllerOptions.Firmware = static_cast<uint8_t>(code);
-        } else if (arg == "--rev" && hasValue && std::strlen(argv[i + 1]) == 1) {
-            controllerOptions.Revision = argv[++i][0];
-        } else if (arg == "--no-pace") {
-            hostOptions.Pace = false;
-        } else if (arg == "--link" && hasValue) {
-            hostOptions.LinkPath = argv[++i];
-        } else {
-            Usage();
-            return 2;
-        }
+    const auto parsed = sim::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.Options) {
+        std::fputs(parsed.Message.c_str(), parsed.ExitStatus == 0 ? stdout : stderr);
+        return parsed.ExitStatus;
+    }
+    const sim::SimOptions& options = *parsed.Options;
+    sim::ControllerState state;
+    sim::EngineOptions engine;
+    std::string error;
+    if (!sim::BuildSetup(options, state, engine, error)) {
+        std::fprintf(stderr, "zefrosim: %s\n", error.c_str());
+        return 2;
+    }
+    sim::FrameLog log;
+    if (!options.LogPath.empty() && !log.Open(options.LogPath, error)) {
+        std::fprintf(stderr, "zefrosim: %s\n", error.c_str());
+        return 1;
     }
 
     // Signals stay blocked except while the host waits for input, so none is lost between a check
@@ -67,15 +57,14 @@ int main(int argc, char** argv) {
     sigaction(SIGTERM, &sa, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
-    sim::Controller controller(controllerOptions);
-    sim::PtyHost host(controller, hostOptions);
-    std::string error;
+    sim::Controller controller(std::move(state), engine);
+    sim::PtyHost host(controller, options.Host, sim::FaultPlan(options.Faults, options.Seed),
+                      options.LogPath.empty() ? nullptr : &log);
     if (!host.Start(error)) {
         std::fprintf(stderr, "zefrosim: %s\n", error.c_str());
         return 1;
     }
-    std::printf("%s\n", host.SlavePath().c_str());
-    std::fflush(stdout);
-    host.Run(stopRequested);
-    return 0;
+    PrintPort(host.SlavePath());
+    host.OnNewPort(PrintPort);
+    return host.Run(stopRequested) == sim::RunEnd::Vanished ? 3 : 0;
 }

@@ -22,23 +22,31 @@ TEST(FrameAssembler, CutsRequestsAndSkipsWhatIsNotOne) {
     } cases[] = {
         {version, 1},
         {{0x00, 0xC0, 0x01, 0x01, 0xC2}, 1},        // stray byte before
-        {{0xC0, 0xC0, 0x05, 0x05, 0xCA}, 1},        // a lead byte that starts nothing
+        {{0xBC, 0xC0, 0x05, 0x05, 0xCA}, 1},        // a lead byte that starts nothing here
+        {{0xC0, 0xC0, 0x05, 0x05, 0xCA}, 0},        // C0 C0 is the idle-point read: cut whole, bad sum
         {{0xC0, 0x01, 0x01, 0xC3}, 0},              // bad checksum
         {{0xC0, 0x01, 0x01, 0xC2, 0xC0, 0x05, 0x05, 0xCA}, 2},
+        {{0xBC, 0xE1, 0xE1, 0x7E, 0xBA, 0xE1, 0xE1, 0x7C, 0xC1, 0x01, 0x01, 0xC3}, 3},  // other leads
     };
     for (const auto& c : cases) EXPECT_EQ(Cut(c.Stream).size(), c.Frames);
     EXPECT_EQ(Cut(readings).at(0), readings);
 }
 
-TEST(SimController, RepliesHaveTheTableLengthAndAValidChecksum) {
-    sim::Controller controller({0x15, 'D'});
-    const auto version = controller.Handle({0xC0, 0x01, 0x01, 0xC2});
-    ASSERT_TRUE(version);
-    EXPECT_EQ(*version, (sim::Bytes{0xD0, 0x01, 0x15, 0xE6}));
-    const auto readings = controller.Handle({0xC0, 0x05, 0x05, 0xCA});
-    ASSERT_TRUE(readings);
-    EXPECT_EQ(readings->size(), 27u);
-    EXPECT_TRUE(sim::ChecksumOk(*readings));
+TEST(FrameAssembler, CutsLongFramesWholeWhateverTheMode) {
+    // A 28-byte configuration block write and a 39-byte program block, each followed by a request.
+    sim::Bytes block{0xC0, 0xD9};
+    block.resize(27, 0x11);
+    block = sim::Sealed(block);
+    sim::Bytes program{0xBC, 0xE6};
+    program.resize(38, 0xC0);
+    program = sim::Sealed(program);
+    for (const auto& first : {block, program}) {
+        sim::Bytes stream = first;
+        stream.insert(stream.end(), {0xC0, 0x01, 0x01, 0xC2});
+        const auto frames = Cut(stream);
+        ASSERT_EQ(frames.size(), 2u);
+        EXPECT_EQ(frames[0], first);
+    }
 }
 
 }  // namespace

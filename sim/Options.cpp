@@ -1,0 +1,119 @@
+#include "Options.h"
+
+#include <cctype>
+#include <cstdlib>
+
+#include "StateFile.h"
+
+namespace sim {
+namespace {
+
+bool Unsigned(const std::string& text, unsigned long long& out, int base) {
+    if (text.empty() || text[0] == '-') return false;
+    char* end = nullptr;
+    out = std::strtoull(text.c_str(), &end, base);
+    return *end == '\0';
+}
+
+}  // namespace
+
+std::string UsageText() {
+    return "usage: zefrosim [options]\n"
+           "Prints the pseudo-terminal path on its first line and serves requests until SIGINT/SIGTERM.\n"
+           "  --fw HEX           firmware code: 14, 15, 30 (default), 13 previous generation,\n"
+           "                     35 or 40 next generation (answers only its probe)\n"
+           "  --rev LETTER       revision letter (default: 30 F, 15 E, 14 C, 13 B)\n"
+           "  --cylinders N      cylinders of the engine, 4..8 (default 4)\n"
+           "  --locked           start with the settings locked\n"
+           "  --lock-code N      the lock's code (default 1234)\n"
+           "  --bootloader       start in the bootloader (only bootloader frames are answered)\n"
+           "  --engine MODE      drive (default), idle or off\n"
+           "  --warm             start with a warm reducer\n"
+           "  --state FILE       load the controller state from FILE (see README.md)\n"
+           "  --no-pace          reply at once instead of at 9600 baud\n"
+           "  --link PATH        also make PATH a symbolic link to the port (kept across a vanish)\n"
+           "  --log FILE         log every frame to FILE ('-': standard error)\n"
+           "  --seed N           seed of the faults and the engine's spread (default 1)\n"
+           "  --fault NAME[:PCT] inject a fault into PCT % of the replies; repeatable:\n"
+           "                     drop, corrupt, late, stray, vanish\n"
+           "  --help             this text\n"
+           "Exit status: 0 after SIGINT/SIGTERM, 2 for bad options, 3 when the port vanished\n"
+           "without --link, 1 for other failures.\n";
+}
+
+ParsedOptions ParseOptions(const std::vector<std::string>& args) {
+    SimOptions o;
+    auto fail = [](const std::string& message) { return ParsedOptions{std::nullopt, 2, "zefrosim: " + message + "\n" + UsageText()}; };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const bool hasValue = i + 1 < args.size();
+        const std::string value = hasValue ? args[i + 1] : std::string();
+        unsigned long long n = 0;
+        auto takes = [&] { ++i; };
+        if (arg == "--help" || arg == "-h") return {std::nullopt, 0, UsageText()};
+        if (arg == "--no-pace") o.Host.Pace = false;
+        else if (arg == "--locked") o.Locked = true;
+        else if (arg == "--bootloader") o.Bootloader = true;
+        else if (arg == "--warm") o.Warm = true;
+        else if (!hasValue) return fail("unknown option or missing value: " + arg);
+        else if (arg == "--fw") {
+            if (!Unsigned(value, n, 16) || n == 0 || n > 0xFF) return fail("bad firmware code " + value);
+            o.Firmware = static_cast<uint8_t>(n), takes();
+        } else if (arg == "--rev") {
+            if (value.size() != 1 || !std::isalpha(static_cast<unsigned char>(value[0]))) return fail("bad revision letter " + value);
+            o.Revision = value[0], takes();
+        } else if (arg == "--cylinders") {
+            if (!Unsigned(value, n, 10) || n < 4 || n > 8) return fail("cylinders must be 4..8");
+            o.Cylinders = static_cast<int>(n), takes();
+        } else if (arg == "--lock-code") {
+            if (!Unsigned(value, n, 10) || n > 0xFFFFFFFFULL) return fail("bad lock code " + value);
+            o.LockCode = static_cast<uint32_t>(n), takes();
+        } else if (arg == "--engine") {
+            if (value == "drive") o.Engine = EngineMode::Drive;
+            else if (value == "idle") o.Engine = EngineMode::Idle;
+            else if (value == "off") o.Engine = EngineMode::Off;
+            else return fail("engine mode must be drive, idle or off");
+            takes();
+        } else if (arg == "--state") o.StatePath = value, takes();
+        else if (arg == "--link") o.Host.LinkPath = value, takes();
+        else if (arg == "--log") o.LogPath = value, takes();
+        else if (arg == "--seed") {
+            if (!Unsigned(value, n, 10)) return fail("bad seed " + value);
+            o.Seed = n, takes();
+        } else if (arg == "--fault") {
+            std::string error;
+            const auto f = ParseFault(value, error);
+            if (!f) return fail(error);
+            o.Faults.push_back(*f), takes();
+        } else {
+            return fail("unknown option " + arg);
+        }
+    }
+    return {o, 0, {}};
+}
+
+bool BuildSetup(const SimOptions& o, ControllerState& state, EngineOptions& engine, std::string& error) {
+    std::optional<StateText> text;
+    if (!o.StatePath.empty()) {
+        text = LoadStateFile(o.StatePath, error);
+        if (!text) return false;
+    }
+    const uint8_t firmware = o.Firmware ? *o.Firmware : text && text->Firmware ? *text->Firmware : 0x30;
+    const char revision = o.Revision ? *o.Revision : text && text->Revision ? *text->Revision : DefaultRevision(firmware);
+    const int cylinders = o.Cylinders ? *o.Cylinders : text && text->Cylinders ? *text->Cylinders : 4;
+    state = FactoryState(firmware, revision, cylinders);
+    engine = EngineOptions{};
+    engine.Seed = o.Seed;
+    if (text && !ApplyState(*text, state, engine, error)) {
+        error = o.StatePath + ": " + error;
+        return false;
+    }
+    if (o.Locked) state.LockState = 0x0F;
+    if (o.LockCode) state.LockCode = *o.LockCode;
+    if (o.Bootloader) state.InBootloader = true, state.ApplicationValid = false;
+    if (o.Engine) engine.Mode = *o.Engine;
+    if (o.Warm) engine.Warm = true;
+    return true;
+}
+
+}  // namespace sim

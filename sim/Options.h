@@ -1,0 +1,47 @@
+#pragma once
+// The command line of zefrosim, parsed into the settings of the controller, the engine and the
+// host; and the controller built from them (with the state file, when one is given).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ControllerState.h"
+#include "PtyHost.h"
+#include "engine/Engine.h"
+#include "host/Faults.h"
+
+namespace sim {
+
+struct SimOptions {
+    std::optional<uint8_t> Firmware;
+    std::optional<char> Revision;
+    std::optional<int> Cylinders;
+    bool Locked = false;
+    std::optional<uint32_t> LockCode;
+    bool Bootloader = false;
+    std::optional<EngineMode> Engine;
+    bool Warm = false;
+    std::string StatePath;
+    uint64_t Seed = 1;
+    std::vector<FaultSpec> Faults;
+    std::string LogPath;
+    HostOptions Host;
+};
+
+struct ParsedOptions {
+    std::optional<SimOptions> Options;  // set when the simulator should run
+    int ExitStatus = 0;                  // otherwise: exit with this status ...
+    std::string Message;                 // ... after printing this (help to stdout, errors to stderr)
+};
+
+ParsedOptions ParseOptions(const std::vector<std::string>& args);
+std::string UsageText();
+
+// The controller's starting state and engine settings: factory state of the firmware, revision
+// and cylinders (command line before state file before defaults), then the state file, then the
+// remaining command-line settings.
+bool BuildSetup(const SimOptions& options, ControllerState& state, EngineOptions& engine, std::string& error);
+
+}  // namespace sim

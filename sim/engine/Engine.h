@@ -1,0 +1,112 @@
+#pragma once
+// A plausible engine behind the controller, advanced by elapsed time: idle near 800 rpm, speed
+// and load changes while driving, the reducer warming up, petrol -> waiting -> gas switching by
+// the configured temperature and speed, per-cylinder petrol and gas times, pressures, maps
+// collected while driving, and the procedures of Procedures.h.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "engine/Procedures.h"
+
+namespace sim {
+
+struct ControllerState;
+
+enum class EngineMode : uint8_t { Off, Idle, Drive };
+
+struct EngineOptions {
+    EngineMode Mode = EngineMode::Drive;
+    bool Warm = false;             // start with the reducer at running temperature
+    double AmbientC = 20;
+    uint8_t InjectionSystem = 1;   // the car's: 0 other, 1 sequential, 2 semi-sequential, 3 full group
+    double ReducerBar = 1.2;       // pressure the reducer holds above the manifold
+    uint64_t Seed = 1;
+};
+
+enum FuelState : uint8_t { FuelPetrol = 3, FuelWaiting = 4, FuelGas = 5 };
+
+struct Readings {
+    uint8_t Psys = 0, Tred = 0, Tgas = 0, Supply = 0, Level = 0, Lambda = 0, Pcol = 0;
+    uint16_t RpmWord = 0;
+    uint8_t Switch = FuelPetrol;
+    bool PanelG = false;
+    std::array<uint16_t, 8> Petrol{};  // ticks of 1/187 ms
+    std::array<uint16_t, 8> Gas{};
+};
+
+class Engine {
+public:
+    explicit Engine(EngineOptions options = {});
+
+    void Advance(ControllerState& s, uint32_t ms);
+    Readings Read(const ControllerState& s) const;
+    // Read-only values (command 0x40) that follow the engine; nullopt for the static ones.
+    std::optional<uint16_t> LiveValue(const ControllerState& s, uint8_t index) const;
+    // Identification byte 5: 1 while an autocalibration is armed, 2 while the injector test runs.
+    uint8_t ProcedureState() const;
+
+    // Work type (fuel switch command): fuel request, procedures.
+    void SetWorkType(ControllerState& s, uint8_t n);
+    uint8_t WorkType() const { return workType_; }
+    // Channels switched by hand (bit k: channel k+1 on gas) until the next work type.
+    void SetEmulator(uint8_t mask);
+    uint8_t Emulator(const ControllerState& s) const;
+    void SetValve(bool on);
+    bool ValveOpen() const;
+    bool StartInjectorTest(const ControllerState& s, uint8_t mask);
+    void ResetLearnedInjection() { otherInjection_ = 0; }
+    // Injector assignment word i (1: cylinders 1-4, 2: 5-8), four 4-bit entries.
+    uint16_t InjectorAssignment(const ControllerState& s, int word) const;
+
+    const Autocalibration& Calibration() const { return autocal_; }
+    const InjectorTest& Test() const { return test_; }
+    const EngineOptions& Options() const { return options_; }
+    double ReducerC() const { return reducerC_; }
+    double Rpm() const { return rpm_; }
+    uint8_t Fuel() const { return fuel_; }
+    uint64_t Ticks() const { return timeMs_; }
+
+private:
+    enum class Request : uint8_t { Auto, Petrol, GasNow };
+    struct Target {
+        double Rpm, Load;
+        bool CutOff;
+    };
+
+    void Step(ControllerState& s, uint32_t ms);
+    Target CurrentTarget() const;
+    void UpdateFuel(ControllerState& s, uint32_t ms);
+    void CollectMaps(ControllerState& s, uint32_t ms);
+    bool Running() const { return rpm_ > 300; }
+    double PetrolMs(const ControllerState& s, int cylinder) const;
+    double GasMs(const ControllerState& s, int cylinder, double petrolMs) const;
+    double ManifoldBar(const ControllerState& s) const;
+    uint8_t ManifoldRaw(const ControllerState& s) const;
+    uint8_t ChannelsOnGas(const ControllerState& s) const;
+    double Jitter(int channel) const;  // deterministic noise in [-1, 1]
+
+    EngineOptions options_;
+    uint64_t timeMs_ = 0;
+    uint64_t profileMs_ = 0;
+    double rpm_ = 0, load_ = 0;
+    bool cutOff_ = false;
+    double reducerC_, gasC_, boardC_;
+    double psys_ = 0;  // raw units
+    uint8_t fuel_ = FuelPetrol;
+    Request request_ = Request::Auto;
+    uint8_t workType_ = 0;
+    uint32_t switchTimer_ = 0, lowPressureTimer_ = 0;
+    std::optional<uint8_t> emulatorOverride_;
+    std::optional<bool> valveOverride_;
+    uint32_t petrolMapTimer_ = 0, gasMapTimer_ = 0, storedMapTimer_ = 0;
+    uint8_t otherInjection_ = 0;
+    std::array<double, 8> cylinderFactor_{};
+    std::array<double, 8> injectorEfficiency_{};
+    Autocalibration autocal_;
+    InjectorTest test_;
+    PressureMeasurement measurement_;
+};
+
+}  // namespace sim
