@@ -1,0 +1,191 @@
+// The protocol manager over a real pseudo-terminal, against the simulator.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "Pty.h"
+#include "SimProcess.h"
+#include "comm/SharedPort.h"
+#include "protocol/DataManager.h"
+
+namespace {
+
+struct SimCase {
+    const char* Name;
+    std::vector<std::string> Args;
+    uint8_t Firmware;
+    bool Compatible;
+    uint8_t InjSW;
+};
+
+class SimulatorLink : public ::testing::Test {
+protected:
+    void Start(std::vector<std::string> args) {
+        logPath = ::testing::TempDir() + "zefrosim-proto-" + std::to_string(::getpid()) + ".log";
+        args.insert(args.end(), {"--no-pace", "--log", logPath});
+        std::string error;
+        ASSERT_TRUE(sim.Start(ZEFROSIM_PATH, args, error)) << error;
+        ConfigureSharedPort(port);
+        port.SetDevicePath(sim.PortPath());
+    }
+    // Requests the simulator logged, as "C0 05 05 CA" texts.
+    std::vector<std::string> LoggedRequests() const {
+        std::ifstream in(logPath);
+        std::vector<std::string> requests;
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("> ", 0) == 0) requests.push_back(line.substr(2));
+        return requests;
+    }
+    size_t CountRequests(const std::string& prefix) const {
+        size_t n = 0;
+        for (const auto& r : LoggedRequests()) n += r.rfind(prefix, 0) == 0 ? 1 : 0;
+        return n;
+    }
+    void TearDown() override {
+        sim.Stop();
+        ::unlink(logPath.c_str());
+    }
+
+    sim::SimProcess sim;
+    TComMultiPort port;
+    TZefroData data;
+    TDataManager manager{port, data};
+    std::string logPath;
+};
+
+TEST_F(SimulatorLink, ConnectsIdentifiesReadsConfigurationAndPolls) {
+    const SimCase cases[] = {
+        {"0x14", {"--fw", "14"}, 0x14, true, 4},
+        {"0x15 rev D", {"--fw", "15", "--rev", "D"}, 0x15, true, 4},
+        {"0x30 rev F, six cylinders", {"--fw", "30", "--rev", "F", "--cylinders", "6"}, 0x30, true, 6},
+        {"previous generation", {"--fw", "13"}, 0x13, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        data = TZefroData{};
+        manager.LinkOk = false;
+        manager.LastCycleFailed = true;
+        manager.JustConnected = false;
+        Start(c.Args);
+        EXPECT_EQ(manager.Connect(1), c.Compatible);
+        EXPECT_EQ(data.FirmwareVersion, c.Firmware);
+        EXPECT_EQ(manager.LinkOk, c.Compatible);
+        EXPECT_EQ(manager.JustConnected, c.Compatible);
+        if (c.Compatible) {
+            EXPECT_EQ(data.LockState, LockStateUnlocked);
+            EXPECT_EQ(data.InjSW, c.InjSW);
+            EXPECT_NE(data.InjHW, 0);
+            EXPECT_TRUE(manager.RevisionKnown);
+            EXPECT_FALSE(manager.RevisionNewer);
+            EXPECT_EQ(manager.VersionCodeText(), c.Firmware == 0x30 ? "30" : (c.Firmware == 0x15 ? "15" : "14"));
+            // Readings follow on the next cycles; the status block decodes by family.
+            const int statusKind = c.Firmware == 0x30 ? PollStatus30 : PollStatusOld;
+            for (int kind : {int{PollMainReadings}, int{PollMainReadings}, statusKind}) EXPECT_TRUE(manager.PollCycle(kind));
+            EXPECT_NE(data.SupplyRaw, 0);
+            EXPECT_EQ(CountRequests("C0 06 06 CC") > 0, c.InjSW > 4);
+        } else {
+            EXPECT_FALSE(manager.PollCycle(PollMainReadings));
+            EXPECT_EQ(CountRequests("C0 05"), 0u);
+            EXPECT_EQ(CountRequests("C0 3F"), 0u);
+        }
+        sim.Stop();
+    }
+}
+
+TEST_F(SimulatorLink, RevisionsDecideTheBuildSuffixAndTheNewerFlag) {
+    const struct {
+        const char* Rev;
+        bool SuffixRead;
+        bool Newer;
+    } cases[] = {{"C", false, false}, {"F", true, false}, {"H", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Rev);
+        data = TZefroData{};
+        manager.LinkOk = false;
+        Start({"--fw", "30", "--rev", c.Rev});
+        ASSERT_TRUE(manager.Connect(1));
+        EXPECT_EQ(data.BuildSuffix != 255, c.SuffixRead);
+        EXPECT_EQ(manager.RevisionNewer, c.Newer);
+        EXPECT_EQ(manager.RevisionKnown, !c.Newer);
+        EXPECT_EQ(manager.VersionText().find(c.SuffixRead ? "-" : "[") != std::string::npos, true);
+        sim.Stop();
+    }
+}
+
+TEST_F(SimulatorLink, LockedControllerKeepsItsConfigurationUnread) {
+    Start({"--fw", "30", "--locked"});
+    ASSERT_TRUE(manager.Connect(1));
+    EXPECT_EQ(data.LockState, LockStateLocked);
+    EXPECT_EQ(CountRequests("C0 D8"), 0u);
+    EXPECT_EQ(data.InjHW, 0);
+    EXPECT_TRUE(manager.PollCycle(PollMainReadings));
+    EXPECT_TRUE(manager.PollCycle(PollMainReadings));
+    EXPECT_NE(data.SupplyRaw, 0);  // readings stay live
+}
+
+// True when closing and reopening a port discards input that was waiting, as a Windows serial
+// driver does. Recovery after a lost reply relies on it: the latch still writes the rest of the
+// burst, and the controller's answers to it wait in the input until the port is reopened.
+bool ReopenDiscardsPendingInput() {
+    testsupport::Pty pty;
+    TComMultiPort port;
+    ConfigureSharedPort(port);
+    port.SetDevicePath(pty.Path());
+    port.Open();
+    pty.Send({0xD0, 0x01, 0x30, 0x01});
+    ::usleep(20000);
+    port.Close();
+    port.Open();
+    uint8_t buffer[4] = {};
+    uint32_t got = 0;
+    port.Read(buffer, 4, got);
+    return got == 0;
+}
+
+TEST_F(SimulatorLink, FaultyLineEndsInACleanReconnection) {
+    if (!ReopenDiscardsPendingInput())
+        GTEST_SKIP() << "reopening the port keeps stale input (the POSIX serial device does not flush on open)";
+    const char* faults[] = {"drop:3", "corrupt:3", "stray:3", "late:3"};
+    for (const char* fault : faults) {
+        SCOPED_TRACE(fault);
+        data = TZefroData{};
+        manager.LinkOk = false;
+        manager.LastCycleFailed = true;
+        manager.FailedCycles = 0;
+        Start({"--fw", "30", "--seed", "7", "--fault", fault});
+        manager.Connect(1);
+        int clean = 0;
+        for (int i = 0; i < 40; ++i) {
+            const bool ok = manager.PollCycle(PollMainReadings);
+            EXPECT_EQ(ok, !manager.LastCycleFailed);
+            EXPECT_EQ(manager.LastCycleFailed, manager.FailedCycles != 0);
+            clean += ok ? 1 : 0;
+        }
+        EXPECT_GT(clean, 0);
+        sim.Stop();
+    }
+}
+
+TEST(SilentLine, NobodyAnswersSoTheDeviceCountsAsAbsent) {
+    testsupport::Pty pty;
+    TComMultiPort port;
+    ConfigureSharedPort(port);
+    port.SetDevicePath(pty.Path());
+    TZefroData data;
+    TDataManager manager(port, data);
+    EXPECT_FALSE(manager.Connect(1));
+    EXPECT_FALSE(manager.PollCycle(PollMainReadings));
+    EXPECT_EQ(data.FirmwareVersion, 0);
+    EXPECT_FALSE(manager.LinkOk);
+    EXPECT_FALSE(manager.JustConnected);
+    // Only the version request went out each time: nothing else is tried without a controller.
+    const auto sent = pty.Received();
+    EXPECT_EQ(sent, (std::vector<uint8_t>{0xC0, 0x01, 0x01, 0xC2, 0xC0, 0x01, 0x01, 0xC2}));
+}
+
+}  // namespace
