@@ -1,5 +1,7 @@
 #include "settings/Palette.h"
 
+#include <cstddef>
+
 namespace {
 
 // Values set at creation, slot 0 to 16.
