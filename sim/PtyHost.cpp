@@ -19,6 +19,7 @@ constexpr long long ByteNs = 10LL * 1'000'000'000 / 9600;  // 10 bits a byte at 
 constexpr long long StaleFrameNs = 100'000'000;
 // While no program has the port open the master reports a hang-up; look again this often.
 constexpr long HangupPollNs = 10'000'000;
+constexpr long long VanishDrainNs = 200'000'000;
 
 long long NowNs() {
     timespec ts{};
@@ -146,7 +147,9 @@ RunEnd PtyHost::Run(const std::atomic<bool>& stop) {
             lastByte = now;
             const auto request = assembler.Feed(buf[i]);
             if (!request || Answer(*request, frameStart)) continue;
-            // The port vanished.
+            // The port vanishes once the last reply had time to be read; closing the master at once
+            // would throw away what the program has not read yet.
+            if (!Pause(VanishDrainNs, stop)) return RunEnd::Stopped;
             Close();
             assembler.Reset();
             if (options_.LinkPath.empty()) return RunEnd::Vanished;
