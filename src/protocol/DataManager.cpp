@@ -83,6 +83,7 @@ TReply TDataManager::Transact(ECommand command, const uint8_t* args, size_t coun
 
 void TDataManager::Reconnect() {
     RevisionKnown = true;
+    RevisionNewer = false;  // a flag of the previous controller must not outlive it
     port_.Close();
     port_.Open();
     ReadVersion();

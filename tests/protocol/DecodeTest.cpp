@@ -233,6 +233,43 @@ TEST_F(Identification, RevisionRulesAtConnection) {
     }
 }
 
+TEST_F(Identification, NewerRevisionDoesNotOutliveItsController) {
+    link.Controller->Ident[0] = 'H';
+    manager.LinkOk = false;
+    manager.PollCycle(PollNothing);
+    ASSERT_TRUE(manager.RevisionNewer);
+    data = TZefroData{};
+    manager.LinkOk = false;
+    link.Controller->Firmware = 0x15;
+    manager.PollCycle(PollNothing);
+    EXPECT_TRUE(manager.RevisionKnown);
+    EXPECT_FALSE(manager.RevisionNewer);
+}
+
+TEST(DeviceRecord, WipeKeepsOnlyFirmwareVersionAndInjectorCount) {
+    TZefroData data;
+    data.FirmwareVersion = 0x30;
+    data.InjSW = 6;
+    data.InjHW = 8;
+    data.LockState = LockStateLocked;
+    data.RevisionLetter = "F";
+    data.PetrolTime[8] = 99;
+    data.Mult = 1.5;
+    data.MapG3[39][2] = 7;
+    data.Wipe();
+    TZefroData expected;
+    expected.FirmwareVersion = 0x30;
+    expected.InjSW = 6;
+    EXPECT_EQ(data.InjHW, 0);
+    EXPECT_EQ(data.LockState, 0);
+    EXPECT_TRUE(data.RevisionLetter.empty());
+    EXPECT_EQ(data.PetrolTime[8], 0u);
+    EXPECT_EQ(data.Mult, 0.0);
+    EXPECT_EQ(data.MapG3[39][2], 0);
+    EXPECT_EQ(data.FirmwareVersion, expected.FirmwareVersion);
+    EXPECT_EQ(data.InjSW, expected.InjSW);
+}
+
 TEST_F(Identification, CompileInfoKeepsEightAndElevenCharactersAsSent) {
     Bytes texts = {'1', '2', ':', '3', '4', ':', '5', '6', 'D', 'e', 'c', ' ', '1', '3', ' ', '2', '0', '\t', '6'};
     link.Controller->Blocks[0x02] = texts;
