@@ -12,6 +12,7 @@
 #include "SimProcess.h"
 #include "comm/SharedPort.h"
 #include "protocol/DataManager.h"
+#include "protocol/DevData.h"
 
 namespace {
 
@@ -93,6 +94,38 @@ TEST_F(SimulatorLink, ConnectsIdentifiesReadsConfigurationAndPolls) {
             EXPECT_EQ(CountRequests("C0 05"), 0u);
             EXPECT_EQ(CountRequests("C0 3F"), 0u);
         }
+        sim.Stop();
+    }
+}
+
+TEST_F(SimulatorLink, ConfigurationReadMatchesTheControllersFactorySettings) {
+    // The simulator's factory settings, by configuration-file key.
+    const struct {
+        const char* Firmware;
+        std::vector<std::pair<const char*, int32_t>> Values;
+    } cases[] = {
+        {"15", {{"T", 100}, {"RPM", 56100 & 0x3FFF}, {"InjType", 3}, {"ReserveType", 1}, {"FuelType", 0},
+                {"LowPD", 4}, {"LowPT", 57}, {"NozzleSize", 21}, {"MicroInjectionTime", 150},
+                {"PressureSensorType", 2}, {"MapRPMRange", 2}, {"Power", 66}, {"EmulatorSwitchDelay", 500},
+                {"PostValveDelay", 500}}},
+        {"30", {{"T", 100}, {"RPM", 56100 & 0x3FFF}, {"InjType", 3}, {"LowPD", 5}, {"NozzleSize", 15},
+                {"InjSystemType", 1}, {"MicroInjection", 1}, {"TuningMode", 1}, {"PressureSensorType", 3},
+                {"LoadP>val", 90}, {"RisingT", 1}, {"RPM<", 0}, {"GasTempSensorInFlow", 1}, {"ReserveType", 1},
+                {"Tgas<val", 195}, {"UseOnIdleModel", 1}, {"PreinjectionProcessDuringCutOff", 1},
+                {"Tred<&Load_Tredval", 77}, {"MinTredForGasInjHeating", 156}, {"Tgas<&Load_Lval", 50},
+                {"MinPressDuringCuttOffForPreinjections", 226}, {"TgasCorType", 2}, {"RPM<val", 400},
+                {"RPM>val", 8000}, {"MaxTimeMixedFuel", 748}, {"MaxRpmForEnrichmentDuringCutOff", 2500},
+                {"InjTimeForEnrichmentDuringCutOff", 748}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Firmware);
+        data = TZefroData{};
+        manager.LinkOk = false;
+        Start({"--fw", c.Firmware});
+        ASSERT_TRUE(manager.Connect(1));
+        TDevData dev(data, manager);
+        for (const auto& [key, value] : c.Values) EXPECT_EQ(dev.Get(key), value) << key;
+        EXPECT_DOUBLE_EQ(data.Mult, 1.0);
         sim.Stop();
     }
 }
