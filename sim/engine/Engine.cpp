@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "ControllerState.h"
@@ -173,16 +174,20 @@ void Engine::UpdateFuel(ControllerState& s, uint32_t ms) {
         switchTimer_ = 0;
         return;
     }
-    switch (request_) {
-        case Request::Petrol: fuel_ = FuelPetrol; return;
-        case Request::GasNow: fuel_ = FuelGas; return;
-        case Request::Auto: break;
+    if (request_ == Request::Petrol) {
+        fuel_ = FuelPetrol;
+        return;
+    }
+    if (request_ == Request::GasNow && fuel_ != FuelGas) {
+        fuel_ = FuelGas;
+        lowPressureTimer_ = 0;
     }
     const bool warm = sensors::TempRaw(reducerC_) <= s.SwitchTemp;
     const bool fastEnough = rpm_ >= sensors::RpmOf(s.SwitchRpm);
     if (fuel_ == FuelPetrol && warm && fastEnough) {
         fuel_ = FuelWaiting;
         switchTimer_ = 0;
+        lowPressureTimer_ = 0;
     }
     if (fuel_ == FuelWaiting) {
         switchTimer_ += ms;
@@ -193,10 +198,19 @@ void Engine::UpdateFuel(ControllerState& s, uint32_t ms) {
         // Back to petrol when the gas pressure stays below the threshold for the delay.
         lowPressureTimer_ = psys_ < s.ByteParams[4] ? lowPressureTimer_ + ms : 0;
         if (s.ByteParams[4] > 0 && lowPressureTimer_ > 100u * std::max<uint8_t>(s.ByteParams[3], 1)) {
-            fuel_ = FuelPetrol;
-            request_ = Request::Petrol;
+            // The code of group 1, bit 1, active and stored, with the readings frozen at the moment.
+            const Readings r = Read(s);
             s.TroubleCodes[0] |= 0x01;
             s.TroubleCodes[8] |= 0x01;
+            s.Memory[mem::FreezeFrame] = 0;
+            s.Memory[mem::FreezeFrame + 1] = 0x01;
+            s.SetMemWord(mem::FreezeFrame + 2, r.RpmWord);
+            s.SetMemWord(mem::FreezeFrame + 4, r.Petrol[0]);
+            s.SetMemWord(mem::FreezeFrame + 6, r.Gas[0]);
+            const uint8_t frozen[] = {r.Psys, r.Pcol, r.Tred, r.Tgas, r.Supply};
+            std::copy(std::begin(frozen), std::end(frozen), s.Memory.begin() + mem::FreezeFrame + 8);
+            fuel_ = FuelPetrol;
+            request_ = Request::Petrol;
         }
     }
 }

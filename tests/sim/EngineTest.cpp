@@ -78,6 +78,23 @@ TEST(Engine, StaysOnPetrolWhenTheSwitchTemperatureIsNotReached) {
     EXPECT_EQ(Read(c).Switch, 3);
 }
 
+TEST(Engine, ReturnsToPetrolOnLowGasPressureWithATroubleCodeAndFreezeFrame) {
+    auto c = Make(0x30, 'F', 4, {.Mode = sim::EngineMode::Idle, .Warm = true, .ReducerBar = 0.3});
+    Ask(c, {0xC0, 0x20, 0x04});  // gas at once: the reducer holds only 0,3 bar, below 0,5 bar
+    c.Advance(5000);
+    EXPECT_EQ(Read(c).Switch, 3);
+    const auto codes = Ask(c, {0xC0, 0x13, 0x13});
+    EXPECT_EQ(codes[2], 0x01);
+    EXPECT_EQ(codes[10], 0x01);
+    EXPECT_EQ(Ask(c, {0xC0, 0x33, 0x00, 0x94}).at(4), 0) << "freeze frame of group 1";
+    const auto speed = Ask(c, {0xC0, 0x31, 0x00, 0x96});
+    EXPECT_NE(speed[4] << 8 | speed[5], 0);
+    Ask(c, {0xC0, 0x14, 0x14});
+    const auto cleared = Ask(c, {0xC0, 0x13, 0x13});
+    EXPECT_EQ(sim::Bytes(cleared.begin() + 2, cleared.end() - 1), sim::Bytes(16, 0));
+    EXPECT_EQ(Ask(c, {0xC0, 0x33, 0x00, 0x94}).at(4), 0xFF) << "cleared with the codes";
+}
+
 TEST(Engine, WorkTypesForceTheFuel) {
     auto c = Make(0x15, 'E', 4, {.Mode = sim::EngineMode::Idle, .Warm = true});
     c.Advance(20'000);

@@ -79,6 +79,29 @@ TEST(StateFile, SetsWhatItNamesOnTheFactoryStateOfItsFirmware) {
     EXPECT_TRUE(e.Warm);
 }
 
+// The example state file of the README stays a valid state.
+TEST(StateFile, TheReadmeExampleLoads) {
+    std::ifstream readme(SIM_README);
+    ASSERT_TRUE(readme) << SIM_README;
+    std::string text, line;
+    bool inside = false;
+    while (std::getline(readme, line)) {
+        if (line.rfind("```", 0) == 0) {
+            if (inside) break;
+            inside = line == "```ini";
+            continue;
+        }
+        if (inside) text += line + "\n";
+    }
+    ASSERT_FALSE(text.empty());
+    std::string error;
+    const auto parsed = sim::ParseStateText(text, error);
+    ASSERT_TRUE(parsed) << error;
+    sim::ControllerState s = sim::FactoryState(*parsed->Firmware, *parsed->Revision, *parsed->Cylinders);
+    sim::EngineOptions e;
+    EXPECT_TRUE(sim::ApplyState(*parsed, s, e, error)) << error;
+}
+
 TEST(StateFile, NamesTheLineItCannotUse) {
     const struct {
         const char* Text;
