@@ -48,6 +48,28 @@ const TReadStep kRead30[] = {
     {S::WordParam, 18, 'F'}, {S::WordParam, 19, 'F'}, {S::ByteParam, 49, 'F'}, {S::ByteParam, 50, 'F'},
 };
 
+// Writes take every value from the record, where the page or the wizard put the user's edits.
+// Firmware 0x14/0x15: the injector code, the base block, then the parameters; then a read-back.
+const TReadStep kWriteOld[] = {
+    {S::ByteParam, 2}, {S::BaseBlock},
+    {S::ByteParam, 3}, {S::ByteParam, 4}, {S::ByteParam, 7}, {S::ByteParam, 16}, {S::ByteParam, 17},
+    {S::ByteParam, 23}, {S::ByteParam, 18}, {S::ByteParam, 21}, {S::ByteParam, 5}, {S::ByteParam, 20},
+    {S::ByteParam, 1}, {S::WordParam, 7}, {S::WordParam, 6}, {S::ByteParam, 10}, {S::ByteParam, 11},
+    {S::ByteParam, 12}, {S::WordParam, 9}, {S::WordParam, 8}, {S::WordParam, 10}, {S::ByteParam, 8},
+    {S::ByteParam, 27}, {S::ByteParam, 28},
+};
+// Firmware 0x15 only: parameters that came with later revisions.
+const TReadStep kWrite15[] = {{S::ByteParam, 29, 'D'}, {S::ByteParam, 30, 'E'}};
+
+// Firmware 0x30: the correction activity, the options, the block, then the remaining values.
+const TReadStep kWrite30[] = {
+    {S::CalParam, 74}, {S::ByteParam, 32}, {S::ByteParam, 35}, {S::ByteParam, 43}, {S::ByteParam, 31},
+    {S::ByteParam, 37}, {S::ByteParam, 44}, {S::ByteParam, 42}, {S::ByteParam, 38}, {S::ByteParam, 39},
+    {S::ConfigBlock},
+    {S::WordParam, 11}, {S::WordParam, 12}, {S::ByteParam, 29}, {S::ByteParam, 33}, {S::ByteParam, 40},
+    {S::WordParam, 16}, {S::WordParam, 19}, {S::WordParam, 18}, {S::ByteParam, 49}, {S::ByteParam, 50},
+};
+
 // Masks of the option word Markers, by index.
 constexpr std::array<uint16_t, 16> kMarkerMasks{0x0001, 0x0002, 0x0004, 0x0008, 0x0010, 0x0020, 0x0040, 0x0080,
                                                 0x0100, 0x0200, 0x0400, 0x0800, 0x1000, 0x2000, 0x4000, 0x8000};
@@ -138,8 +160,46 @@ bool TDevData::ReadConfiguration() {
 }
 
 bool TDevData::WriteConfiguration() {
-    // The write sequences take their values from the configuration page and the wizard.
-    return false;
+    if (!manager_.LinkOk || data_.LockState != LockStateUnlocked) return false;
+    const bool old = IsOldFamily(data_.FirmwareVersion);
+    if (!old && data_.FirmwareVersion != Firmware30) return false;
+
+    const auto send = [&](std::span<const TReadStep> steps, bool& blockOk) {
+        for (const TReadStep& step : steps) {
+            if (step.MinRevision != 0 && !RevisionAtLeast(data_, step.MinRevision)) continue;
+            switch (step.Kind) {
+                case S::ByteParam:
+                    manager_.WriteByteParam(step.Number, protocol::ComposeByteParam(data_, step.Number));
+                    break;
+                case S::WordParam:
+                    manager_.WriteWordParam(step.Number,
+                                            static_cast<int16_t>(protocol::ComposeWordParam(data_, step.Number)));
+                    break;
+                case S::CalParam:
+                    manager_.WriteCalParam(step.Number, protocol::EncodeCalParam(data_, step.Number));
+                    break;
+                case S::BaseBlock: {
+                    std::array<uint8_t, 8> block{};
+                    protocol::ComposeBlock(data_, protocol::ESource::BaseBlock, block);
+                    // The write carries InjMask before the flags byte; the read reply the other way.
+                    blockOk = manager_.WriteBaseBlock(block[2], data_.RPM, block[6], block[5]);
+                    break;
+                }
+                case S::ConfigBlock: blockOk = manager_.WriteConfigBlock(); break;
+                default: break;
+            }
+        }
+    };
+
+    bool blockOk = false;
+    if (old) {
+        send(kWriteOld, blockOk);
+        if (data_.FirmwareVersion == FirmwareOld15) send(kWrite15, blockOk);
+        // Read back what the controller now holds.
+        return ReadConfiguration() && blockOk;
+    }
+    send(kWrite30, blockOk);
+    return blockOk;
 }
 
 TDevData& DevData() {

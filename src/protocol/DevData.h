@@ -39,7 +39,11 @@ public:
     // of the block read. Does nothing (false) while the settings are not reported unlocked or the
     // family is unknown.
     bool ReadConfiguration();
-    // Writing the configuration belongs to the configuration page and wizard; not built yet.
+    // Sends the configuration held in the record (the page or the wizard puts the user's edits
+    // there first) with the connected family's sequence; firmware 0x14/0x15 then reads it back.
+    // Only while the link is up and the settings are unlocked. The result is that of the block
+    // write (and, for 0x14/0x15, of the read-back). The injector drive profile and the
+    // gas-temperature corrections that go with a write are the caller's.
     bool WriteConfiguration();
 
 private:

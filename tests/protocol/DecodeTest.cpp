@@ -523,3 +523,99 @@ TEST_F(Decoding, TroubleCodesAtConnectionSetPendingOnlyForStoredCodes) {
     }
     EXPECT_EQ(data.TroubleCodes[15], 0x80);
 }
+
+// ---- Configuration write
+
+namespace {
+// The frames of one command code among the written ones.
+std::vector<Bytes> FramesOf(const std::vector<Bytes>& writes, uint8_t code) {
+    std::vector<Bytes> frames;
+    for (const auto& w : writes)
+        if (w.size() > 1 && w[1] == code) frames.push_back(w);
+    return frames;
+}
+}  // namespace
+
+TEST_F(Configuration, OlderFamilyWriteSendsTheRecordAndReadsItBack) {
+    data.FirmwareVersion = 0x15;
+    data.LockState = LockStateUnlocked;
+    data.RevisionLetter = "D";
+    data.T = 88;
+    data.RPM = 22440;
+    data.InjMask = 0x3F;
+    data.InjType = 3;
+    data.ReserveType = 1;
+    data.FuelType = 1;
+    data.RPMsource = 2;
+    data.EngineType = 1;
+    data.InjTypeName = 28;
+    data.LambdaType = 2;
+    data.IdleHotTb = 0x0231;
+    data.AlwaysStartOnGas = 1;
+    data.RPMWireNotConnect = 1;  // revision E only: not sent
+    link.Controller->Values[28] = 2;
+    link.Controller->Blocks[0x03] = {88, 0x57, 0xA8, 0, 0x3F};
+    EXPECT_TRUE(devData.WriteConfiguration());
+    const auto& w = link.Line->Writes;
+    ASSERT_GE(w.size(), 3u);
+    EXPECT_EQ(w[0], (Bytes{0xC0, 0x08, 2, 28, 0xE6}));
+    // T, RPM high, RPM low, InjMask, flags (class 3, level 1, CNG, source 2, turbo)
+    EXPECT_EQ(w[1], (Bytes{0xC0, 0x04, 88, 0x57, 0xA8, 0x3F, 0b11010111, 0x31}));
+    const auto words = FramesOf(w, 0x52);
+    ASSERT_GE(words.size(), 4u);
+    EXPECT_EQ(words[3], (Bytes{0xC0, 0x52, 8, 0x02, 0x31, 0x4D}));
+    const auto bytes = FramesOf(w, 0x08);
+    EXPECT_EQ(bytes.back(), (Bytes{0xC0, 0x08, 29, 1, 0xE6}));
+    EXPECT_EQ(FramesOf(w, 0x03).size(), 1u);  // read back
+    EXPECT_EQ(data.InjSW, 6);
+}
+
+TEST_F(Configuration, CurrentFamilyWriteComposesOptionBytesAndTheBlock) {
+    data.FirmwareVersion = 0x30;
+    data.LockState = LockStateUnlocked;
+    data.RevisionLetter = "F";
+    data.RPMlt = 1;
+    data.RisingT = 1;
+    data.Tgaslt = 1;
+    data.UseOnIdleModel = 1;
+    data.FuelOverlap = 1;
+    data.InjMask = 0xFF;
+    data.LambdaType = 5;
+    data.CapTieEnabled = 1;
+    data.PressureSensorType = 4;
+    data.CMActive = 7;
+    data.MazdaEnrichmentPercentage = -10;
+    EXPECT_TRUE(devData.WriteConfiguration());
+    const auto& w = link.Line->Writes;
+    EXPECT_EQ(FramesOf(w, 0x16).front(), (Bytes{0xC0, 0x16, 74, 0x00, 0x07, 0x27}));
+    const auto bytes = FramesOf(w, 0x08);
+    const auto param = [&](uint8_t n) {
+        for (const auto& f : bytes)
+            if (f[2] == n) return static_cast<int>(f[3]);
+        return -1;
+    };
+    EXPECT_EQ(param(31), 0b10100001);
+    EXPECT_EQ(param(37), 0b00010001);
+    EXPECT_EQ(param(49), 0xF6);
+    const auto block = FramesOf(w, 0xD9);
+    ASSERT_EQ(block.size(), 1u);
+    ASSERT_EQ(block[0].size(), 28u);
+    EXPECT_EQ(block[0][3], 0xFF);
+    EXPECT_EQ(block[0][4], 0x85);
+    EXPECT_EQ(block[0][26], 4);
+    EXPECT_TRUE(FramesOf(w, 0xD8).empty());
+}
+
+TEST_F(Configuration, WriteNeedsTheLinkAndUnlockedSettings) {
+    data.FirmwareVersion = 0x30;
+    const struct {
+        bool Link;
+        uint8_t Lock;
+    } cases[] = {{false, LockStateUnlocked}, {true, LockStateLocked}, {true, 0}};
+    for (const auto& c : cases) {
+        manager.LinkOk = c.Link;
+        data.LockState = c.Lock;
+        EXPECT_FALSE(devData.WriteConfiguration());
+    }
+    EXPECT_TRUE(link.Line->Writes.empty());
+}

@@ -130,6 +130,38 @@ TEST_F(SimulatorLink, ConfigurationReadMatchesTheControllersFactorySettings) {
     }
 }
 
+TEST_F(SimulatorLink, WrittenConfigurationReadsBackOnTheNextConnection) {
+    const struct {
+        const char* Firmware;
+        const char* Revision;
+        std::vector<std::pair<const char*, int32_t>> Values;
+    } cases[] = {
+        {"15", "E", {{"T", 77}, {"RPM", 14024}, {"FuelType", 1}, {"EngineType", 1}, {"LowPT", 66},
+                     {"NoSeqential", 1}, {"LambdaType", 3}, {"Power", 90}, {"IdleHotTb", 561},
+                     {"PostValveDelay", 1000}, {"AlwaysStartOnGas", 1}, {"RPMWireNotConnect", 1}}},
+        {"30", "F", {{"T", 58}, {"RPM", 12464}, {"RPMsource", 3}, {"LambdaType", 6}, {"ExternalEmulator", 1},
+                     {"MasterMode", 1}, {"NozzleSize", 24}, {"EmulatorSwitchDelay", 1000}, {"RPM>", 1},
+                     {"AdaptationMode", 1}, {"Tgas<val", 181}, {"FuelOverlap", 1}, {"UseOnIdleModel", 0},
+                     {"RPM>val", 6500}, {"MazdaEnrichmentPercentage", -25}, {"MazdaIgnitionTypeCorrEnabled", 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Firmware);
+        data = TZefroData{};
+        manager.LinkOk = false;
+        Start({"--fw", c.Firmware, "--rev", c.Revision});
+        ASSERT_TRUE(manager.Connect(1));
+        TDevData dev(data, manager);
+        for (const auto& [key, value] : c.Values) ASSERT_TRUE(dev.Set(key, value)) << key;
+        EXPECT_TRUE(dev.WriteConfiguration());
+
+        data = TZefroData{};
+        manager.LinkOk = false;
+        ASSERT_TRUE(manager.Connect(1));
+        for (const auto& [key, value] : c.Values) EXPECT_EQ(dev.Get(key), value) << key;
+        sim.Stop();
+    }
+}
+
 TEST_F(SimulatorLink, RevisionsDecideTheBuildSuffixAndTheNewerFlag) {
     const struct {
         const char* Rev;
