@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "ControllerState.h"
-#include "PtyHost.h"
 #include "engine/Engine.h"
 #include "host/Faults.h"
+#include "host/HostOptions.h"
 
 namespace sim {
 

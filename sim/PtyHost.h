@@ -12,16 +12,9 @@
 #include "Controller.h"
 #include "host/Faults.h"
 #include "host/FrameLog.h"
+#include "host/HostOptions.h"
 
 namespace sim {
-
-struct HostOptions {
-    bool Pace = true;              // bytes take their wire time at 9600 baud, 10 bits a byte
-    std::string LinkPath;          // optional symlink to the slave, for a fixed name
-};
-
-// How long a vanished port stays away before a new one appears at the link.
-constexpr uint32_t VanishPauseMs = 1500;
 
 enum class RunEnd : uint8_t { Stopped, Vanished };
 

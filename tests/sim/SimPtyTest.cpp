@@ -12,7 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "PtyHost.h"
+#include "host/HostOptions.h"
 #include "SimProcess.h"
 
 namespace {
