@@ -8,6 +8,7 @@
 #include <limits>
 
 #define SI_NO_CONVERSION
+#define SI_IMPLEMENTATION  // the Debian header keeps the definitions behind this switch
 #include <SimpleIni.h>
 
 #include "settings/AtomicFile.h"
