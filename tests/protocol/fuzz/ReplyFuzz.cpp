@@ -103,6 +103,7 @@ void RunReadCommands(TDataManager& m, TDevData& dev) {
     m.ReadConfigBlock();
     m.ReadLevelThresholds();
     dev.ReadConfiguration();
+    dev.WriteConfiguration();
     m.ReadModelBlock();
     for (uint8_t n : {1, 2, 12, 74, 83}) m.ReadCalParam(n);
     m.ReadIdlePoints();
