@@ -170,7 +170,11 @@ bool PtyHost::Answer(const Bytes& request, long long requestStartNs) {
     if (log_) log_->Request(request);
     const auto reply = controller_.Handle(request);
     if (!reply) return true;
-    const FaultOutcome out = faults_.Apply(*reply);
+    FaultOutcome out = faults_.Apply(*reply);
+    // Bytes sent while the program has the port closed are lost on a real line; the
+    // pseudo-terminal would keep them for the next opener.
+    pollfd p{master_, POLLOUT, 0};
+    if (::poll(&p, 1, 0) > 0 && (p.revents & POLLHUP)) out.Wire.clear();
     const long long delayNs = static_cast<long long>(out.DelayMs) * 1'000'000;
     if (!out.Wire.empty()) {
         if (!options_.Pace) {
