@@ -211,7 +211,7 @@ void RestoreFactoryConfiguration(ControllerState& s) {
 ControllerState FactoryState(uint8_t firmware, char revision, int cylinders) {
     ControllerState s;
     s.Firmware = firmware;
-    s.Revision = static_cast<char>(std::toupper(static_cast<unsigned char>(revision)));
+    s.Revision = revision;  // as given: a controller may report a lower-case letter
     s.Cylinders = static_cast<uint8_t>(cylinders < 4 ? 4 : cylinders > 8 ? 8 : cylinders);
     s.Channels = s.Cylinders <= 4 ? 4 : s.Cylinders <= 6 ? 6 : 8;
     // Identification: revision, variant STAND, hardware byte 2, advanced diagnostics present,

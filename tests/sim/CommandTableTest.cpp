@@ -123,6 +123,9 @@ TEST(CommandTable, IdentifiesTheFirmwareItWasGiven) {
         EXPECT_EQ(Ask(c, {0xC0, 0x01, 0x01}), Frame({0xD0, 0x01, fw}));
         EXPECT_EQ(Ask(c, {0xC0, 0x53, 0x00}).at(2), 'D');
     }
+    auto lower = Make(0x15, 'e');
+    EXPECT_EQ(Ask(lower, {0xC0, 0x53, 0x00}).at(2), 'e') << "the letter as the controller has it";
+    EXPECT_TRUE(lower.State().RevisionAtLeast('E'));
     auto c = Make(0x30, 'F');
     const auto texts = Ask(c, {0xC0, 0x02, 0x02});
     EXPECT_EQ(std::string(texts.begin() + 2, texts.begin() + 10), "10:24:31");

@@ -141,7 +141,7 @@ TEST(Options, ParsesTheCommandLine) {
     sim::EngineOptions e;
     std::string error;
     ASSERT_TRUE(sim::BuildSetup(o, s, e, error));
-    EXPECT_EQ(s.Revision, 'E');
+    EXPECT_EQ(s.Revision, 'e') << "kept as given";
     EXPECT_EQ(s.Channels, 8);
     EXPECT_EQ(s.LockCode, 4321u);
     EXPECT_EQ(s.LockState, 0x0F);
