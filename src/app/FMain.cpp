@@ -1,24 +1,546 @@
 #include "app/FMain.h"
 
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDesktopServices>
 #include <QLabel>
-#include <QStatusBar>
+#include <QMenu>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QUrl>
 
 #include "Version.h"
+#include "app/PageControl.h"
+#include "app/PortChoice.h"
 #include "comm/SharedPort.h"
+#include "platform/PortList.h"
+#include "protocol/DataManager.h"
+#include "protocol/DevData.h"
+#include "settings/LangText.h"
+#include "widgets/Dialogs.h"
 
 namespace {
+
 // The program name of the edition this build applies.
 constexpr const char* EditionProgramName = "Zefro";
+constexpr uint8_t kConfigByteMapRange = 19;
+constexpr uint8_t kConfigByte22 = 22;
+
+QString Lang(const char* key, const char* builtIn) { return QString::fromStdString(lang::Text(key, builtIn)); }
+
+std::vector<std::string> ToStd(const QStringList& list) {
+    std::vector<std::string> out;
+    for (const QString& s : list) out.push_back(s.toStdString());
+    return out;
+}
+
+// The tab widget that shows a sheet, or nullptr when the widget is not a sheet.
+QTabWidget* TabsOf(QWidget* sheet) {
+    QWidget* stack = sheet ? sheet->parentWidget() : nullptr;
+    if (!qobject_cast<QStackedWidget*>(stack)) return nullptr;
+    return qobject_cast<QTabWidget*>(stack->parentWidget());
+}
+
 }  // namespace
 
-TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
+TFormMain::TFormMain(const QStringList& args, QWidget* parent) : QMainWindow(parent), dm_(DataManager()) {
     setObjectName("FormMain");
-    const QString caption =
-        QString("%1 - %2 (+1.45)").arg(EditionProgramName, QString::fromLatin1(zefro::FileVersion));
+    // The edition: caption and application title.
+    title_ = QString("%1 - %2 (+1.45)").arg(EditionProgramName, QString::fromLatin1(zefro::FileVersion));
+    setWindowTitle(title_);
+    QApplication::setApplicationDisplayName(title_);
+
+    BuildTimers();
+    BuildPages();
+    BuildMenu();
+    BuildStatusBar();
+    detector_.SetDetectedDevices({TDetectedDevice::ddZefro30, TDetectedDevice::ddBootloader40});
+    dm_.ProductVersion = zefro::ProductVersion;
+    dm_.ShowMessage = [](const std::string& caption, const std::string& text) {
+        dialogs::ShowInfo(QString::fromStdString(text), QString::fromStdString(caption));
+    };
+    // The settings (stored port and language) plug in here once they are loaded at start.
+
+    // Initial pages: Readings, the Model2 sheet, the trouble-codes sheet.
+    pgCMain_->setCurrentWidget(Sheet("TbSMeasure"));
+    pgCCalibration_->setCurrentWidget(Sheet("TbSCalModel2"));
+    pgCDiagnostyka_->setCurrentWidget(Sheet("TbSDgnErrorCodes"));
+    pgCMain_->Changing = [this](QWidget* from, QWidget* to) { return PgCMainChanging(from, to); };
+    pgCMain_->Changed = [this](QWidget* sheet) { PgCMainChange(sheet); };
+    pgCCalibration_->Changing = [this](QWidget* from, QWidget* to) { return PgCCalibrationChanging(from, to); };
+    pgCCalibration_->Changed = [this](QWidget* sheet) { PgCCalibrationChange(sheet); };
+
+    setWindowState(Qt::WindowMaximized);
+
+    const std::vector<std::string> argv = ToStd(args);
+    switches_ = app::ParseStartSwitches(argv);
+    if (auto path = platform::PortArgument(argv)) {
+        portArgument_ = *path;
+        SharedPort().SetDevicePath(portArgument_);
+    }
+    if (!switches_.Offline) {
+        dm_.Connect(SharedPort().ComDevice());
+        // A port named on the command line is the user's choice: no scan over the others.
+        if (!switches_.NoConnect && portArgument_.empty()) MnIDeviceConnectClick();
+    }
+    if (ClearConfigControls) ClearConfigControls();
+    timerek_->start();
+}
+
+TFormMain::~TFormMain() = default;
+
+QAction* TFormMain::Action(const char* name) const { return findChild<QAction*>(name); }
+QLabel* TFormMain::Panel(const char* name) const { return findChild<QLabel*>(name); }
+QWidget* TFormMain::Sheet(const QString& name) const { return findChild<QWidget*>(name); }
+
+// ---------------------------------------------------------------- connection
+
+bool TFormMain::ConnectOnPath(const std::string& path) {
+    if (switches_.Offline) return false;
+    SharedPort().SetDevicePath(path);
+    return dm_.Connect(SharedPort().ComDevice());
+}
+
+void TFormMain::MnIDeviceConnectClick() {
+    if (switches_.Offline || ZefroData().FirmwareVersion != 0) return;
+    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    for (const platform::PortInfo& port : platform::ListSerialPorts())
+        if (ScanPort(port.Path)) break;
+    QApplication::restoreOverrideCursor();
+}
+
+// One port of the scan; true when the scan stops here.
+bool TFormMain::ScanPort(const std::string& path) {
+    ConnectOnPath(path);
+    if (ZefroData().FirmwareVersion != 0) return true;
+    if (!dm_.ProbeBootloader()) return false;
+    timerek_->stop();
+    if (lang::Has("strUpdMod")) dialogs::ShowWarning(Lang("strUpdMod", ""));
+    timerek_->start();
+    return true;
+}
+
+void TFormMain::MenuDeviceClick() {
+    if (QAction* item = Action("MnIDeviceCOM_X"))
+        item->setText(QString("COM ... (%1)").arg(QString::fromStdString(SharedPort().PortPath())));
+}
+
+void TFormMain::MnIDeviceCOM_XClick() {
+    const std::optional<std::string> path = app::ChoosePort(this, SharedPort().PortPath());
+    if (path && !path->empty()) ConnectOnPath(*path);
+}
+
+// ---------------------------------------------------------------- the tick
+
+void TFormMain::TimerekTimer(bool fromTimer) {
+    if (switches_.Offline || closing_) return;
+    TZefroData& d = ZefroData();
+    QWidget* page = pgCMain_->ActiveSheet();
+    timerek_->setInterval(app::TickIntervalMs(dm_.LinkOk, page == Sheet("TbSConfig")));
+
+    // A controller of another generation: hand the port over to its program and close.
+    if (!dm_.LinkOk || detector_.LastResult() == 0) {
+        detector_.Probe(SharedPort());
+        if (detector_.Generation() != 2 && !detector_.SiblingPath().empty()) {
+            SharedPort().Close();
+            std::string error;
+            if (HandOff(detector_, SharedPort().PortPath(), error)) {
+                closing_ = true;
+                timerek_->stop();
+                close();
+                return;
+            }
+        }
+    }
+
+    UpdateAutocalFlag();
+    ShowRevisionMessage();
+    // The Model2 adaptation check box and the map page's model and adaptation buttons follow
+    // firmware 0x30 from revision "E" here, once those pages exist.
+
+    if (dm_.TroubleCodesPending) {
+        pgCDiagnostyka_->SwitchTo(Sheet("TbSDgnErrorCodes"));
+        dm_.TroubleCodesPending = false;
+    }
+
+    bool pollOk = false;
+    if (page == Sheet("TbSConfig")) {
+        dm_.PollCycle(PollMainReadings);
+    } else {
+        if (page == Sheet("TbSConfigurator")) {
+            const QString step = WizardStep ? WizardStep() : QString();
+            if (step != "TbSConfVerify" && step != "TbSConfAutoCal") dm_.PollCycle(PollNothing);
+        }
+        pollOk = dm_.PollCycle(PollMainReadings);
+    }
+
+    dm_.ReadIdentification();
+    RefreshStatusTexts();
+
+    const bool versionMismatch = d.FirmwareVersion != 0 && !dm_.CheckVersion(false);
+    Panel("PnlStatusVer")->setVisible(versionMismatch);
+    Panel("PnlStatus")->setVisible(!((versionMismatch || dm_.LinkOk) && d.FirmwareVersion != 0));
+
+    ApplyLockState();
+    // While locked every tick wipes the record; fetch the readings again so they stay live.
+    if (d.LockState != LockStateUnlocked) dm_.PollCycle(PollMainReadings);
+
+    if (!dm_.LinkOk) {
+        if (auto* info = findChild<QLabel*>("LblModel2Info")) info->clear();
+        dm_.ProbeBootloader();
+        if (d.BootloaderVersion != 0) {
+            timerek_->stop();
+            if (fromTimer) OfferUpgrade();
+        }
+        return;
+    }
+
+    if (dm_.JustConnected) {
+        ApplyFirmwareGating();
+        if (FillAfterConnect) FillAfterConnect();
+        readings_->RebuildLayout(true);
+        modified_ = false;
+        dm_.JustConnected = false;
+    }
+
+    dm_.ReadManifold();
+
+    if (page == Sheet("TbSCalibration")) {
+        QWidget* sheet = pgCCalibration_->ActiveSheet();
+        if (sheet == Sheet("TbSCalAuto")) dm_.ReadCalRpm();
+        // The autocalibration, Model2 and map sheets show their live speed through PageRefresh.
+    }
+
+    if (pollOk) RefreshVisiblePage();
+
+    if (OscRunning && pollOk) {
+        dm_.ReadManifold();
+        if (OscilloscopeSample) OscilloscopeSample();
+    }
+
+    if (dm_.WorkType == 3) {
+        const bool ok = dm_.PollCycle(d.FirmwareVersion == Firmware30 ? PollStatus30 : PollStatusOld);
+        if (ok) RefreshVisiblePage();
+    }
+
+    // The label announcing a running autocalibration joins here with the autocalibration page.
+    readings_->UpdateLamp();
+}
+
+void TFormMain::UpdateAutocalFlag() {
+    TZefroData& d = ZefroData();
+    if (IsOldFamily(d.FirmwareVersion)) {
+        autocalActive_ = dm_.WorkType == 3;
+    } else if (d.FirmwareVersion == Firmware30) {
+        switch (d.AutocalState) {
+            case 0: autocalActive_ = false; break;
+            case 1:
+                dm_.WorkType = 3;
+                autocalActive_ = true;
+                break;
+            default:
+                dm_.ReadStatus30();
+                if (d.CalState != 0 && d.CalState != 10) {
+                    dm_.WorkType = 3;
+                    autocalActive_ = true;
+                }
+                break;
+        }
+    }
+}
+
+void TFormMain::ShowRevisionMessage() {
+    if (dm_.RevisionKnown || !dm_.RevisionNewer) return;
+    dm_.RevisionNewer = false;
+    if (softCompatShown_) return;
+    softCompatShown_ = true;
+    const auto result = dialogs::ShowMessageDialog(
+        Lang("strInfoSoftCompatible", "Sterownik ma nowszą wersję sprzętu niż ta, którą zna program."),
+        Lang("strInfoSoftCompatibleTitle", "Zgodność wersji"), dialogs::EDialogKind::Information,
+        dialogs::EDialogButtons::Ok);
+    if (result == dialogs::EModalResult::Ok) softCompatShown_ = false;
+}
+
+void TFormMain::RefreshStatusTexts() {
+    const TZefroData& d = ZefroData();
+    const QString device =
+        d.FirmwareVersion != 0
+            ? QString::fromStdString(dm_.VersionCodeText() + " " + d.RevisionLetter)
+            : QStringLiteral("----");
+    Panel("PnlStatusDeviceInfo")->setText(device);
+    QString caption = title_ + " - Gas ECU: " + device;
+    if (!dm_.RevisionKnown) caption += " -!!! " + Lang("strInfoSoftCompatibleTitle", "Zgodność wersji") + " !!!";
     setWindowTitle(caption);
-    resize(1024, 700);
-    portPanel_ = new QLabel(this);
-    portPanel_->setObjectName("StBPort");
-    portPanel_->setText(QString::fromStdString(SharedPort().PortPath()));
-    statusBar()->addWidget(portPanel_);
+}
+
+void TFormMain::RefreshVisiblePage() {
+    QWidget* page = pgCMain_->ActiveSheet();
+    if (page == Sheet("TbSMeasure")) {
+        readings_->Refresh();
+        return;
+    }
+    QString name = page ? page->objectName() : QString();
+    if (page == Sheet("TbSCalibration")) name = pgCCalibration_->ActiveSheet()->objectName();
+    if (page == Sheet("TbSDiagnostic")) name = pgCDiagnostyka_->ActiveSheet()->objectName();
+    if (const auto refresh = PageRefresh.value(name)) refresh();
+}
+
+void TFormMain::OfferUpgrade() {
+    dialogs::ShowWarning(Lang("strUpdMod", "Sterownik czeka w trybie aktualizacji oprogramowania."));
+    if (OpenUpgrader) OpenUpgrader();
+}
+
+// ---------------------------------------------------------------- gating and lock
+
+void TFormMain::ApplyGateEntry(const app::TGateEntry& entry, bool holds) {
+    const bool setVisible = entry.Property != app::EGateProperty::Enabled;
+    const bool setEnabled = entry.Property != app::EGateProperty::Visible;
+    for (QAction* action : findChildren<QAction*>(entry.Name)) {
+        if (setVisible) action->setVisible(holds);
+        if (setEnabled) action->setEnabled(holds);
+    }
+    for (QWidget* widget : findChildren<QWidget*>(entry.Name)) {
+        if (QTabWidget* tabs = TabsOf(widget)) {
+            const int index = tabs->indexOf(widget);
+            if (setVisible) tabs->setTabVisible(index, holds);
+            if (setEnabled) tabs->setTabEnabled(index, holds);
+        } else {
+            if (setVisible) widget->setVisible(holds);
+            if (setEnabled) widget->setEnabled(holds);
+        }
+        auto* box = qobject_cast<QAbstractButton*>(widget);
+        if (box && box->isCheckable() && !holds) {
+            if (entry.Side == app::EGateSide::UntickWhenOff) box->setChecked(false);
+            if (entry.Side == app::EGateSide::TickWhenOff) box->setChecked(true);
+        }
+    }
+}
+
+void TFormMain::ApplyFirmwareGating() {
+    TZefroData& d = ZefroData();
+    if (d.FirmwareVersion != 0) {
+        dm_.ReadIdentification();
+        for (const char* name : {"PnlKnfEmulatorSwitchDelay", "PnlDgnAdvance"})
+            for (QWidget* panel : findChildren<QWidget*>(name)) panel->setVisible(d.IdentByte3 != 0);
+    }
+    const app::TFamilyFlags flags = app::FamilyFlagsOf(d.FirmwareVersion);
+    for (const app::TGateEntry& entry : app::GatingTable())
+        ApplyGateEntry(entry, app::GateRuleHolds(entry.Rule, flags, d.RevisionLetter));
+    // The map page re-applies its chart choice after ChBMapG3Visible was unticked, once it exists.
+
+    QAction* config = Action("MnIWindowConfig");
+    QAction* wizard = Action("MnIConfigurator");
+    switch (app::F3OwnerOf(flags)) {
+        case app::EF3Owner::WindowConfig:
+            config->setShortcut(QKeySequence(Qt::Key_F3));
+            wizard->setShortcut(QKeySequence());
+            break;
+        case app::EF3Owner::Configurator:
+            wizard->setShortcut(QKeySequence(Qt::Key_F3));
+            config->setShortcut(QKeySequence());
+            break;
+        case app::EF3Owner::Unchanged: break;
+    }
+}
+
+void TFormMain::ApplyLockState() {
+    TZefroData& d = ZefroData();
+    d.LockState = 0;
+    if (dm_.LinkOk) dm_.ReadLockState();
+    const app::ELockClass state = app::ClassifyLock(d.LockState, !Panel("PnlStatus")->isHidden());
+    editable_ = state == app::ELockClass::Editable;
+    locked_ = state == app::ELockClass::Locked;
+    if (!editable_) {
+        d.Wipe();
+        if (ClearConfigControls) ClearConfigControls();
+    }
+    Panel("PnlStatusLock")->setVisible(locked_);
+    readings_->SetLocked(locked_);
+    Action("MnIDeviceLock")->setEnabled(editable_);
+    Action("MnIDeviceUnlock")->setEnabled(!editable_);
+    Action("MnIFileSaveAs")->setVisible(editable_);
+    Action("MnIFileLoadCnf")->setVisible(editable_);
+    // The wizard's load-settings button follows the same rule once the wizard page exists.
+}
+
+void TFormMain::SetModified(bool modified) {
+    if (!dm_.LinkOk || !editable_ || modified == modified_) return;
+    modified_ = modified;
+    // The write buttons of the configuration, model and corrections pages follow the mark here
+    // once those pages exist.
+}
+
+// ---------------------------------------------------------------- pages
+
+bool TFormMain::SwitchToSheet(const QString& name) {
+    QWidget* sheet = Sheet(name);
+    QTabWidget* tabs = TabsOf(sheet);
+    if (!tabs) return false;
+    if (auto* control = qobject_cast<TPageControl*>(tabs)) return control->SwitchTo(sheet);
+    tabs->setCurrentWidget(sheet);
+    return tabs->currentWidget() == sheet;
+}
+
+void TFormMain::SwitchToWindowItem(const char* mainSheet, const char* innerSheet) {
+    if (!SwitchToSheet(mainSheet)) return;
+    if (innerSheet) SwitchToSheet(innerSheet);
+}
+
+bool TFormMain::PgCMainChanging(QWidget* from, QWidget*) {
+    if (from == Sheet("TbSConfig") && modified_) {
+        switch (dialogs::AskSaveChanges()) {
+            case dialogs::EModalResult::Yes:
+                // A write that did not happen keeps the page, so the changes are not lost.
+                return WriteConfiguration && WriteConfiguration();
+            case dialogs::EModalResult::No: return true;
+            default: return false;
+        }
+    }
+    if (from == Sheet("TbSCalibration")) return PgCCalibrationChanging(pgCCalibration_->ActiveSheet(), nullptr);
+    // Leaving the wizard page is the wizard's decision, once it exists.
+    return true;
+}
+
+void TFormMain::PgCMainChange(QWidget* sheet) {
+    timerMapa_->stop();
+    timerek_->start();
+    dm_.RevisionNewer = !dm_.RevisionKnown;
+    if (QWidget* lamp = readings_->Lamp())
+        lamp->setVisible(!(sheet == Sheet("TbSCalibration") && pgCCalibration_->ActiveSheet() == Sheet("TbSCalAuto")));
+    const bool online = !switches_.Offline;
+    if (sheet == Sheet("TbSMeasure")) {
+        readings_->RefreshPressureSensorLayout();
+    } else if (sheet == Sheet("TbSConfig")) {
+        if (!locked_) {
+            const bool running = timerek_->isActive();
+            timerek_->stop();
+            if (online && DevData().ReadConfiguration()) {
+                readings_->RebuildLayout(false);
+                if (const auto enter = PageEnter.value("TbSConfig")) enter();
+                dm_.ReadByteParam(kConfigByte22);
+            } else if (ClearConfigControls) {
+                ClearConfigControls();
+            }
+            modified_ = false;
+            if (running) timerek_->start();
+        }
+        return;
+    } else if (sheet == Sheet("TbSCalibration")) {
+        PgCCalibrationChange(pgCCalibration_->ActiveSheet());
+        return;
+    } else if (sheet == Sheet("TbSDiagnostic")) {
+        QWidget* inner = pgCDiagnostyka_->ActiveSheet();
+        if (online && inner == Sheet("TbSDgnErrorCodes")) dm_.ReadTroubleCodes();
+        if (online && inner == Sheet("TbSDgnAdvance")) dm_.ReadEmulatorState();
+        if (const auto enter = PageEnter.value(inner->objectName())) enter();
+        return;
+    }
+    if (const auto enter = PageEnter.value(sheet->objectName())) enter();
+}
+
+bool TFormMain::PgCCalibrationChanging(QWidget* from, QWidget*) {
+    if (!modified_ || !from) return true;
+    const QString name = from->objectName();
+    if (name != "TbSCalModel" && name != "TbSCalModel2" && name != "TbSCalCorrections") return true;
+    switch (dialogs::AskSaveChanges()) {
+        case dialogs::EModalResult::Yes: {
+            const auto write = SheetWrite.value(name);
+            return write && write();
+        }
+        case dialogs::EModalResult::No: return true;
+        default: return false;
+    }
+}
+
+void TFormMain::PgCCalibrationChange(QWidget* sheet) {
+    timerek_->start();
+    timerMapa_->stop();
+    if (QWidget* lamp = readings_->Lamp())
+        lamp->setVisible(!(pgCMain_->ActiveSheet() == Sheet("TbSCalibration") && sheet == Sheet("TbSCalAuto")));
+    if (sheet == Sheet("TbSCalMap")) {
+        timerMapa_->start();
+        if (!switches_.Offline) ZefroData().MapRPMRange = dm_.ReadByteParam(kConfigByteMapRange);
+    }
+    // The readings strip of the calibration page, Model1/Model2 refreshes and the corrections
+    // read arrive with those sheets.
+    if (const auto enter = PageEnter.value(sheet->objectName())) enter();
+}
+
+// ---------------------------------------------------------------- window events and menu items
+
+void TFormMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        FormShow();
+    }
+}
+
+void TFormMain::FormShow() {
+    if (!switches_.LowResolution && CheckScreenSize(true)) return;
+    // The map page's controls, the start-up language, the file dialogs' folders and the splash
+    // are handled here as they arrive.
+    ApplyFirmwareGating();
+}
+
+bool TFormMain::CheckScreenSize(bool closeWhenSmall) {
+    const QScreen* s = screen();
+    if (!s || !app::ScreenTooSmall(s->size().width(), s->size().height())) return false;
+    const std::string code = LanguageCode ? LanguageCode() : std::string("PL");
+    const QString text = lang::Has("strResLow") ? Lang("strResLow", "")
+                                                 : QString::fromStdString(app::LowResolutionFallback(code));
+    dialogs::ShowError(text);
+    if (closeWhenSmall) {
+        closing_ = true;
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    }
+    return true;
+}
+
+void TFormMain::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (!shownOnce_) return;
+    if (!switches_.LowResolution && CheckScreenSize(false)) return;
+    readings_->RebuildLayout(true);
+}
+
+void TFormMain::closeEvent(QCloseEvent* event) {
+    // Saving the settings and closing the picture viewer join here.
+    closing_ = true;
+    timerek_->stop();
+    timerMapa_->stop();
+    timer1_->stop();
+    QMainWindow::closeEvent(event);
+}
+
+void TFormMain::MnIWindowFullScreenClick() {
+    showMaximized();
+    Action("MnIWindowFullScreen")->setVisible(false);
+    Action("MnIWindowRestoreScreen")->setVisible(true);
+}
+
+void TFormMain::MnIWindowRestoreScreenClick() {
+    showNormal();
+    Action("MnIWindowFullScreen")->setVisible(true);
+    Action("MnIWindowRestoreScreen")->setVisible(false);
+}
+
+void TFormMain::MnIDeviceStartClick() { SwapStartStop(Action("MnIDeviceStart"), Action("MnIDeviceStop")); }
+void TFormMain::MnIDeviceStopClick() { SwapStartStop(Action("MnIDeviceStop"), Action("MnIDeviceStart")); }
+
+void TFormMain::SwapStartStop(QAction* self, QAction* other) {
+    self->setVisible(false);
+    other->setVisible(true);
+    other->setShortcut(self->shortcut());
+    self->setShortcut(QKeySequence());
+}
+
+void TFormMain::MnIFileExitClick() { close(); }
+
+void TFormMain::MnIHelpDocsClick() {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QApplication::applicationDirPath() + "/docs"));
 }

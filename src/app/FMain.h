@@ -1,15 +1,158 @@
 #pragma once
-// The main window of zefrocfg.
+// TFormMain: the program's main window. It composes the pages, keeps the menu, the status bar,
+// the 200 ms polling tick, the connection actions, the firmware gating and the lock rule. The
+// pages' contents live in their own classes; later features plug in through the seams below.
 
+#include <QHash>
 #include <QMainWindow>
+#include <QStringList>
 
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/MainLogic.h"
+#include "app/ReadingsHost.h"
+#include "protocol/detector/Detector.h"
+
+class QAction;
 class QLabel;
+class QMenu;
+class QTimer;
+class TDataManager;
+class TPageControl;
 
 class TFormMain : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TFormMain(QWidget* parent = nullptr);
+    // args: the command line without the program name ("-OFFLINE", "-NOCONNECT",
+    // "-LOWRESOLUTION", "--port PATH"). Runs the window's creation, which connects unless told not.
+    explicit TFormMain(const QStringList& args = {}, QWidget* parent = nullptr);
+    ~TFormMain() override;
+
+    // ---- The polling tick. fromTimer: the tick came from Timerek (a bootloader then opens the
+    // upgrade offer).
+    void TimerekTimer(bool fromTimer = false);
+
+    // ---- Connection actions
+    void MnIDeviceConnectClick();  // automatic scan over the listed ports, only with no controller
+    void MnIDeviceCOM_XClick();    // port choice dialog, then a connection on the chosen port
+    void MenuDeviceClick();        // the device menu opens: the port item shows the current port
+    bool ConnectOnPath(const std::string& path);
+
+    // ---- Menu items
+    void MnIWindowFullScreenClick();
+    void MnIWindowRestoreScreenClick();
+    void MnIDeviceStartClick();  // F9 and visibility move to the other item
+    void MnIDeviceStopClick();
+    void MnIFileExitClick();
+    void MnIHelpDocsClick();
+
+    // ---- Rules that follow the connection
+    void ApplyFirmwareGating();
+    void ApplyLockState();
+    // The unsaved-changes mark (the change tracker calls it with true).
+    void SetModified(bool modified);
+    bool Modified() const { return modified_; }
+    void ChangeHelperModified() { SetModified(true); }
+
+    // ---- Pages
+    TPageControl* PgCMain() const { return pgCMain_; }
+    TPageControl* PgCCalibration() const { return pgCCalibration_; }
+    TPageControl* PgCDiagnostyka() const { return pgCDiagnostyka_; }
+    // A sheet of any page control by objectName, or nullptr.
+    QWidget* Sheet(const QString& name) const;
+    // Shows a sheet through the page controls' change rules; true when every change was allowed.
+    bool SwitchToSheet(const QString& name);
+
+    // ---- State
+    bool OfflineMode() const { return switches_.Offline; }
+    bool NoConnect() const { return switches_.NoConnect; }
+    bool LowResolutionAllowed() const { return switches_.LowResolution; }
+    bool SoftCompatShown() const { return softCompatShown_; }
+    QTimer* Timerek() const { return timerek_; }
+    QTimer* TimerMapa() const { return timerMapa_; }
+    QTimer* Timer1() const { return timer1_; }
+    TDetector& Detector() { return detector_; }
+    app::TReadingsHost& Readings() { return *readings_; }
+
+    // ---- Seams for the features that plug in later
+    // Refresh of a page's content after a successful poll, by sheet objectName.
+    QHash<QString, std::function<void()>> PageRefresh;
+    // Loading what a page needs when it is entered, by sheet objectName.
+    QHash<QString, std::function<void()>> PageEnter;
+    // Writes the configuration page to the controller (the Yes answer on leaving it); true when
+    // written. Empty: nothing can be written yet, so the page is kept.
+    std::function<bool()> WriteConfiguration;
+    // Writes of the calibration sheets with unsaved changes, by sheet objectName.
+    QHash<QString, std::function<bool()>> SheetWrite;
+    // The configuration wizard's shown step, by objectName (empty: none).
+    std::function<QString()> WizardStep;
+    // The firmware upgrade window (controller in its bootloader).
+    std::function<void()> OpenUpgrader;
+    // Clears the configuration and model controls (after a lock wipe, at start).
+    std::function<void()> ClearConfigControls;
+    // Fills the configuration controls and reads the model display data after a connection.
+    std::function<void()> FillAfterConnect;
+    // The current language code (the language manager answers; "PL" until then).
+    std::function<std::string()> LanguageCode;
+    // Oscilloscope sample taken after a successful poll while it runs.
+    std::function<void()> OscilloscopeSample;
+    // Whether the autocalibration flag of the calibration logic is set.
+    bool AutocalActive() const { return autocalActive_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QLabel* portPanel_ = nullptr;
+    // Built from the tables of FMainBuild.cpp.
+    void BuildPages();
+    void BuildMenu();
+    void BuildStatusBar();
+    void BuildTimers();
+    QAction* Action(const char* name) const;
+    QLabel* Panel(const char* name) const;
+
+    void FormShow();
+    bool CheckScreenSize(bool closeWhenSmall);
+    void UpdateAutocalFlag();
+    void ShowRevisionMessage();
+    void RefreshStatusTexts();
+    void RefreshVisiblePage();
+    void ApplyGateEntry(const app::TGateEntry& entry, bool holds);
+    bool ScanPort(const std::string& path);
+    void OfferUpgrade();
+
+    bool PgCMainChanging(QWidget* from, QWidget* to);
+    void PgCMainChange(QWidget* sheet);
+    bool PgCCalibrationChanging(QWidget* from, QWidget* to);
+    void PgCCalibrationChange(QWidget* sheet);
+    void SwapStartStop(QAction* self, QAction* other);
+    void SwitchToWindowItem(const char* mainSheet, const char* innerSheet);
+
+
+    TDataManager& dm_;
+    app::TStartSwitches switches_;
+    std::string portArgument_;
+    bool softCompatShown_ = false;
+    bool modified_ = false;
+    bool autocalActive_ = false;
+    bool shownOnce_ = false;
+    bool closing_ = false;
+    bool editable_ = false;
+    bool locked_ = false;
+    bool OscRunning = false;
+    int32_t OscIndex = 0;
+
+    TDetector detector_;
+    TPageControl* pgCMain_ = nullptr;
+    TPageControl* pgCCalibration_ = nullptr;
+    TPageControl* pgCDiagnostyka_ = nullptr;
+    std::unique_ptr<app::TReadingsHost> readings_;
+    QTimer* timerek_ = nullptr;
+    QTimer* timerMapa_ = nullptr;
+    QTimer* timer1_ = nullptr;
+    QString title_;
 };

@@ -1,0 +1,285 @@
+// The main window's pages, menu, status bar and timers, built from tables.
+
+#include <QAction>
+#include <QKeySequence>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/FMain.h"
+#include "app/PageControl.h"
+#include "app/ReadingsHost.h"
+#include "settings/LangText.h"
+
+namespace {
+
+// ---- Pages: which page control, the sheet's objectName and caption, in tab order.
+enum EPageControl : uint8_t { PcMain, PcCalibration, PcDiagnostics };
+
+struct TPageRow {
+    EPageControl Control;
+    const char* Name;
+    const char* Caption;
+};
+
+constexpr TPageRow kPages[] = {
+    {PcMain, "TbSMeasure", "Odczyty (F2)"},
+    {PcMain, "TbSConfig", "Konfiguracja (F3)"},
+    {PcMain, "TbSConfigurator", "Asystent konfiguracji (F3)"},
+    {PcMain, "TbSCalibration", "Kalibracja (F4)"},
+    {PcMain, "TbSSchema", "Schemat (F5)"},
+    {PcMain, "TbSDiagnostic", "Diagnostyka (F6)"},
+    {PcMain, "TbSRecords", "Ewidencja (F7)"},
+    {PcMain, "TbSTests", "TESTY"},
+    {PcCalibration, "TbSCalAuto", "Autokalibracja (F8)"},
+    {PcCalibration, "TbSCalModel", " Model1"},
+    {PcCalibration, "TbSCalModel2", "Model2 (F9)"},
+    {PcCalibration, "TbSCalMap", "Mapa (F10)"},
+    {PcCalibration, "TbSCalCorrections", "Korekty (F11)"},
+    {PcCalibration, "TbSCalAdaptation", "Adaptacja"},
+    {PcDiagnostics, "TbSDgnOscyloskop", "Oscyloskop (Shift+F8)"},
+    {PcDiagnostics, "TbSDgnErrorCodes", "Kody błędów (Shift+F9)"},
+    {PcDiagnostics, "TbSDgnAdvance", "Zaawansowana"},
+};
+
+// ---- Menu. Menus by index; a row is an item, a separator (no caption) or a submenu's entry.
+enum EMenu : uint8_t { MFile, MDevice, MLang, MWindow, MHelp, MCalAutoPages, MenuCount };
+
+struct TMenuDef {
+    const char* Name;
+    const char* Caption;
+};
+
+constexpr TMenuDef kMenus[MenuCount] = {
+    {"MenuFile", "&Plik"},     {"MenuDevice", "&Urządzenie"}, {"MenuLang", "&Język"},
+    {"MenuWindow", "&Okno"},   {"MenuHelp", "Pomo&c"},        {"MnIWindowCalAutoPages", "wizard pages"},
+};
+
+enum EItemFlag : uint8_t { FNone = 0, FHidden = 1, FDisabled = 2, FSeparator = 4, FSubmenu = 8 };
+
+struct TMenuRow {
+    EMenu Menu;
+    const char* Name;
+    const char* Caption;
+    const char* Shortcut;
+    uint8_t Flags;
+    void (TFormMain::*Handler)();  // nullptr: the feature that owns the item connects to it
+    const char* MainSheet;        // window items: the main page to show
+    const char* InnerSheet;       // and the sheet inside it
+    const char* AltMainSheet;     // when the inner sheet's tab is hidden: the page instead
+    const char* AltInnerSheet;
+};
+
+constexpr TMenuRow kMenuRows[] = {
+    {MFile, "MnIFilePrintSch", "Drukuj schemat...", "Ctrl+P", FNone, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {MFile, "MnIFileSaveAs", "Zapisz konfigurację jako...", "Ctrl+S", FNone, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {MFile, "MnIFileLoadCnf", "Wczytaj ustawienia z pliku...", "Ctrl+O", FNone, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {MFile, "MnIFileSep1", "", "", FSeparator, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {MFile, "MnIFileExit", "&Koniec", "Alt+F4", FNone, &TFormMain::MnIFileExitClick, nullptr, nullptr, nullptr, nullptr},
+    {MDevice, "MnIDeviceConnect", "Połącz", "Ctrl+R", FNone, &TFormMain::MnIDeviceConnectClick, nullptr, nullptr, nullptr, nullptr},
+    {MDevice, "MnIDeviceCOM_X", "COM ...", "Alt+0", FNone, &TFormMain::MnIDeviceCOM_XClick, nullptr, nullptr, nullptr, nullptr},
+    {MDevice, "MnIDeviceStart", "&Start", "F9", FHidden | FDisabled, &TFormMain::MnIDeviceStartClick, nullptr, nullptr, nullptr, nullptr},
+    {MDevice, "MnIDeviceStop", "&Stop", "", FHidden | FDisabled, &TFormMain::MnIDeviceStopClick, nullptr, nullptr, nullptr, nullptr},
+    {MDevice, "MnIDeviceSep1", "", "", FSeparator, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {MDevice, "MnIDeviceLock", "Zablokuj", "", FNone, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {MDevice, "MnIDeviceUnlock", "Odblokuj", "", FNone, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {MDevice, "MnIDeviceReset", "Przywróć ustawienia fabryczne / Reset", "", FNone, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {MDevice, "MnIDeviceSep2", "", "", FSeparator, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {MDevice, "MnIDeviceUpgradeFirmware", "Aktualizacja sterownika...", "", FNone, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {MDevice, "MnIDeviceUpgradeInfo", "Przypomnienie o aktualizacji", "", FNone, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {MWindow, "MnIWindowFullScreen", "Pełny rozmiar", "", FNone, &TFormMain::MnIWindowFullScreenClick, nullptr, nullptr, nullptr, nullptr},
+    {MWindow, "MnIWindowRestoreScreen", "Przywróć rozmiar", "", FHidden, &TFormMain::MnIWindowRestoreScreenClick, nullptr, nullptr, nullptr, nullptr},
+    {MWindow, "MnIWindowSep1", "", "", FSeparator, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {MWindow, "MnIWindowMeasure", "O&dczyty ", "F2", FNone, nullptr, "TbSMeasure", nullptr, nullptr, nullptr},
+    {MWindow, "MnIWindowConfig", "&Konfiguracja", "F3", FNone, nullptr, "TbSConfig", nullptr, nullptr, nullptr},
+    {MWindow, "MnIConfigurator", "Asystent &konfiguracji", "F3", FNone, nullptr, "TbSConfigurator", nullptr, nullptr, nullptr},
+    {MWindow, "MnIWindowCalAutoPages", "", "", FSubmenu | FHidden, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {MCalAutoPages, "MnICalAutoPage1", "wizard page 1", "Alt+1", FNone, nullptr, "TbSConfigurator", "TbSConfEngine", nullptr, nullptr},
+    {MCalAutoPages, "MnICalAutoPage2", "wizard page 2", "Alt+2", FNone, nullptr, "TbSConfigurator", "TbSConfGasElements", nullptr, nullptr},
+    {MCalAutoPages, "MnICalAutoPage3", "wizard page 3", "Alt+3", FNone, nullptr, "TbSConfigurator", "TbSConfSwitching", nullptr, nullptr},
+    {MCalAutoPages, "MnICalAutoPage4", "wizard page 4", "Alt+4", FNone, nullptr, "TbSConfigurator", "TbSConfAdvanced", nullptr, nullptr},
+    {MCalAutoPages, "MnICalAutoPage5", "wizard page 5", "Alt+5", FNone, nullptr, "TbSConfigurator", "TbSConfVerify", nullptr, nullptr},
+    {MCalAutoPages, "MnICalAutoPage6", "wizard page 6", "Alt+6", FNone, nullptr, "TbSConfigurator", "TbSConfAutoCal", nullptr, nullptr},
+    {MCalAutoPages, "MnICalAutoPage7", "wizard page 7", "Alt+7", FNone, nullptr, "TbSConfigurator", "TbSConfFinish", nullptr, nullptr},
+    {MWindow, "MnIWindowCalibration", "Kali&bracja", "F4", FNone, nullptr, "TbSCalibration", nullptr, nullptr, nullptr},
+    {MWindow, "MnIWindowSchema", "Sc&hemat", "F5", FNone, nullptr, "TbSSchema", nullptr, nullptr, nullptr},
+    {MWindow, "MnIWindowDiagnostic", "D&iagnostyka", "F6", FNone, nullptr, "TbSDiagnostic", nullptr, nullptr, nullptr},
+    {MWindow, "MnIWindowSep2", "", "", FSeparator, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {MWindow, "MnIWindowRecords", "Ewidencja", "F7", FHidden | FDisabled, nullptr, "TbSRecords", nullptr, nullptr, nullptr},
+    {MWindow, "MnIWindowSep3", "", "", FSeparator, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {MWindow, "MnIWindowCnfBasic", "Konfiguracja podstawowa", "Ctrl+F8", FNone, nullptr, "TbSConfig", nullptr, nullptr, nullptr},
+    {MWindow, "MnIWindowCnfAdv", "Konfiguracja zaawansowana", "Ctrl+F9", FNone, nullptr, "TbSConfig", nullptr, nullptr, nullptr},
+    {MWindow, "MnIWindowSep4", "", "", FSeparator, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {MWindow, "MnIWindowCalAuto", "Autokalibracja", "F8", FNone, nullptr, "TbSCalibration", "TbSCalAuto", "TbSConfigurator", "TbSConfAutoCal"},
+    {MWindow, "MnIWindowCalModel", "Modelowanie", "F9", FNone, nullptr, "TbSCalibration", "TbSCalModel", "TbSCalibration", "TbSCalModel2"},
+    {MWindow, "MnIWindowCalMap", "Mapa", "F10", FNone, nullptr, "TbSCalibration", "TbSCalMap", nullptr, nullptr},
+    {MWindow, "MnIWindowCalCorrections", "Korekty", "F11", FHidden | FDisabled, nullptr, "TbSCalibration", "TbSCalCorrections", nullptr, nullptr},
+    {MWindow, "MnIWindowSep5", "", "", FSeparator, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {MWindow, "MnIWindowDgnOscyloskop", "Oscyloskop", "Shift+F8", FNone, nullptr, "TbSDiagnostic", "TbSDgnOscyloskop", nullptr, nullptr},
+    {MWindow, "MnIWindowDgnTroubleCodes", "Kody błędów", "Shift+F9", FNone, nullptr, "TbSDiagnostic", "TbSDgnErrorCodes", nullptr, nullptr},
+    {MWindow, "MnIWindowDgnAdvanced", "Zaawansowana", "Shift+F10", FNone, nullptr, "TbSDiagnostic", "TbSDgnAdvance", nullptr, nullptr},
+    {MHelp, "MnIHelpAbout", "O programie...", "F1", FNone, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {MHelp, "MnIHelpDocs", "Dokumentacja", "", FNone, &TFormMain::MnIHelpDocsClick, nullptr, nullptr, nullptr, nullptr},
+};
+
+// ---- Languages: code, menu item, built-in caption, bit of the edition's language mask.
+struct TLanguageRow {
+    const char* Code;
+    const char* Name;
+    const char* Caption;
+    int MaskBit;
+};
+
+constexpr TLanguageRow kLanguages[] = {
+    {"PL", "MnILangPolish", "Polski/Polish", 0},
+    {"EN", "MnILangEnglish", "English", 1},
+    {"RU", "MnILangRussian", "???????" "/Russian", 2},
+    {"LT", "MnILangLithuanian", "Lietuvi?" "/Lithuanian", 3},
+    {"CZ", "MnILangCzech", "Česky/Czech", 4},
+    {"DE", "MnILangGerman", "Deutsch/German", 5},
+    {"IT", "MnILangItalian", "Italian", 6},
+    {"TR", "MnILangTurkish", "Türkçe/Turkish", 7},
+    {"HR", "MnILangCroatian", "Hrvatski/Croatian", 8},
+    {"FR", "MnILangFrench", "Français/French", 9},
+    {"TR_Solvar", "MnILangTurkish_Solvar", "Türkçe/Turkish", 10},
+    {"NL", "MnILangNederlands", "Nederlands", 11},
+    {"ES", "MnILangSpanish", "Spanish/Espaňol", 12},
+    {"PT", "MnILangPortuguese", "Portuguese/Portugues", 13},
+    {"ES_Brenta", "MnILangSpanish_Brenta", "Spanish/Espaňol", 14},
+};
+
+// The language mask of the edition this build applies (English and Turkish).
+constexpr unsigned kEditionLanguageMask = 130;
+
+// ---- Status bar notices, left to right after the copyright line (the fuel lamp sits between
+// the lock notice and the device text).
+struct TPanelRow {
+    const char* Name;
+    const char* Key;  // language key of the text; nullptr: fixed
+    const char* Text;
+    const char* Style;
+};
+
+constexpr TPanelRow kPanels[] = {
+    {"PnlStatus", "strComError", "Urządzenie niepodłączone", "color: rgb(255,0,0); font-weight: bold;"},
+    {"PnlStatusVer", "strVerError", "Niekompatybilność wersji", "color: rgb(255,0,0); font-weight: bold;"},
+    {"PnlStatusLock", nullptr, "Urządzenie zablokowane", "color: rgb(0,0,0); font-weight: bold;"},
+};
+
+QString Str(const char* text) { return QString::fromUtf8(text); }
+
+}  // namespace
+
+void TFormMain::BuildPages() {
+    pgCMain_ = new TPageControl(this);
+    pgCMain_->setObjectName("PgCMain");
+    setCentralWidget(pgCMain_);
+    pgCCalibration_ = new TPageControl;
+    pgCCalibration_->setObjectName("PgCCalibration");
+    pgCDiagnostyka_ = new TPageControl;
+    pgCDiagnostyka_->setObjectName("PgCDiagnostyka");
+    TPageControl* controls[] = {pgCMain_, pgCCalibration_, pgCDiagnostyka_};
+    for (const TPageRow& row : kPages) controls[row.Control]->AddSheet(Str(row.Name), Str(row.Caption));
+
+    auto host = [](QWidget* sheet, QWidget* content) {
+        auto* layout = new QVBoxLayout(sheet);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(content);
+    };
+    host(pgCMain_->Sheet("TbSCalibration"), pgCCalibration_);
+    host(pgCMain_->Sheet("TbSDiagnostic"), pgCDiagnostyka_);
+    readings_ = std::make_unique<app::TReadingsHost>(dm_, pgCMain_->Sheet("TbSMeasure"), this);
+    readings_->SetAutocalBusy([this] { return autocalActive_; });
+}
+
+void TFormMain::BuildMenu() {
+    QMenu* menus[MenuCount] = {};
+    for (int m = 0; m < MenuCount; ++m) {
+        if (m == MCalAutoPages) continue;
+        menus[m] = menuBar()->addMenu(Str(kMenus[m].Caption));
+        menus[m]->setObjectName(kMenus[m].Name);
+        menus[m]->menuAction()->setObjectName(QString("%1Item").arg(kMenus[m].Name));
+    }
+    connect(menus[MDevice], &QMenu::aboutToShow, this, &TFormMain::MenuDeviceClick);
+
+    for (const TMenuRow& row : kMenuRows) {
+        QMenu* menu = menus[row.Menu];
+        QAction* action = nullptr;
+        if (row.Flags & FSeparator) {
+            action = menu->addSeparator();
+        } else if (row.Flags & FSubmenu) {
+            menus[MCalAutoPages] = menu->addMenu(Str(kMenus[MCalAutoPages].Caption));
+            menus[MCalAutoPages]->setObjectName("MnIWindowCalAutoPagesMenu");
+            action = menus[MCalAutoPages]->menuAction();
+        } else {
+            action = menu->addAction(Str(row.Caption));
+            // Shortcuts also work while their menu is closed or hidden.
+            addAction(action);
+        }
+        action->setObjectName(row.Name);
+        if (*row.Shortcut) action->setShortcut(QKeySequence(Str(row.Shortcut)));
+        action->setVisible(!(row.Flags & FHidden));
+        action->setEnabled(!(row.Flags & FDisabled));
+        if (row.Handler) {
+            const auto handler = row.Handler;
+            connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+        } else if (row.MainSheet) {
+            const TMenuRow* r = &row;
+            connect(action, &QAction::triggered, this, [this, r] {
+                QWidget* inner = r->InnerSheet ? Sheet(r->InnerSheet) : nullptr;
+                const bool innerHidden = inner && r->AltMainSheet &&
+                                         !qobject_cast<TPageControl*>(inner->parentWidget()->parentWidget())
+                                              ->SheetVisible(inner);
+                if (innerHidden)
+                    SwitchToWindowItem(r->AltMainSheet, r->AltInnerSheet);
+                else
+                    SwitchToWindowItem(r->MainSheet, r->InnerSheet);
+            });
+        }
+    }
+
+    // One item per language, hidden unless the edition offers it. Switching languages belongs to
+    // the language manager, which connects to these items.
+    for (const TLanguageRow& row : kLanguages) {
+        QAction* action = menus[MLang]->addAction(Str(row.Caption));
+        action->setObjectName(row.Name);
+        action->setData(Str(row.Code));
+        action->setCheckable(true);
+        action->setVisible((kEditionLanguageMask >> row.MaskBit) & 1u);
+    }
+}
+
+void TFormMain::BuildStatusBar() {
+    auto* field = new QLabel(this);
+    field->setObjectName("StatusField");
+    statusBar()->addWidget(field, 1);
+    for (const TPanelRow& row : kPanels) {
+        auto* panel = new QLabel(this);
+        panel->setObjectName(row.Name);
+        panel->setText(row.Key ? QString::fromStdString(lang::Text(row.Key, row.Text)) : Str(row.Text));
+        panel->setStyleSheet(Str(row.Style));
+        panel->setVisible(false);
+        statusBar()->addPermanentWidget(panel);
+    }
+    Panel("PnlStatus")->setVisible(true);
+    if (QWidget* lamp = readings_->Lamp()) statusBar()->addPermanentWidget(lamp);
+    auto* info = new QLabel("----", this);
+    info->setObjectName("PnlStatusDeviceInfo");
+    statusBar()->addPermanentWidget(info);
+}
+
+void TFormMain::BuildTimers() {
+    timerek_ = new QTimer(this);
+    timerek_->setObjectName("Timerek");
+    timerek_->setInterval(200);
+    connect(timerek_, &QTimer::timeout, this, [this] { TimerekTimer(true); });
+    timerMapa_ = new QTimer(this);
+    timerMapa_->setObjectName("TimerMapa");
+    timerMapa_->setInterval(5000);  // the map page reads its map on each timeout
+    timer1_ = new QTimer(this);
+    timer1_->setObjectName("Timer1");
+    timer1_->setInterval(60000);  // the update reminder counts its minutes on each timeout
+}

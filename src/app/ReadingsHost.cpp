@@ -1,0 +1,65 @@
+#include "app/ReadingsHost.h"
+
+#include <QVBoxLayout>
+#include <QWidget>
+
+#if ZEFRO_HAVE_READINGS_PAGE
+#include "app/readings/FuelLamp.h"
+#include "app/readings/ReadingsPage.h"
+#endif
+
+namespace app {
+
+#if ZEFRO_HAVE_READINGS_PAGE
+struct TReadingsHost::TImpl {
+    TReadingsPage* Page = nullptr;
+    TFuelLamp* Lamp = nullptr;
+};
+
+TReadingsHost::TReadingsHost(TDataManager& dm, QWidget* sheet, QWidget* lampParent) : impl_(new TImpl) {
+    impl_->Page = new TReadingsPage(dm, sheet);
+    auto* layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(impl_->Page);
+    impl_->Lamp = new TFuelLamp(dm, lampParent);
+    QObject::connect(impl_->Lamp, &TFuelLamp::FuelSwitched, impl_->Page, [page = impl_->Page] {
+        page->RefreshSwitchPanel();
+    });
+}
+
+QWidget* TReadingsHost::Page() const { return impl_->Page; }
+QWidget* TReadingsHost::Lamp() const { return impl_->Lamp; }
+void TReadingsHost::Refresh() { impl_->Page->Refresh(); }
+void TReadingsHost::RebuildLayout(bool resetSelector) { impl_->Page->RebuildLayout(resetSelector); }
+void TReadingsHost::RefreshPressureSensorLayout() { impl_->Page->RefreshPressureSensorLayout(); }
+void TReadingsHost::RefreshSwitchPanel() { impl_->Page->RefreshSwitchPanel(); }
+void TReadingsHost::SetLocked(bool locked) { impl_->Page->SetLocked(locked); }
+void TReadingsHost::UpdateLamp() { impl_->Lamp->Update(); }
+void TReadingsHost::SetAutocalBusy(std::function<bool()> busy) { impl_->Lamp->AutocalBusy = std::move(busy); }
+#else
+// Without the readings page library: an empty page and no lamp.
+struct TReadingsHost::TImpl {
+    QWidget* Page = nullptr;
+};
+
+TReadingsHost::TReadingsHost(TDataManager&, QWidget* sheet, QWidget*) : impl_(new TImpl) {
+    impl_->Page = new QWidget(sheet);
+    auto* layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(impl_->Page);
+}
+
+QWidget* TReadingsHost::Page() const { return impl_->Page; }
+QWidget* TReadingsHost::Lamp() const { return nullptr; }
+void TReadingsHost::Refresh() {}
+void TReadingsHost::RebuildLayout(bool) {}
+void TReadingsHost::RefreshPressureSensorLayout() {}
+void TReadingsHost::RefreshSwitchPanel() {}
+void TReadingsHost::SetLocked(bool) {}
+void TReadingsHost::UpdateLamp() {}
+void TReadingsHost::SetAutocalBusy(std::function<bool()>) {}
+#endif
+
+TReadingsHost::~TReadingsHost() = default;
+
+}  // namespace app

@@ -1,0 +1,142 @@
+#include "widgets/Dialogs.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+
+#include <string>
+
+#include "settings/LangText.h"
+
+namespace dialogs {
+namespace {
+
+int& Depth() {
+    static int depth = 0;
+    return depth;
+}
+
+TDialogAnswerer& Answerer() {
+    static TDialogAnswerer answerer;
+    return answerer;
+}
+
+// Language keys of the buttons by their standard role.
+struct TButtonKey {
+    QMessageBox::StandardButton Button;
+    const char* Key;
+};
+constexpr TButtonKey kButtonKeys[] = {
+    {QMessageBox::Ok, "SMsgDlgOK"},       {QMessageBox::Cancel, "SMsgDlgCancel"},
+    {QMessageBox::Abort, "SMsgDlgAbort"}, {QMessageBox::Retry, "SMsgDlgRetry"},
+    {QMessageBox::Ignore, "SMsgDlgIgnore"}, {QMessageBox::Yes, "SMsgDlgYes"},
+    {QMessageBox::No, "SMsgDlgNo"},       {QMessageBox::YesToAll, "SMsgDlgYesToAll"},
+    {QMessageBox::NoToAll, "SMsgDlgNoToAll"},
+};
+
+QMessageBox::Icon IconOf(EDialogKind kind) {
+    switch (kind) {
+        case EDialogKind::Information: return QMessageBox::Information;
+        case EDialogKind::Warning: return QMessageBox::Warning;
+        case EDialogKind::Error: return QMessageBox::Critical;
+        case EDialogKind::Confirmation: return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButtons ButtonsOf(EDialogButtons buttons) {
+    switch (buttons) {
+        case EDialogButtons::Ok: return QMessageBox::Ok;
+        case EDialogButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+        case EDialogButtons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    }
+    return QMessageBox::Ok;
+}
+
+EModalResult ResultOf(int button) {
+    switch (button) {
+        case QMessageBox::Ok: return EModalResult::Ok;
+        case QMessageBox::Yes: return EModalResult::Yes;
+        case QMessageBox::No: return EModalResult::No;
+        case QMessageBox::Cancel: return EModalResult::Cancel;
+        default: return EModalResult::None;
+    }
+}
+
+EModalResult ShowBox(const TDialogRequest& request) {
+    QWidget* owner = QApplication::activeWindow();
+    QMessageBox box(IconOf(request.Kind), request.Caption, request.Text, ButtonsOf(request.Buttons), owner);
+    for (const TButtonKey& entry : kButtonKeys) {
+        if (QAbstractButton* button = box.button(entry.Button)) {
+            const std::string framework = button->text().toStdString();
+            button->setText(QString::fromStdString(lang::Text(entry.Key, framework)));
+        }
+    }
+    QApplication::beep();
+    const int answer = box.exec();
+    return ResultOf(answer);
+}
+
+// Keeps the depth raised while a dialog is open.
+class TDepthGuard {
+public:
+    TDepthGuard() { ++Depth(); }
+    ~TDepthGuard() { --Depth(); }
+    TDepthGuard(const TDepthGuard&) = delete;
+    TDepthGuard& operator=(const TDepthGuard&) = delete;
+};
+
+}  // namespace
+
+EModalResult ShowMessageDialog(const QString& text, const QString& caption, EDialogKind kind,
+                               EDialogButtons buttons) {
+    if (Depth() != 0) return EModalResult::None;
+    TDepthGuard guard;
+    TDialogRequest request;
+    request.Kind = kind;
+    request.Buttons = buttons;
+    request.Text = text;
+    request.Caption = caption.isEmpty() ? QApplication::applicationDisplayName() : caption;
+    if (Answerer()) {
+        // A copy: the answerer may replace itself while it runs.
+        const TDialogAnswerer answerer = Answerer();
+        return answerer(request);
+    }
+    return ShowBox(request);
+}
+
+void ShowInfo(const QString& text, const QString& caption) {
+    ShowMessageDialog(text, caption, EDialogKind::Information, EDialogButtons::Ok);
+}
+
+void ShowWarning(const QString& text, const QString& caption) {
+    ShowMessageDialog(text, caption, EDialogKind::Warning, EDialogButtons::Ok);
+}
+
+void ShowError(const QString& text, const QString& caption) {
+    ShowMessageDialog(text, caption, EDialogKind::Error, EDialogButtons::Ok);
+}
+
+bool AskYesNo(const QString& text, const QString& caption) {
+    return ShowMessageDialog(text, caption, EDialogKind::Confirmation, EDialogButtons::YesNo) ==
+           EModalResult::Yes;
+}
+
+EModalResult AskYesNoCancel(const QString& text, const QString& caption) {
+    const EModalResult r = ShowMessageDialog(text, caption, EDialogKind::Confirmation, EDialogButtons::YesNoCancel);
+    // A closed box (Esc) and a refused request both count as Cancel.
+    return (r == EModalResult::Yes || r == EModalResult::No) ? r : EModalResult::Cancel;
+}
+
+EModalResult AskSaveChanges() {
+    const QString text = QString::fromStdString(
+        lang::Text("strQuestWriteChangedData", "Dane zostały zmienione. Czy zapisać zmiany?"));
+    const QString caption = QString::fromStdString(lang::Text("strConfirmDataSave", "Zapis danych"));
+    return AskYesNoCancel(text, caption);
+}
+
+bool DialogOpen() { return Depth() != 0; }
+
+void SetDialogAnswerer(TDialogAnswerer answerer) { Answerer() = std::move(answerer); }
+
+}  // namespace dialogs
