@@ -12,9 +12,9 @@
 
 using Bytes = std::vector<uint8_t>;
 
-class Decoding : public ::testing::Test {
+class ReplyDecoding : public ::testing::Test {
 protected:
-    Decoding() : manager(*link.Port, data) {
+    ReplyDecoding() : manager(*link.Port, data) {
         link.Port->Open();
         manager.LinkOk = true;
         manager.LastCycleFailed = false;
@@ -24,7 +24,7 @@ protected:
     TDataManager manager;
 };
 
-TEST_F(Decoding, MainReadingsUnpackFlagsAndZeroGasWherePetrolIsZero) {
+TEST_F(ReplyDecoding, MainReadingsUnpackFlagsAndZeroGasWherePetrolIsZero) {
     link.Controller->Blocks[0x05] = {
         0x11, 0x22, 0x33, 0x44, 0x55, 0x66,  // Psys, Tred, Tgas, supply, level, lambda
         0x11, 0x88,                          // speed word
@@ -50,7 +50,7 @@ TEST_F(Decoding, MainReadingsUnpackFlagsAndZeroGasWherePetrolIsZero) {
     EXPECT_EQ(link.TakeCodes(), (Bytes{0x05}));
 }
 
-TEST_F(Decoding, SecondBlockOnlyAboveFourInjectorsAndOnlyAfterADecodedFirst) {
+TEST_F(ReplyDecoding, SecondBlockOnlyAboveFourInjectorsAndOnlyAfterADecodedFirst) {
     link.Controller->Blocks[0x06] = {0, 5, 0, 6, 0, 0, 0, 8, 0, 50, 0, 60, 0, 70, 0, 80};
     const struct {
         uint8_t InjSW;
@@ -77,7 +77,7 @@ TEST_F(Decoding, SecondBlockOnlyAboveFourInjectorsAndOnlyAfterADecodedFirst) {
     EXPECT_EQ(data.GasTime[8], 80u);
 }
 
-TEST_F(Decoding, StatusBlockByFamily) {
+TEST_F(ReplyDecoding, StatusBlockByFamily) {
     link.Controller->Blocks[0x21] = {0x53, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x42, 0x09};
     EXPECT_TRUE(manager.ReadStatusOld());
     EXPECT_EQ(data.CalState, 3);
@@ -100,7 +100,7 @@ TEST_F(Decoding, StatusBlockByFamily) {
     EXPECT_EQ(data.StatusByte, 0);
 }
 
-TEST_F(Decoding, SwitchFuelKeepsWorkTypeExceptWizardSteps) {
+TEST_F(ReplyDecoding, SwitchFuelKeepsWorkTypeExceptWizardSteps) {
     for (uint8_t n : {1, 6, 7, 10, 0}) {
         const uint8_t before = manager.WorkType;
         EXPECT_TRUE(manager.SwitchFuel(n));
@@ -152,9 +152,9 @@ TEST(VersionTexts, LongTextAndSerial) {
     EXPECT_EQ(manager.SerialText(), "0004207100100");
 }
 
-class Identification : public Decoding {};
+class ControllerIdentification : public ReplyDecoding {};
 
-TEST_F(Identification, BuildSuffixAndRevisionByFamily) {
+TEST_F(ControllerIdentification, BuildSuffixAndRevisionByFamily) {
     const struct {
         uint8_t Firmware;
         char Revision;
@@ -178,7 +178,7 @@ TEST_F(Identification, BuildSuffixAndRevisionByFamily) {
     }
 }
 
-TEST_F(Identification, UsaFlagNeedsIdentByte3AndASuccessfulLowValue) {
+TEST_F(ControllerIdentification, UsaFlagNeedsIdentByte3AndASuccessfulLowValue) {
     const struct {
         uint8_t IdentByte3;
         uint16_t Value26;
@@ -198,7 +198,7 @@ TEST_F(Identification, UsaFlagNeedsIdentByte3AndASuccessfulLowValue) {
     }
 }
 
-TEST_F(Identification, CheckVersionAcceptsThreeCodesAndShowsTheMismatch) {
+TEST_F(ControllerIdentification, CheckVersionAcceptsThreeCodesAndShowsTheMismatch) {
     std::string caption, text;
     manager.ShowMessage = [&](const std::string& c, const std::string& t) { caption = c, text = t; };
     manager.LangText = [](const std::string& key) { return "<" + key + ">"; };
@@ -217,7 +217,7 @@ TEST_F(Identification, CheckVersionAcceptsThreeCodesAndShowsTheMismatch) {
     EXPECT_EQ(text, "<strInfoProgVer> [3.0.3.3] <strInfoVer> [31]");
 }
 
-TEST_F(Identification, RevisionRulesAtConnection) {
+TEST_F(ControllerIdentification, RevisionRulesAtConnection) {
     const struct {
         char Letter;
         bool Known;
@@ -233,7 +233,7 @@ TEST_F(Identification, RevisionRulesAtConnection) {
     }
 }
 
-TEST_F(Identification, NewerRevisionDoesNotOutliveItsController) {
+TEST_F(ControllerIdentification, NewerRevisionDoesNotOutliveItsController) {
     link.Controller->Ident[0] = 'H';
     manager.LinkOk = false;
     manager.PollCycle(PollNothing);
@@ -270,7 +270,7 @@ TEST(DeviceRecord, WipeKeepsOnlyFirmwareVersionAndInjectorCount) {
     EXPECT_EQ(data.InjSW, expected.InjSW);
 }
 
-TEST_F(Identification, CompileInfoKeepsEightAndElevenCharactersAsSent) {
+TEST_F(ControllerIdentification, CompileInfoKeepsEightAndElevenCharactersAsSent) {
     Bytes texts = {'1', '2', ':', '3', '4', ':', '5', '6', 'D', 'e', 'c', ' ', '1', '3', ' ', '2', '0', '\t', '6'};
     link.Controller->Blocks[0x02] = texts;
     EXPECT_TRUE(manager.ReadCompileInfo());
@@ -278,14 +278,14 @@ TEST_F(Identification, CompileInfoKeepsEightAndElevenCharactersAsSent) {
     EXPECT_EQ(data.CompileDate, "Dec 13 20\t6");
 }
 
-// ---- Configuration
+// ---- Configuration read
 
-class Configuration : public Decoding {
+class ConfigurationTransfer : public ReplyDecoding {
 protected:
     TDevData devData{data, manager};
 };
 
-TEST_F(Configuration, OlderFamilyReadsBlockAndParametersAndLimitsInjectorsToHardware) {
+TEST_F(ConfigurationTransfer, OlderFamilyReadsBlockAndParametersAndLimitsInjectorsToHardware) {
     auto& c = *link.Controller;
     c.Firmware = 0x15;
     data.FirmwareVersion = 0x15;
@@ -325,7 +325,7 @@ TEST_F(Configuration, OlderFamilyReadsBlockAndParametersAndLimitsInjectorsToHard
     EXPECT_EQ((Bytes{codes[0], codes[1]}), (Bytes{0x40, 0x03}));
 }
 
-TEST_F(Configuration, PressureSensorOfThe14DeviceFollowsItsVariant) {
+TEST_F(ConfigurationTransfer, PressureSensorOfThe14DeviceFollowsItsVariant) {
     data.FirmwareVersion = 0x14;
     const std::pair<uint8_t, uint8_t> cases[] = {{0, 1}, {1, 2}, {2, 2}};
     for (const auto& [variant, sensor] : cases) {
@@ -336,7 +336,7 @@ TEST_F(Configuration, PressureSensorOfThe14DeviceFollowsItsVariant) {
     }
 }
 
-TEST_F(Configuration, MaskOutsideTheListKeepsTheCount) {
+TEST_F(ConfigurationTransfer, MaskOutsideTheListKeepsTheCount) {
     data.FirmwareVersion = 0x30;
     data.InjSW = 5;
     for (uint8_t mask : {0x03, 0x10, 0xFE}) {
@@ -349,7 +349,7 @@ TEST_F(Configuration, MaskOutsideTheListKeepsTheCount) {
     EXPECT_EQ(data.InjSW, 8);
 }
 
-TEST_F(Configuration, CurrentFamilyBlockParametersAndRevisionSteps) {
+TEST_F(ConfigurationTransfer, CurrentFamilyBlockParametersAndRevisionSteps) {
     auto& c = *link.Controller;
     c.Firmware = 0x30;
     data.FirmwareVersion = 0x30;
@@ -418,7 +418,7 @@ TEST_F(Configuration, CurrentFamilyBlockParametersAndRevisionSteps) {
     EXPECT_EQ(data.WriteBlockHead[1], 0xFF);
 }
 
-TEST_F(Configuration, NothingIsExchangedUnlessUnlockedAndKnown) {
+TEST_F(ConfigurationTransfer, NothingIsExchangedUnlessUnlockedAndKnown) {
     const std::pair<uint8_t, uint8_t> cases[] = {{0x30, LockStateLocked}, {0x30, 0}, {0x13, LockStateUnlocked}};
     for (const auto& [firmware, lock] : cases) {
         data.FirmwareVersion = firmware;
@@ -428,7 +428,7 @@ TEST_F(Configuration, NothingIsExchangedUnlessUnlockedAndKnown) {
     EXPECT_TRUE(link.Line->Writes.empty());
 }
 
-TEST_F(Configuration, FailedBlockReadStopsTheSequence) {
+TEST_F(ConfigurationTransfer, FailedBlockReadStopsTheSequence) {
     link.Controller->Silent = {0xD8};
     data.FirmwareVersion = 0x30;
     data.LockState = LockStateUnlocked;
@@ -437,7 +437,7 @@ TEST_F(Configuration, FailedBlockReadStopsTheSequence) {
     EXPECT_EQ(link.TakeCodes(), (Bytes{0x07, 0x07, 0x40, 0xD8}));
 }
 
-TEST_F(Configuration, BlockComposedFromTheRecordReadsBackTheSame) {
+TEST_F(ConfigurationTransfer, BlockComposedFromTheRecordReadsBackTheSame) {
     data.FirmwareVersion = 0x30;
     data.InjType = 3;
     data.FuelType = 1;
@@ -486,7 +486,7 @@ TEST(DevDataAccess, KeysTransformsAndMarkerBits) {
     EXPECT_EQ(data.Markers, 0x0008);
 }
 
-TEST_F(Decoding, ModelBlockAndParametersUseOneEncoding) {
+TEST_F(ReplyDecoding, ModelBlockAndParametersUseOneEncoding) {
     // Mult 1.25, Offset -1.0 ms, P 5/10/15/20 ms, E +10 % (4506) and -5 % (3891)
     const uint16_t words[] = {1280, 0xFF45, 935, 1870, 2805, 3740, 4506, 3891, 4096, 4096};
     Bytes block;
@@ -508,7 +508,7 @@ TEST_F(Decoding, ModelBlockAndParametersUseOneEncoding) {
     EXPECT_DOUBLE_EQ(data.CorrectionOffset, -1.0);
 }
 
-TEST_F(Decoding, TroubleCodesAtConnectionSetPendingOnlyForStoredCodes) {
+TEST_F(ReplyDecoding, TroubleCodesAtConnectionSetPendingOnlyForStoredCodes) {
     auto& c = *link.Controller;
     c.Values[28] = 1;
     c.Blocks[0xD8] = Bytes(25, 0);
@@ -536,7 +536,7 @@ std::vector<Bytes> FramesOf(const std::vector<Bytes>& writes, uint8_t code) {
 }
 }  // namespace
 
-TEST_F(Configuration, OlderFamilyWriteSendsTheRecordAndReadsItBack) {
+TEST_F(ConfigurationTransfer, OlderFamilyWriteSendsTheRecordAndReadsItBack) {
     data.FirmwareVersion = 0x15;
     data.LockState = LockStateUnlocked;
     data.RevisionLetter = "D";
@@ -570,7 +570,7 @@ TEST_F(Configuration, OlderFamilyWriteSendsTheRecordAndReadsItBack) {
     EXPECT_EQ(data.InjSW, 6);
 }
 
-TEST_F(Configuration, CurrentFamilyWriteComposesOptionBytesAndTheBlock) {
+TEST_F(ConfigurationTransfer, CurrentFamilyWriteComposesOptionBytesAndTheBlock) {
     data.FirmwareVersion = 0x30;
     data.LockState = LockStateUnlocked;
     data.RevisionLetter = "F";
@@ -606,7 +606,7 @@ TEST_F(Configuration, CurrentFamilyWriteComposesOptionBytesAndTheBlock) {
     EXPECT_TRUE(FramesOf(w, 0xD8).empty());
 }
 
-TEST_F(Configuration, WriteNeedsTheLinkAndUnlockedSettings) {
+TEST_F(ConfigurationTransfer, WriteNeedsTheLinkAndUnlockedSettings) {
     data.FirmwareVersion = 0x30;
     const struct {
         bool Link;

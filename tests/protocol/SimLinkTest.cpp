@@ -24,7 +24,7 @@ struct SimCase {
     uint8_t InjSW;
 };
 
-class SimulatorLink : public ::testing::Test {
+class ProtocolOverSimulator : public ::testing::Test {
 protected:
     void Start(std::vector<std::string> args) {
         logPath = ::testing::TempDir() + "zefrosim-proto-" + std::to_string(::getpid()) + ".log";
@@ -59,7 +59,7 @@ protected:
     std::string logPath;
 };
 
-TEST_F(SimulatorLink, ConnectsIdentifiesReadsConfigurationAndPolls) {
+TEST_F(ProtocolOverSimulator, ConnectsIdentifiesReadsConfigurationAndPolls) {
     const SimCase cases[] = {
         {"0x14", {"--fw", "14"}, 0x14, true, 4},
         {"0x15 rev D", {"--fw", "15", "--rev", "D"}, 0x15, true, 4},
@@ -98,7 +98,7 @@ TEST_F(SimulatorLink, ConnectsIdentifiesReadsConfigurationAndPolls) {
     }
 }
 
-TEST_F(SimulatorLink, ConfigurationReadMatchesTheControllersFactorySettings) {
+TEST_F(ProtocolOverSimulator, ConfigurationReadMatchesTheControllersFactorySettings) {
     // The simulator's factory settings, by configuration-file key.
     const struct {
         const char* Firmware;
@@ -130,7 +130,7 @@ TEST_F(SimulatorLink, ConfigurationReadMatchesTheControllersFactorySettings) {
     }
 }
 
-TEST_F(SimulatorLink, WrittenConfigurationReadsBackOnTheNextConnection) {
+TEST_F(ProtocolOverSimulator, WrittenConfigurationReadsBackOnTheNextConnection) {
     const struct {
         const char* Firmware;
         const char* Revision;
@@ -162,7 +162,7 @@ TEST_F(SimulatorLink, WrittenConfigurationReadsBackOnTheNextConnection) {
     }
 }
 
-TEST_F(SimulatorLink, RevisionsDecideTheBuildSuffixAndTheNewerFlag) {
+TEST_F(ProtocolOverSimulator, RevisionsDecideTheBuildSuffixAndTheNewerFlag) {
     const struct {
         const char* Rev;
         bool SuffixRead;
@@ -182,7 +182,7 @@ TEST_F(SimulatorLink, RevisionsDecideTheBuildSuffixAndTheNewerFlag) {
     }
 }
 
-TEST_F(SimulatorLink, LockedControllerKeepsItsConfigurationUnread) {
+TEST_F(ProtocolOverSimulator, LockedControllerKeepsItsConfigurationUnread) {
     Start({"--fw", "30", "--locked"});
     ASSERT_TRUE(manager.Connect(1));
     EXPECT_EQ(data.LockState, LockStateLocked);
@@ -212,7 +212,7 @@ bool ReopenDiscardsPendingInput() {
     return got == 0;
 }
 
-TEST_F(SimulatorLink, FaultyLineEndsInACleanReconnection) {
+TEST_F(ProtocolOverSimulator, FaultyLineEndsInACleanReconnection) {
     if (!ReopenDiscardsPendingInput())
         GTEST_SKIP() << "reopening the port keeps stale input (the POSIX serial device does not flush on open)";
     const char* faults[] = {"drop:3", "corrupt:3", "stray:3", "late:3"};
@@ -236,7 +236,7 @@ TEST_F(SimulatorLink, FaultyLineEndsInACleanReconnection) {
     }
 }
 
-TEST(SilentLine, NobodyAnswersSoTheDeviceCountsAsAbsent) {
+TEST(ProtocolSilentLine, NobodyAnswersSoTheDeviceCountsAsAbsent) {
     testsupport::Pty pty;
     TComMultiPort port;
     ConfigureSharedPort(port);
