@@ -111,6 +111,9 @@ public:
         t.c_cc[VMIN] = 0;
         t.c_cc[VTIME] = 0;
         ::tcsetattr(fd, TCSANOW, &t);
+        // A freshly opened Windows port starts with empty buffers; whatever waited on the line
+        // (the tail of a late reply) is not the next reply.
+        ::tcflush(fd, TCIOFLUSH);
         fd_ = fd;
         return true;
     }

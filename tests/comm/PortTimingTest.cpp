@@ -122,6 +122,19 @@ TEST_F(PortTiming, WritesReachTheDevice) {
     EXPECT_EQ(pty.Received(), (std::vector<uint8_t>{0xC0, 0x05, 0x05, 0xCA}));
 }
 
+TEST(PortReopen, InputWaitingBeforeTheOpenIsDiscarded) {
+    testsupport::Pty pty;
+    TComMultiPort port;
+    ConfigureSharedPort(port);
+    port.SetDevicePath(pty.Path());
+    pty.Send({0xD0, 0x01, 0x30});  // the tail of a reply nobody read
+    port.Open();
+    uint8_t buffer[1];
+    uint32_t got = 0;
+    EXPECT_TRUE(port.Read(buffer, 1, got));
+    EXPECT_EQ(got, 0u);
+}
+
 TEST(PortClosed, ReadAndWriteFailWithoutRaising) {
     TComMultiPort port;
     uint8_t buffer[2] = {7, 7};
