@@ -142,6 +142,11 @@ TSize DisplaySize(int availableWidth, int maxHeight, double aspect);
 // bars keep their sizes).
 std::optional<int> BarHeight(int areaHeight, uint8_t injSW);
 inline constexpr int BarGap = 2;
+
+// Full scale of the bars: injection times in ticks (25 ms), engine speed in rpm, system pressure raw.
+inline constexpr int InjectionBarMaxTicks = 25 * 187;
+inline constexpr int SpeedBarMaxRpm = 8000;
+inline constexpr int PressureBarMaxRaw = 255;
 // Top of bar n (1-based), stacked from the first bar down; the markers use it too.
 int BarTop(int firstTop, int barHeight, int n);
 

@@ -1,0 +1,101 @@
+#pragma once
+// The readings page: what the installer watches while the engine runs. Digital displays of speed,
+// pressures, temperatures and lambda, the supply voltage, the petrol and gas injection times per
+// cylinder with their loads, the switch-panel replica and the gas injector corrections, refreshed
+// from the device record after each successful poll.
+
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <optional>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QProgressBar;
+class TDataManager;
+class TDigitalDisplay;
+
+namespace readingspage {
+class TInjectionPanel;
+class TSwitchPanel;
+struct TPie;
+}  // namespace readingspage
+
+class TReadingsPage : public QWidget {
+public:
+    explicit TReadingsPage(TDataManager& dm, QWidget* parent = nullptr);
+
+    // After a successful poll while the page is shown: every control from the record (costs a
+    // few controller reads: configuration byte 24, the overload and load values, and by sensor
+    // and firmware the pressure and nominal-temperature values).
+    void Refresh();
+    // After a connection, on resize and when the injector count changes: the injector choice,
+    // the bars of the active injectors and the proportional layout.
+    void RebuildLayout(bool resetSelector);
+    // When the page is entered.
+    void RefreshPressureSensorLayout();
+    // After a fuel-lamp click, and as part of Refresh.
+    void RefreshSwitchPanel();
+    // Shows the lock banner instead of the navigation panel.
+    void SetLocked(bool locked);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void CreateLeftColumn();
+    void CreateRightColumn();
+    void LayOut();
+    void LayOutLeftColumn(int fontPixels);
+    void LayOutRightColumn(int fontPixels);
+    void FillSelector(bool reset);
+    void UpdateMarkers();
+    void RefreshDisplays();
+    void RefreshLambda();
+    void RefreshInjection();
+    void RefreshCorrections();
+    void ColorDisplay(TDigitalDisplay* display);
+
+    TDataManager& dm_;
+    int fontPixels_ = 12;
+
+    // Left column
+    QFrame* speedPanel_ = nullptr;
+    QLabel* rpmCaption_ = nullptr;
+    TDigitalDisplay* rpm_ = nullptr;
+    QProgressBar* rpmBar_ = nullptr;
+    std::array<QLabel*, 4> captions_{};          // Psys, Pcol, Tred, Tgaz
+    std::array<TDigitalDisplay*, 4> sensors_{};  // the same order
+    QProgressBar* psysBar_ = nullptr;
+    QLabel* nominalCaption_ = nullptr;
+    QLabel* nominal_ = nullptr;
+    QFrame* lambdaPanel_ = nullptr;
+    QLabel* lambdaCaption_ = nullptr;
+    QLabel* lean_ = nullptr;
+    QLabel* rich_ = nullptr;
+    QFrame* lambdaBar_ = nullptr;
+    QLabel* lambdaMarker_ = nullptr;
+    TDigitalDisplay* lambda_ = nullptr;
+    QLabel* vbatCaption_ = nullptr;
+    QLabel* vbat_ = nullptr;
+    QLabel* vbatUnit_ = nullptr;
+    readingspage::TSwitchPanel* switchPanel_ = nullptr;
+    QFrame* sideBar1_ = nullptr;
+    QFrame* sideBar2_ = nullptr;
+
+    // Right column
+    QFrame* navPanel_ = nullptr;
+    QLabel* selectorCaption_ = nullptr;
+    QComboBox* selector_ = nullptr;
+    QLabel* lockBanner_ = nullptr;
+    readingspage::TInjectionPanel* petrol_ = nullptr;
+    readingspage::TInjectionPanel* gas_ = nullptr;
+    QFrame* corrPanel_ = nullptr;
+    QLabel* corrCaption_ = nullptr;
+    std::array<QLabel*, 8> corrections_{};
+
+    uint16_t value33_ = 0;  // read-only value 33 of this refresh (firmware 0x30)
+    bool petrolPieFull_ = false;
+    int injectors_ = 0;
+};

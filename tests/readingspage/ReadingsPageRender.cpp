@@ -1,0 +1,77 @@
+// Renders the readings page against the simulator into PNG files for a look by eye:
+// readings_page_render [output prefix]   (default /tmp/readings_)
+// One picture per engine (4 and 8 cylinders, on gas) and window size (800x600, 1920x1080).
+
+#include <QApplication>
+#include <QPixmap>
+#include <QThread>
+#include <QVBoxLayout>
+#include <cstdio>
+#include <string>
+
+#include "SimProcess.h"
+#include "app/readings/FuelLamp.h"
+#include "app/readings/ReadingsPage.h"
+#include "comm/SharedPort.h"
+#include "protocol/DataManager.h"
+
+namespace {
+
+bool Render(const QString& prefix, int cylinders) {
+    sim::SimProcess sim;
+    std::string error;
+    if (!sim.Start(ZEFROSIM_PATH, {"--fw", "30", "--cylinders", std::to_string(cylinders), "--no-pace", "--warm"},
+                   error)) {
+        std::fprintf(stderr, "simulator: %s\n", error.c_str());
+        return false;
+    }
+    TComMultiPort port;
+    ConfigureSharedPort(port);
+    port.SetDevicePath(sim.PortPath());
+    TZefroData data;
+    TDataManager dm(port, data);
+    if (!dm.Connect(1)) {
+        std::fprintf(stderr, "no controller on %s\n", sim.PortPath().c_str());
+        return false;
+    }
+    dm.SwitchFuel(4);  // gas at once
+    QThread::msleep(300);
+    dm.PollCycle(1);
+    dm.PollCycle(1);
+    data.LambdaType = 2;  // show the lambda panel even when the simulated car has none set
+
+    for (const QSize size : {QSize(800, 600), QSize(1920, 1080)}) {
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* page = new TReadingsPage(dm, &window);
+        auto* lamp = new TFuelLamp(dm, &window);
+        column->addWidget(page, 1);
+        column->addWidget(lamp, 0, Qt::AlignRight);
+        window.resize(size);
+        window.show();
+        QApplication::processEvents();
+        page->RebuildLayout(true);
+        for (int i = 0; i < 2; ++i) {
+            dm.PollCycle(1);
+            page->Refresh();
+        }
+        lamp->Update();
+        QApplication::processEvents();
+        const QString file = prefix + QString::number(cylinders) + QStringLiteral("cyl_") +
+                             QString::number(size.width()) + QLatin1Char('x') + QString::number(size.height()) +
+                             QStringLiteral(".png");
+        if (!window.grab().save(file)) return false;
+        std::printf("%s\n", file.toLocal8Bit().constData());
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QString prefix = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/readings_");
+    return Render(prefix, 4) && Render(prefix, 8) ? 0 : 1;
+}
