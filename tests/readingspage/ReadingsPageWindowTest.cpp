@@ -33,8 +33,9 @@ QApplication& App() {
     static int argc = 1;
     static char name[] = "readingspage_window_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: the chart module's globals outlive a static application at exit.
+    static auto* app = new QApplication(argc, argv);
+    return *app;
 }
 
 template <typename T>
