@@ -193,28 +193,7 @@ TEST_F(ProtocolOverSimulator, LockedControllerKeepsItsConfigurationUnread) {
     EXPECT_NE(data.SupplyRaw, 0);  // readings stay live
 }
 
-// True when closing and reopening a port discards input that was waiting, as a Windows serial
-// driver does. Recovery after a lost reply relies on it: the latch still writes the rest of the
-// burst, and the controller's answers to it wait in the input until the port is reopened.
-bool ReopenDiscardsPendingInput() {
-    testsupport::Pty pty;
-    TComMultiPort port;
-    ConfigureSharedPort(port);
-    port.SetDevicePath(pty.Path());
-    port.Open();
-    pty.Send({0xD0, 0x01, 0x30, 0x01});
-    ::usleep(20000);
-    port.Close();
-    port.Open();
-    uint8_t buffer[4] = {};
-    uint32_t got = 0;
-    port.Read(buffer, 4, got);
-    return got == 0;
-}
-
 TEST_F(ProtocolOverSimulator, FaultyLineEndsInACleanReconnection) {
-    if (!ReopenDiscardsPendingInput())
-        GTEST_SKIP() << "reopening the port keeps stale input (the POSIX serial device does not flush on open)";
     const char* faults[] = {"drop:3", "corrupt:3", "stray:3", "late:3"};
     for (const char* fault : faults) {
         SCOPED_TRACE(fault);
