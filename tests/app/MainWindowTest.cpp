@@ -1,0 +1,317 @@
+// The main window against the simulated controller: connection and status notices, a lost and
+// found controller, a locked controller, offline mode, the unsaved-changes question and the
+// revision message.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTimer>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SimProcess.h"
+#include "app/FMain.h"
+#include "app/PageControl.h"
+#include "comm/SharedPort.h"
+#include "protocol/DataManager.h"
+#include "widgets/Dialogs.h"
+
+namespace {
+
+using dialogs::EModalResult;
+using dialogs::TDialogRequest;
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "app_window_tests";
+        static char* argv[] = {name, nullptr};
+        if (!QApplication::instance()) new QApplication(argc, argv);
+    }
+
+    void SetUp() override {
+        ResetGlobals();
+        link_ = "/tmp/zefro-app-test-" + std::to_string(::getpid()) + "-link";
+        log_ = "/tmp/zefro-app-test-" + std::to_string(::getpid()) + ".log";
+        std::remove(log_.c_str());
+        dialogs::SetDialogAnswerer([this](const TDialogRequest& r) {
+            shown_.push_back(r);
+            return answer_ ? answer_(r) : EModalResult::Ok;
+        });
+    }
+
+    void TearDown() override {
+        window_.reset();
+        dialogs::SetDialogAnswerer({});
+        sim_.Stop();
+        ResetGlobals();
+        std::remove(link_.c_str());
+        std::remove(log_.c_str());
+    }
+
+    // The program's globals outlive a window; each case starts from a program that just started.
+    static void ResetGlobals() {
+        SharedPort().Close();
+        SharedPort().SetDevicePath({});
+        ZefroData() = TZefroData{};
+        TDataManager& dm = DataManager();
+        dm.LinkOk = false;
+        dm.CycleFailed = false;
+        dm.LastCycleFailed = true;
+        dm.FailedCycles = 0;
+        dm.JustConnected = false;
+        dm.RevisionKnown = false;
+        dm.RevisionNewer = false;
+        dm.TroubleCodesPending = false;
+        dm.WorkType = 0;
+    }
+
+    void StartSim(std::vector<std::string> args) {
+        args.insert(args.end(), {"--no-pace", "--link", link_});
+        std::string error;
+        ASSERT_TRUE(sim_.Start(ZEFROSIM_PATH, args, error)) << error;
+    }
+
+    // Opens the window on the simulator's link; the test drives the ticks itself.
+    TFormMain& Open(QStringList args = {}) {
+        args << "--port" << QString::fromStdString(link_);
+        window_ = std::make_unique<TFormMain>(args);
+        window_->show();
+        window_->Timerek()->stop();
+        return *window_;
+    }
+
+    static bool WaitFor(const std::function<bool()>& done, int ms) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done()) {
+            if (clock.elapsed() > ms) return false;
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return true;
+    }
+
+    bool Hidden(const char* name) const { return window_->findChild<QWidget*>(name)->isHidden(); }
+    QString Text(const char* name) const { return window_->findChild<QLabel*>(name)->text(); }
+    QAction* Item(const char* name) const { return window_->findChild<QAction*>(name); }
+    bool TabShown(const char* name) const {
+        return window_->PgCMain()->SheetVisible(window_->Sheet(name));
+    }
+
+    sim::SimProcess sim_;
+    std::string link_;
+    std::string log_;
+    std::unique_ptr<TFormMain> window_;
+    std::vector<TDialogRequest> shown_;
+    std::function<EModalResult(const TDialogRequest&)> answer_;
+};
+
+TEST_F(MainWindowTest, StartConnectsAndTheWindowFollowsTheFamily) {
+    struct Case {
+        const char* Firmware;
+        const char* Device;
+        const char* ShownPage;
+        const char* HiddenPage;
+        const char* F3Item;
+        const char* OtherItem;
+    } const cases[] = {
+        {"30", "30 F", "TbSConfigurator", "TbSConfig", "MnIConfigurator", "MnIWindowConfig"},
+        {"14", "14 C", "TbSConfig", "TbSConfigurator", "MnIWindowConfig", "MnIConfigurator"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Firmware);
+        StartSim({"--fw", c.Firmware});
+        TFormMain& w = Open();
+        EXPECT_TRUE(DataManager().LinkOk);
+        w.TimerekTimer();
+        EXPECT_TRUE(Hidden("PnlStatus"));
+        EXPECT_TRUE(Hidden("PnlStatusVer"));
+        EXPECT_TRUE(Hidden("PnlStatusLock"));
+        EXPECT_EQ(Text("PnlStatusDeviceInfo"), c.Device);
+        EXPECT_TRUE(w.windowTitle().endsWith(QString(" - Gas ECU: ") + c.Device)) << w.windowTitle().toStdString();
+        EXPECT_TRUE(TabShown(c.ShownPage));
+        EXPECT_FALSE(TabShown(c.HiddenPage));
+        EXPECT_FALSE(TabShown("TbSTests"));
+        EXPECT_EQ(Item(c.F3Item)->shortcut(), QKeySequence(Qt::Key_F3));
+        EXPECT_TRUE(Item(c.OtherItem)->shortcut().isEmpty());
+        EXPECT_TRUE(Item("MnIDeviceLock")->isEnabled());
+        EXPECT_FALSE(Item("MnIDeviceUnlock")->isEnabled());
+        EXPECT_EQ(w.Timerek()->interval(), 200);
+        EXPECT_TRUE(shown_.empty());
+        window_.reset();
+        sim_.Stop();
+        ResetGlobals();
+    }
+}
+
+TEST_F(MainWindowTest, LostThenSearchingThenReconnectedWithoutUserAction) {
+    StartSim({});
+    TFormMain& w = Open();
+    w.TimerekTimer();
+    ASSERT_TRUE(DataManager().LinkOk);
+
+    sim_.Stop();
+    w.TimerekTimer();
+    // Lost: the link is down, a notice shows, the device is still the one last seen.
+    EXPECT_FALSE(DataManager().LinkOk);
+    EXPECT_TRUE(!Hidden("PnlStatus") || !Hidden("PnlStatusVer"));
+    EXPECT_EQ(Text("PnlStatusDeviceInfo"), "30 F");
+
+    w.TimerekTimer();
+    // Searching: no controller, 1.5 s ticks.
+    EXPECT_EQ(ZefroData().FirmwareVersion, 0);
+    EXPECT_FALSE(Hidden("PnlStatus"));
+    EXPECT_TRUE(Hidden("PnlStatusVer"));
+    EXPECT_EQ(Text("PnlStatusDeviceInfo"), "----");
+    EXPECT_EQ(w.Timerek()->interval(), 1500);
+
+    // The controller comes back at the same path; the running timer finds it.
+    StartSim({});
+    w.Timerek()->start();
+    EXPECT_TRUE(WaitFor([&] { return DataManager().LinkOk && Hidden("PnlStatus"); }, 10000));
+    EXPECT_EQ(ZefroData().FirmwareVersion, 0x30);
+    EXPECT_TRUE(WaitFor([&] { return Text("PnlStatusDeviceInfo") == "30 F"; }, 3000));
+    EXPECT_TRUE(WaitFor([&] { return w.Timerek()->interval() == 200; }, 3000));
+}
+
+TEST_F(MainWindowTest, LockedControllerKeepsReadingsLiveAndConfigurationZero) {
+    StartSim({"--locked"});
+    TFormMain& w = Open();
+    for (int tick = 0; tick < 3; ++tick) {
+        SCOPED_TRACE(tick);
+        w.TimerekTimer();
+        const TZefroData& d = ZefroData();
+        EXPECT_FALSE(Hidden("PnlStatusLock"));
+        EXPECT_TRUE(Hidden("PnlStatus"));
+        EXPECT_FALSE(Item("MnIDeviceLock")->isEnabled());
+        EXPECT_TRUE(Item("MnIDeviceUnlock")->isEnabled());
+        EXPECT_FALSE(Item("MnIFileSaveAs")->isVisible());
+        EXPECT_FALSE(Item("MnIFileLoadCnf")->isVisible());
+        EXPECT_EQ(d.FirmwareVersion, 0x30);
+        EXPECT_NE(d.RpmWord, 0);
+        EXPECT_NE(d.PetrolTime[1], 0u);
+        EXPECT_EQ(d.InjType, 0);
+        EXPECT_EQ(d.RPMsource, 0);
+        EXPECT_EQ(d.LambdaType, 0);
+        EXPECT_EQ(d.EngineCubicCapacity, 0);
+    }
+}
+
+TEST_F(MainWindowTest, OfflineSendsNothingAtAll) {
+    StartSim({"--log", log_});
+    TFormMain& w = Open({"-offline"});
+    EXPECT_TRUE(w.OfflineMode());
+    w.Timerek()->start();
+    for (int i = 0; i < 3; ++i) w.TimerekTimer(true);
+    Item("MnIDeviceConnect")->trigger();
+    for (const char* page : {"TbSConfigurator", "TbSCalibration", "TbSCalMap", "TbSCalAuto", "TbSDiagnostic",
+                             "TbSDgnAdvance", "TbSDgnErrorCodes", "TbSMeasure"})
+        w.SwitchToSheet(page);
+    WaitFor([] { return false; }, 700);
+    EXPECT_EQ(ZefroData().FirmwareVersion, 0);
+    EXPECT_FALSE(Hidden("PnlStatus"));
+    window_.reset();
+    sim_.Stop();
+
+    std::ifstream log(log_);
+    ASSERT_TRUE(log.good()) << "the simulator wrote no log";
+    std::string line;
+    while (std::getline(log, line)) EXPECT_NE(line.rfind(">", 0), 0u) << line;
+}
+
+TEST_F(MainWindowTest, LeavingTheModifiedConfigurationPageAsksFirst) {
+    StartSim({"--fw", "14"});
+    TFormMain& w = Open();
+    w.TimerekTimer();
+    TPageControl* pages = w.PgCMain();
+    QWidget* config = w.Sheet("TbSConfig");
+    QWidget* readings = w.Sheet("TbSMeasure");
+    ASSERT_TRUE(pages->SheetVisible(config));
+
+    int writes = 0;
+    bool writeSucceeds = true;
+    w.WriteConfiguration = [&] {
+        ++writes;
+        return writeSucceeds;
+    };
+    struct Case {
+        EModalResult Answer;
+        bool WriteOk;
+        bool ByMenu;
+        bool Leaves;
+        int Writes;
+    } const cases[] = {
+        {EModalResult::Cancel, true, false, false, 0},
+        {EModalResult::Cancel, true, true, false, 0},   // the menu goes through the same question
+        {EModalResult::No, true, false, true, 0},
+        {EModalResult::Yes, true, true, true, 1},
+        {EModalResult::Yes, false, false, false, 1},  // a write that failed keeps the changes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.Answer) * 10 + c.WriteOk);
+        answer_ = {};
+        ASSERT_TRUE(pages->SwitchTo(config));
+        w.SetModified(true);
+        ASSERT_TRUE(w.Modified());
+        shown_.clear();
+        writes = 0;
+        writeSucceeds = c.WriteOk;
+        answer_ = [&](const TDialogRequest&) { return c.Answer; };
+        if (c.ByMenu)
+            Item("MnIWindowMeasure")->trigger();
+        else
+            pages->SwitchTo(readings);
+        ASSERT_EQ(shown_.size(), 1u);
+        EXPECT_EQ(shown_[0].Buttons, dialogs::EDialogButtons::YesNoCancel);
+        EXPECT_EQ(pages->ActiveSheet(), c.Leaves ? readings : config);
+        EXPECT_EQ(writes, c.Writes);
+        if (!c.Leaves) {
+            EXPECT_TRUE(w.Modified());
+            answer_ = [](const TDialogRequest&) { return EModalResult::No; };
+            ASSERT_TRUE(pages->SwitchTo(readings));
+        }
+    }
+    // Without changes the page is left without a question.
+    ASSERT_TRUE(pages->SwitchTo(config));
+    shown_.clear();
+    EXPECT_TRUE(pages->SwitchTo(readings));
+    EXPECT_TRUE(shown_.empty());
+}
+
+TEST_F(MainWindowTest, NewerRevisionMessageShowsOnceEvenFromNestedTicks) {
+    StartSim({"--rev", "H"});
+    TFormMain& w = Open();
+    int nestedTicks = 0;
+    answer_ = [&](const TDialogRequest& r) {
+        if (r.Kind == dialogs::EDialogKind::Information && nestedTicks == 0) {
+            ++nestedTicks;
+            DataManager().RevisionNewer = true;
+            w.TimerekTimer();  // a tick that arrives while the box is open
+        }
+        return EModalResult::Ok;
+    };
+    w.TimerekTimer();
+    EXPECT_EQ(shown_.size(), 1u);
+    EXPECT_FALSE(w.SoftCompatShown());
+    EXPECT_TRUE(w.windowTitle().contains(" -!!! ")) << w.windowTitle().toStdString();
+    w.TimerekTimer();
+    EXPECT_EQ(shown_.size(), 1u);
+    // Entering another page lets the message come again.
+    ASSERT_TRUE(w.SwitchToSheet("TbSSchema"));
+    w.TimerekTimer();
+    EXPECT_EQ(shown_.size(), 2u);
+}
+
+}  // namespace
