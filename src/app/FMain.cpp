@@ -181,9 +181,10 @@ void TFormMain::TimerekTimer(bool fromTimer) {
     dm_.ReadIdentification();
     RefreshStatusTexts();
 
-    const bool versionMismatch = d.FirmwareVersion != 0 && !dm_.CheckVersion(false);
-    Panel("PnlStatusVer")->setVisible(versionMismatch);
-    Panel("PnlStatus")->setVisible(!((versionMismatch || dm_.LinkOk) && d.FirmwareVersion != 0));
+    const bool versionOk = d.FirmwareVersion == 0 || dm_.CheckVersion(false);
+    const app::TStatusNotices notices = app::StatusNoticesOf(d.FirmwareVersion, versionOk, dm_.LinkOk);
+    Panel("PnlStatusVer")->setVisible(notices.VersionMismatch);
+    Panel("PnlStatus")->setVisible(notices.NotConnected);
 
     ApplyLockState();
     // While locked every tick wipes the record; fetch the readings again so they stay live.
