@@ -101,6 +101,15 @@ void SetFontPixels(QWidget* w, int pixels, bool bold = false) {
     w->setFont(f);
 }
 
+// A caption at the page's text size, smaller where its text would not fit the width.
+void FitCaption(QLabel* label, int pixels, int width) {
+    QFont f = label->font();
+    f.setBold(true);
+    for (f.setPixelSize(pixels); f.pixelSize() > 8; f.setPixelSize(f.pixelSize() - 1))
+        if (QFontMetrics(f).horizontalAdvance(label->text()) <= width - 2) break;
+    label->setFont(f);
+}
+
 std::array<uint32_t, 8> Cylinders(const uint32_t (&table)[MaxCylinders + 1]) {
     std::array<uint32_t, 8> out{};
     std::copy(std::begin(table) + 1, std::end(table), out.begin());
@@ -421,9 +430,10 @@ void TReadingsPage::LayOutLeftColumn(int fp) {
     rpm_->setGeometry(Gap, (speedH - rpmSize.Height) / 2, rpmSize.Width, rpmSize.Height);
     const int sideX = Gap + rpmSize.Width + 2 * Gap;
     const int sideW = std::max(10, colW - sideX - Gap);
-    const int barH = std::max(12, speedH / 4);
-    rpmCaption_->setGeometry(sideX, speedH / 2 - capH - 4, sideW, capH + 4);
-    rpmBar_->setGeometry(sideX, speedH / 2 + 2, sideW, barH);
+    const int barH = std::max(12, speedH / 3);
+    const int groupTop = std::max(0, (speedH - (fp * 2 + 4 + barH)) / 2);
+    rpmCaption_->setGeometry(sideX, groupTop, sideW, fp * 2);
+    rpmBar_->setGeometry(sideX, groupTop + fp * 2 + 4, sideW, barH);
 
     // Below: two rows of two displays, the lambda panel, then the supply voltage and the switch panel.
     const int cellW = (colW - Gap) / 2;
@@ -444,7 +454,7 @@ void TReadingsPage::LayOutLeftColumn(int fp) {
         for (const int col : {0, 1}) {
             const auto i = static_cast<size_t>(row + col);
             const int x = col == 0 ? x0 : rightX;
-            SetFontPixels(captions_[i], fp, true);
+            FitCaption(captions_[i], fp, cellW);
             captions_[i]->setGeometry(x, y, cellW, capH);
             sensors_[i]->setGeometry(x, y + capH, disp.Width, disp.Height);
         }
@@ -463,7 +473,7 @@ void TReadingsPage::LayOutLeftColumn(int fp) {
 
     if (lambdaShown) {
         lambdaPanel_->setGeometry(x0, y, colW, capH + disp.Height);
-        SetFontPixels(lambdaCaption_, fp, true);
+        FitCaption(lambdaCaption_, fp, cellW);
         lambdaCaption_->setGeometry(0, 0, cellW, capH);
         lambda_->setGeometry(cellW + Gap, capH, disp.Width, disp.Height);
         const int scaleH = fp + 4;
@@ -481,7 +491,7 @@ void TReadingsPage::LayOutLeftColumn(int fp) {
     const int bottom = height() - Margin;
     const int swW = std::min(cellW, switchH * 3 / 2);
     switchPanel_->setGeometry(rightX + (cellW - swW) / 2, bottom - switchH, swW, switchH);
-    SetFontPixels(vbatCaption_, fp, true);
+    FitCaption(vbatCaption_, fp, cellW);
     const int vbatPx = std::max(fp * 2, switchH / 3);
     SetFontPixels(vbat_, vbatPx, true);
     SetFontPixels(vbatUnit_, vbatPx, true);
