@@ -1,0 +1,144 @@
+// Main window start-up and steady polling against the paced simulator: the time to the first
+// painted window, then resident memory and CPU time after polling on the readings page.
+// Usage: bench_app_startup [seconds of polling, default 60]. Prints figures; asserts nothing.
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "SimProcess.h"
+#include "app/FMain.h"
+#include "protocol/DataManager.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// Seconds since this process started, from /proc (10 ms resolution).
+double SecondsSinceProcessStart() {
+    std::ifstream stat("/proc/self/stat");
+    std::string text;
+    std::getline(stat, text);
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos) return -1;
+    // Field 22 (starttime) counted from the field after the command name (field 3).
+    size_t pos = close + 2;
+    for (int field = 3; field < 22 && pos != std::string::npos; ++field) pos = text.find(' ', pos) + 1;
+    const double startTicks = std::strtod(text.c_str() + pos, nullptr);
+    std::ifstream uptimeFile("/proc/uptime");
+    double uptime = 0;
+    uptimeFile >> uptime;
+    return uptime - startTicks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+long StatusKb(const char* key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(key) + ":";
+    while (std::getline(status, line))
+        if (line.rfind(prefix, 0) == 0) return std::strtol(line.c_str() + prefix.size(), nullptr, 10);
+    return -1;
+}
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Notes the first paint of any widget of the main window.
+class TFirstPaint : public QObject {
+public:
+    explicit TFirstPaint(QWidget* window) : window_(window) {}
+    bool Painted() const { return painted_; }
+    Clock::time_point When() const { return when_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!painted_ && event->type() == QEvent::Paint) {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (widget && widget->window() == window_) {
+                painted_ = true;
+                when_ = Clock::now();
+            }
+        }
+        return false;
+    }
+
+private:
+    QWidget* window_;
+    bool painted_ = false;
+    Clock::time_point when_{};
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Clock::time_point atMain = Clock::now();
+    const double beforeMain = SecondsSinceProcessStart();
+    const int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    sim::SimProcess simulator;
+    std::string error;
+    const Clock::time_point simStart = Clock::now();
+    if (!simulator.Start(sim::DefaultSimulatorPath(argv[0]), {}, error)) {
+        std::fprintf(stderr, "simulator did not start: %s\n", error.c_str());
+        return 1;
+    }
+    const double simMs = Ms(simStart, Clock::now());
+
+    const Clock::time_point appStart = Clock::now();
+    QApplication app(argc, argv);
+    const Clock::time_point appReady = Clock::now();
+    TFormMain window({"--port", QString::fromStdString(simulator.PortPath())});
+    const Clock::time_point windowReady = Clock::now();
+    TFirstPaint firstPaint(&window);
+    app.installEventFilter(&firstPaint);
+    window.show();
+    QElapsedTimer waited;
+    waited.start();
+    while (!firstPaint.Painted() && waited.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    const Clock::time_point painted = firstPaint.Painted() ? firstPaint.When() : Clock::now();
+    app.removeEventFilter(&firstPaint);
+
+    // Start-up without the simulator's own start, which a user never waits for.
+    const double startupMs = Ms(atMain, painted) - simMs;
+    std::printf("start-up to first paint:  %8.1f ms (target < 400; %.0f ms before main)\n", startupMs,
+                beforeMain * 1000.0);
+    std::printf("  QApplication:           %8.1f ms\n", Ms(appStart, appReady));
+    std::printf("  window with connection: %8.1f ms (controller %s)\n", Ms(appReady, windowReady),
+                DataManager().LinkOk ? "connected" : "NOT connected");
+    std::printf("  show to first paint:    %8.1f ms\n", Ms(windowReady, painted));
+
+    const double cpuBefore = CpuSeconds();
+    const Clock::time_point pollStart = Clock::now();
+    QTimer::singleShot(seconds * 1000, &app, &QApplication::quit);
+    QApplication::exec();
+    const double wall = Ms(pollStart, Clock::now()) / 1000.0;
+    const double cpu = CpuSeconds() - cpuBefore;
+
+    std::printf("polling on the readings page for %.1f s (link %s)\n", wall, DataManager().LinkOk ? "up" : "DOWN");
+    std::printf("  resident memory:        %8.1f MB (peak %.1f MB; target < 80)\n", StatusKb("VmRSS") / 1024.0,
+                StatusKb("VmHWM") / 1024.0);
+    std::printf("  CPU time:               %8.3f s = %.2f %% of one core (target < 1)\n", cpu,
+                wall > 0 ? 100.0 * cpu / wall : 0.0);
+    simulator.Stop();
+    return 0;
+}
