@@ -38,7 +38,9 @@ uint32_t WindowsColorOf(TRgb rgb) {
     return uint32_t{rgb.R} | (uint32_t{rgb.G} << 8) | (uint32_t{rgb.B} << 16);
 }
 
-TPalette::TPalette() { Reset(); }
+TPalette::TPalette() {
+    Reset();
+}
 
 uint32_t TPalette::Color(int slot) const {
     if (slot < 0 || slot >= PaletteSize) return UnregisteredColor;
@@ -50,7 +52,9 @@ void TPalette::SetColor(int slot, uint32_t windowsColor) {
     colors_[static_cast<size_t>(slot)] = windowsColor;
 }
 
-void TPalette::Reset() { colors_ = CreationColors; }
+void TPalette::Reset() {
+    colors_ = CreationColors;
+}
 
 TPalette& EditionPalette() {
     static TPalette palette;

@@ -12,23 +12,23 @@ inline constexpr uint32_t UnregisteredColor = 0xFB68FB;
 
 // The role of each slot.
 enum EPaletteSlot : int {
-    PalRed = 0,               // fixed red (state colour)
-    PalMaroon = 1,            // fixed maroon (state colour)
-    PalLime = 2,              // fixed lime: in range, attention
-    PalOlive = 3,             // fixed olive (state colour)
-    PalBlack = 4,             // fixed black: normal text
-    PalSideBars = 5,          // side bars of the readings page
-    PalPanelBackground = 6,   // background of the main panels of every page
-    PalDisplayFill = 7,       // display fill, normal state
-    PalDigitBorder = 8,       // outline of the display digits
-    PalDigits = 9,            // display digits
-    PalAlarmFill = 10,        // display fill, alarm state
-    PalLambdaLabels = 11,     // text of the lambda bar labels
-    PalSwitchPanel = 12,      // the switch-panel replica
-    PalLedGas = 13,           // switch-panel element without LED panel
-    PalLedPetrol = 14,        // switch-panel state without LED panel
-    PalLedGasPanel = 15,      // switch-panel element with LED panel
-    PalLedPetrolPanel = 16,   // switch-panel state with LED panel
+    PalRed = 0,              // fixed red (state colour)
+    PalMaroon = 1,           // fixed maroon (state colour)
+    PalLime = 2,             // fixed lime: in range, attention
+    PalOlive = 3,            // fixed olive (state colour)
+    PalBlack = 4,            // fixed black: normal text
+    PalSideBars = 5,         // side bars of the readings page
+    PalPanelBackground = 6,  // background of the main panels of every page
+    PalDisplayFill = 7,      // display fill, normal state
+    PalDigitBorder = 8,      // outline of the display digits
+    PalDigits = 9,           // display digits
+    PalAlarmFill = 10,       // display fill, alarm state
+    PalLambdaLabels = 11,    // text of the lambda bar labels
+    PalSwitchPanel = 12,     // the switch-panel replica
+    PalLedGas = 13,          // switch-panel element without LED panel
+    PalLedPetrol = 14,       // switch-panel state without LED panel
+    PalLedGasPanel = 15,     // switch-panel element with LED panel
+    PalLedPetrolPanel = 16,  // switch-panel state with LED panel
 };
 
 struct TRgb {

@@ -35,16 +35,16 @@ TEST(LoadDivisor, FollowsTheSpeedSignalSourceAndNeverDividesByZero) {
         uint32_t Divisor;
     };
     const Case cases[] = {
-        {1, 1000, 4, 500}, {2, 1000, 4, 250}, {3, 1000, 4, 500}, {0, 1000, 4, 1000}, {7, 1000, 4, 1000},
-        {1, 3, 4, 2},      // round(1.5) = 2
-        {1, 5, 4, 2},      // round(2.5) = 2, half to even
-        {2, 1000, 0, 1000}, {3, 1000, 0, 1000},  // no injectors: the word itself
-        {1, 1, 4, 1},      // round(0.5) = 0: the word itself
+        {1, 1000, 4, 500},  {2, 1000, 4, 250},  {3, 1000, 4, 500},
+        {0, 1000, 4, 1000}, {7, 1000, 4, 1000}, {1, 3, 4, 2},  // round(1.5) = 2
+        {1, 5, 4, 2},                                          // round(2.5) = 2, half to even
+        {2, 1000, 0, 1000}, {3, 1000, 0, 1000},                // no injectors: the word itself
+        {1, 1, 4, 1},                                          // round(0.5) = 0: the word itself
         {0, 0, 4, 1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "source " << int{c.Source} << " word " << c.Word << " injSW "
-                                        << int{c.InjSW});
+        SCOPED_TRACE(testing::Message()
+                     << "source " << int{c.Source} << " word " << c.Word << " injSW " << int{c.InjSW});
         EXPECT_EQ(LoadDivisor(c.Source, c.Word, c.InjSW), c.Divisor);
     }
 }
@@ -124,10 +124,8 @@ TEST(LambdaMarker, PositionByLambdaTypeStaysOnTheBar) {
     };
     // A bar of 200 pixels and a marker of 10: 190 pixels of travel.
     const Case cases[] = {
-        {1, 0, 0},   {1, 51, 190}, {1, 25, 93},   {1, 200, 190},
-        {2, 51, 38}, {3, 255, 190},
-        {4, 255, 0}, {5, 0, 190},  {4, 204, 38},
-        {6, 41, 0},  {6, 82, 190}, {6, 20, 0},    // below the scale: the left end
+        {1, 0, 0},   {1, 51, 190}, {1, 25, 93}, {1, 200, 190}, {2, 51, 38}, {3, 255, 190}, {4, 255, 0},
+        {5, 0, 190}, {4, 204, 38}, {6, 41, 0},  {6, 82, 190},  {6, 20, 0},  // below the scale: the left end
         {0, 0, 0},   {0, 3, 190},  {9, 0, 0},
     };
     for (const Case& c : cases) {
@@ -146,11 +144,9 @@ TEST(SwitchPanel, LevelLedsBySensorTypeAndThresholds) {
         int Lit;
     };
     const Case cases[] = {
-        {0, 0, 0},   {0, 5, 1},
-        {1, 255, 0}, {1, 201, 0}, {1, 200, 1}, {1, 144, 1}, {1, 143, 2}, {1, 93, 2},
-        {1, 92, 3},  {1, 41, 3},  {1, 40, 4},  {1, 0, 4},   {2, 150, 1},
-        {3, 0, 0},   {3, 21, 0},  {3, 22, 1},  {3, 47, 1},  {3, 48, 2},  {3, 61, 2},
-        {3, 62, 3},  {3, 72, 3},  {3, 73, 4},  {3, 255, 4},
+        {0, 0, 0},  {0, 5, 1},  {1, 255, 0}, {1, 201, 0}, {1, 200, 1}, {1, 144, 1}, {1, 143, 2}, {1, 93, 2},
+        {1, 92, 3}, {1, 41, 3}, {1, 40, 4},  {1, 0, 4},   {2, 150, 1}, {3, 0, 0},   {3, 21, 0},  {3, 22, 1},
+        {3, 47, 1}, {3, 48, 2}, {3, 61, 2},  {3, 62, 3},  {3, 72, 3},  {3, 73, 4},  {3, 255, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "type " << int{c.Type} << " raw " << int{c.Raw});
@@ -209,8 +205,8 @@ TEST(FuelLamp, ClicksAndMenuByFuelState) {
         uint8_t Sent;
     };
     const Case cases[] = {
-        {3, EMouseButton::Left, 1}, {3, EMouseButton::Right, 4}, {5, EMouseButton::Left, 2},
-        {5, EMouseButton::Right, 5}, {4, EMouseButton::Left, 2}, {0, EMouseButton::Right, 5},
+        {3, EMouseButton::Left, 1},  {3, EMouseButton::Right, 4}, {5, EMouseButton::Left, 2},
+        {5, EMouseButton::Right, 5}, {4, EMouseButton::Left, 2},  {0, EMouseButton::Right, 5},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FuelClickCommand(c.State, c.Button), c.Sent) << "state " << int{c.State};
@@ -222,9 +218,9 @@ TEST(FuelLamp, ClicksAndMenuByFuelState) {
     const auto items = FuelMenuItems();
     ASSERT_EQ(items.size(), 4u);
     const std::pair<std::string, int> expected[] = {{"MnIChangeFuelPetrol", 2},
-                                                     {"MnIChangeFuelGas", 1},
-                                                     {"MnIChangeFuelPetrolSeq", 10},
-                                                     {"MnIChangeFuelGasDirect", 4}};
+                                                    {"MnIChangeFuelGas", 1},
+                                                    {"MnIChangeFuelPetrolSeq", 10},
+                                                    {"MnIChangeFuelGasDirect", 4}};
     for (size_t i = 0; i < items.size(); ++i) {
         EXPECT_EQ(items[i].Name, expected[i].first);
         EXPECT_EQ(items[i].WorkType, expected[i].second);
@@ -233,8 +229,8 @@ TEST(FuelLamp, ClicksAndMenuByFuelState) {
 }
 
 TEST(Corrections, SignedPercentagesAndVisibility) {
-    const std::pair<uint8_t, std::string> cases[] = {
-        {0xF6, "-10%"}, {0x00, "0%"}, {0x0A, "10%"}, {0x7F, "127%"}, {0x80, "-128%"}, {0xFF, "-1%"}};
+    const std::pair<uint8_t, std::string> cases[] = {{0xF6, "-10%"}, {0x00, "0%"},    {0x0A, "10%"},
+                                                     {0x7F, "127%"}, {0x80, "-128%"}, {0xFF, "-1%"}};
     for (const auto& [value, text] : cases) EXPECT_EQ(CorrectionText(value), text);
     EXPECT_TRUE(CorrectionsVisible(0x30, true));
     EXPECT_FALSE(CorrectionsVisible(0x30, false));

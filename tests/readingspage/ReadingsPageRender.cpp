@@ -1,6 +1,7 @@
 // Renders the readings page against the simulator into PNG files for a look by eye:
 // readings_page_render [output prefix]   (default /tmp/readings_)
-// One picture per engine (4 and 8 cylinders, on gas) and window size (800x600, 1920x1080).
+// One picture per engine (4 and 8 cylinders, on gas) and window size (800x600, 1920x1080), and one
+// with the lock banner.
 
 #include <QApplication>
 #include <QPixmap>
@@ -20,8 +21,8 @@ namespace {
 bool Render(const QString& prefix, int cylinders) {
     sim::SimProcess sim;
     std::string error;
-    if (!sim.Start(ZEFROSIM_PATH, {"--fw", "30", "--cylinders", std::to_string(cylinders), "--no-pace", "--warm"},
-                   error)) {
+    if (!sim.Start(ZEFROSIM_PATH,
+                   {"--fw", "30", "--cylinders", std::to_string(cylinders), "--no-pace", "--warm"}, error)) {
         std::fprintf(stderr, "simulator: %s\n", error.c_str());
         return false;
     }
@@ -40,7 +41,12 @@ bool Render(const QString& prefix, int cylinders) {
     dm.PollCycle(1);
     data.LambdaType = 2;  // show the lambda panel even when the simulated car has none set
 
-    for (const QSize size : {QSize(800, 600), QSize(1920, 1080)}) {
+    struct Shot {
+        QSize Size;
+        bool Locked;
+    };
+    for (const Shot shot : {Shot{{800, 600}, false}, Shot{{1920, 1080}, false}, Shot{{1024, 768}, true}}) {
+        const QSize size = shot.Size;
         QWidget window;
         auto* column = new QVBoxLayout(&window);
         column->setContentsMargins(0, 0, 0, 0);
@@ -52,6 +58,7 @@ bool Render(const QString& prefix, int cylinders) {
         window.show();
         QApplication::processEvents();
         page->RebuildLayout(true);
+        page->SetLocked(shot.Locked);
         for (int i = 0; i < 2; ++i) {
             dm.PollCycle(1);
             page->Refresh();
@@ -59,8 +66,9 @@ bool Render(const QString& prefix, int cylinders) {
         lamp->Update();
         QApplication::processEvents();
         const QString file = prefix + QString::number(cylinders) + QStringLiteral("cyl_") +
-                             QString::number(size.width()) + QLatin1Char('x') + QString::number(size.height()) +
-                             QStringLiteral(".png");
+                             QString::number(size.width()) + QLatin1Char('x') +
+                             QString::number(size.height()) +
+                             (shot.Locked ? QStringLiteral("_locked") : QString()) + QStringLiteral(".png");
         if (!window.grab().save(file)) return false;
         std::printf("%s\n", file.toLocal8Bit().constData());
     }

@@ -80,7 +80,8 @@ class PageOnSimulator : public PageFixture {
 protected:
     void SetUp() override {
         std::string error;
-        ASSERT_TRUE(sim.Start(ZEFROSIM_PATH, {"--fw", "30", "--cylinders", "8", "--no-pace"}, error)) << error;
+        ASSERT_TRUE(sim.Start(ZEFROSIM_PATH, {"--fw", "30", "--cylinders", "8", "--no-pace"}, error))
+            << error;
         ConfigureSharedPort(port);
         port.SetDevicePath(sim.PortPath());
         ASSERT_TRUE(dm.Connect(1));

@@ -110,7 +110,8 @@ void TInjectionPanel::SetMarker(int injector) {
 }
 
 void TInjectionPanel::SetBar(int k, uint32_t ticks) {
-    bars_[static_cast<size_t>(k)]->setValue(static_cast<int>(std::min<uint32_t>(ticks, InjectionBarMaxTicks)));
+    bars_[static_cast<size_t>(k)]->setValue(
+        static_cast<int>(std::min<uint32_t>(ticks, InjectionBarMaxTicks)));
 }
 
 void TInjectionPanel::SetBarsFull() {

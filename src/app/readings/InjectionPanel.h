@@ -29,7 +29,7 @@ struct TInjectionSideNames {
     const char* BarPrefix;    // bar k is BarPrefix + k
     const char* LabelPrefix;  // load label k is LabelPrefix + k
     const char* Marker;
-    QColor LoadColor;         // the bars and the load slice
+    QColor LoadColor;  // the bars and the load slice
 };
 
 class TInjectionPanel : public QFrame {

@@ -45,13 +45,12 @@ constexpr TSensorControl SensorControls[] = {
 };
 enum { Psys, Pcol, Tred, Tgaz };
 
-const TInjectionSideNames PetrolSide{"PnlOdcPetrol",  "LblOdcPetrol",         "BENZYNA [ms]",
-                                     "DgDOdcPetrol",  "ChtOdcWskTb",          "Obciążenie (Benzyna)",
-                                     "PrBOdcPetrol",  "LblOdcWskTb",          "PnlOdcInjMarkPetrol",
-                                     PetrolColor};
-const TInjectionSideNames GasSide{"PnlOdcLPG",    "LblOdcLPG",   "LPG [ms]",        "DgDOdcLPG",
-                                  "ChtOdcWskTg",  "Obciążenie (Gaz)", "PrBOdcLPG", "LblOdcWskTg",
-                                  "PnlOdcInjMarkLPG", GasColor};
+const TInjectionSideNames PetrolSide{
+    "PnlOdcPetrol",         "LblOdcPetrol", "BENZYNA [ms]", "DgDOdcPetrol",        "ChtOdcWskTb",
+    "Obciążenie (Benzyna)", "PrBOdcPetrol", "LblOdcWskTb",  "PnlOdcInjMarkPetrol", PetrolColor};
+const TInjectionSideNames GasSide{
+    "PnlOdcLPG",        "LblOdcLPG", "LPG [ms]",    "DgDOdcLPG",        "ChtOdcWskTg",
+    "Obciążenie (Gaz)", "PrBOdcLPG", "LblOdcWskTg", "PnlOdcInjMarkLPG", GasColor};
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const char* text) {
     auto* label = new QLabel(QString::fromUtf8(text), parent);
@@ -225,7 +224,9 @@ void TReadingsPage::Refresh() {
     RefreshCorrections();
 }
 
-void TReadingsPage::RefreshSwitchPanel() { switchPanel_->Refresh(dm_.Data()); }
+void TReadingsPage::RefreshSwitchPanel() {
+    switchPanel_->Refresh(dm_.Data());
+}
 
 namespace {
 
@@ -282,8 +283,8 @@ void TReadingsPage::RefreshDisplays() {
     sensors_[Tred]->SetCaption(QString::fromStdString(readings::FormatTemperature(d.TredRaw)));
     sensors_[Tgaz]->SetCaption(QString::fromStdString(readings::FormatTemperature(d.TgasRaw)));
     const int nominal = readings::NominalReducerTemperature(d.FirmwareVersion, d.T, d.TgasRaw, value33_);
-    nominal_->setText(
-        QString::fromStdString(readings::FormatTemperature(static_cast<uint8_t>(std::clamp(nominal, 0, 255)))));
+    nominal_->setText(QString::fromStdString(
+        readings::FormatTemperature(static_cast<uint8_t>(std::clamp(nominal, 0, 255)))));
 
     ColorDisplay(rpm_);
     for (auto* display : sensors_) ColorDisplay(display);
@@ -378,7 +379,9 @@ void TReadingsPage::RebuildLayout(bool resetSelector) {
     LayOut();
 }
 
-void TReadingsPage::RefreshPressureSensorLayout() { LayOut(); }
+void TReadingsPage::RefreshPressureSensorLayout() {
+    LayOut();
+}
 
 void TReadingsPage::FillSelector(bool reset) {
     const int previous = selector_->currentIndex();

@@ -69,8 +69,9 @@ void TSwitchPanel::Refresh(const TZefroData& record) {
     letter.setColor(QPalette::WindowText, SlotColor(record.PanelGFlag ? PalRed : PalBlack));
     letterG_->setPalette(letter);
 
-    const auto leds = LevelLeds(record.ReserveType, record.LevelRaw, {record.PW0, record.PW1, record.PW2, record.PW3},
-                                {record.Thr0900, record.Thr0901, record.Thr0902, record.Thr0903});
+    const auto leds =
+        LevelLeds(record.ReserveType, record.LevelRaw, {record.PW0, record.PW1, record.PW2, record.PW3},
+                  {record.Thr0900, record.Thr0901, record.Thr0902, record.Thr0903});
     if (!leds) return;
     for (size_t i = 0; i < level_.size(); ++i) level_[i]->SetColor(SlotColor(leds->Level[i]));
     reserve_->SetColor(SlotColor(leds->Reserve));
