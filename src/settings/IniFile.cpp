@@ -65,6 +65,13 @@ bool ParseInteger(std::string_view text, int& value) {
     return true;
 }
 
+// A value in matching single or double quotes loses them, as in the Windows routines.
+std::string_view Unquoted(std::string_view value) {
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
 bool ParseFloat(std::string_view text, double& value) {
     std::string s(Trimmed(text));
     if (s.empty()) return false;
@@ -132,7 +139,7 @@ bool IniFile::SaveAs(const std::filesystem::path& path, std::string* error) {
 std::string IniFile::ReadString(std::string_view section, std::string_view key,
                                 std::string_view defaultValue) const {
     const char* value = store_->ini.GetValue(Owned(section).c_str(), Owned(key).c_str(), nullptr);
-    return value ? std::string(value) : std::string(defaultValue);
+    return value ? std::string(Unquoted(value)) : std::string(defaultValue);
 }
 
 int IniFile::ReadInteger(std::string_view section, std::string_view key, int defaultValue) const {

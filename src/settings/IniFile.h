@@ -33,6 +33,7 @@ public:
     bool Save(std::string* error = nullptr) const;
     bool SaveAs(const std::filesystem::path& path, std::string* error = nullptr);
 
+    // A value in matching quotes is given without them.
     std::string ReadString(std::string_view section, std::string_view key,
                            std::string_view defaultValue) const;
     // Decimal, or hexadecimal with "$" or "0x"; a value that is not a number gives the default.

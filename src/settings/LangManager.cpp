@@ -174,10 +174,13 @@ bool TLM::LoadLanguage(const std::string& code) {
         Error("File not found:\r\n" + path.string());
         return false;
     }
-    const std::string fileName = path.filename().string();
-    std::vector<std::string> lines;
-    if (settings::ReadWholeFile(path, bytes))
-        lines = SplitLines(settings::ToUtf8(bytes, settings::CodePageOfCharset(CharsetOf(code))));
+    if (!settings::ReadWholeFile(path, bytes)) bytes.clear();
+    return LoadLanguageData(code, path.filename().string(), bytes);
+}
+
+bool TLM::LoadLanguageData(const std::string& code, const std::string& fileName, std::string_view bytes) {
+    const std::vector<std::string> lines =
+        SplitLines(settings::ToUtf8(bytes, settings::CodePageOfCharset(CharsetOf(code))));
     bool hasEquals = false;
     if (lines.empty() || NamePart(lines[0], hasEquals) != kFileVersionName) {
         Error("Incorrect file structure: " + fileName);

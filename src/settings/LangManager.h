@@ -61,6 +61,8 @@ public:
     // Loads the file of code; on success code becomes current. A failure shows its message and
     // changes nothing.
     bool LoadLanguage(const std::string& code);
+    // The same for a file's bytes already read (fileName for the messages).
+    bool LoadLanguageData(const std::string& code, const std::string& fileName, std::string_view bytes);
     // The current code's file, else the Polish one; "PL" becomes current when the first fails.
     void LoadCurrentOrDefault();
 

@@ -53,6 +53,14 @@ TEST(IniFile, EraseSectionRemovesOnlyThatSectionAndMissingKeysGiveTheDefault) {
     EXPECT_EQ(ini.ReadInteger("Settings", "Missing", -9), -9);
 }
 
+TEST(IniFile, QuotedStringsLoseTheirQuotes) {
+    IniFile ini;
+    ini.LoadText("[Company]\nName=\"  Auto Gaz  \"\nPhone='12'\nEmail=\"a'\n");
+    EXPECT_EQ(ini.ReadString("Company", "Name", ""), "  Auto Gaz  ");
+    EXPECT_EQ(ini.ReadString("Company", "Phone", ""), "12");
+    EXPECT_EQ(ini.ReadString("Company", "Email", ""), "\"a'");
+}
+
 TEST(IniFile, NumbersAreReadLikeTheWindowsRoutines) {
     struct Case {
         const char* Text;
