@@ -130,7 +130,9 @@ void TAppConfig::InitSettings(TComMultiPort& port, TLM& languages, const setting
 
 void TAppConfig::LoadSettings() {
     const settings::IniFile ini{std::filesystem::path(SettingsFile)};
-    if (SettingsPort) SettingsPort->SetDevicePath(ini.ReadString(settings::kSection, settings::kPortPathKey, ""));
+    // Without a stored path the port keeps the one it has (a path given on the command line).
+    if (SettingsPort && ini.ValueExists(settings::kSection, settings::kPortPathKey))
+        SettingsPort->SetDevicePath(ini.ReadString(settings::kSection, settings::kPortPathKey, ""));
     SetPortNumber(ini.ReadInteger(settings::kSection, settings::kPortKey, 1), false);
     const std::string fallback = DefaultLanguage.empty() ? std::string("EN") : DefaultLanguage;
     const std::string code = ini.ReadString(settings::kSection, settings::kLanguageKey, fallback);

@@ -16,7 +16,9 @@
 namespace settings {
 
 struct IniFile::Store {
-    CSimpleIniA ini;  // case-insensitive names
+    // Case-insensitive names. A key repeated in one section keeps its last value (the Windows
+    // routines read the first); a written key keeps its place and its spelling.
+    CSimpleIniA ini;
     Store() : ini(/*utf8=*/true, /*multiKey=*/false, /*multiLine=*/false) {
         ini.SetSpaces(false);
         ini.SetQuotes(false);
