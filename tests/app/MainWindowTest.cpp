@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -154,6 +157,60 @@ TEST_F(MainWindowTest, StartConnectsAndTheWindowFollowsTheFamily) {
         sim_.Stop();
         ResetGlobals();
     }
+}
+
+TEST_F(MainWindowTest, GatingReachesControlsOfLaterPagesByName) {
+    struct Case {
+        const char* Firmware;
+        const char* Revision;
+        bool RpmWireShown;  // ChBKnfRPMNotConnected
+        bool IdleModelEnabled;  // ChBModel2UseOnIdleModel, ticked whenever disabled
+    } const cases[] = {
+        {"15", "e", true, false},
+        {"30", "C", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Firmware);
+        StartSim({"--fw", c.Firmware, "--rev", c.Revision});
+        TFormMain& w = Open();
+        // Controls that the configuration and Model2 pages will own, placed where they will sit.
+        auto* rpmWire = new QCheckBox(w.Sheet("TbSConfig"));
+        rpmWire->setObjectName("ChBKnfRPMNotConnected");
+        rpmWire->setChecked(true);
+        auto* idleModel = new QCheckBox(w.Sheet("TbSCalModel2"));
+        idleModel->setObjectName("ChBModel2UseOnIdleModel");
+        idleModel->setChecked(false);
+        auto* injectorTest = new QPushButton(w.Sheet("TbSDgnAdvance"));
+        injectorTest->setObjectName("BtnDgnInjectorsTest");
+        w.TimerekTimer();
+        EXPECT_EQ(!rpmWire->isHidden(), c.RpmWireShown);
+        EXPECT_EQ(rpmWire->isChecked(), c.RpmWireShown);
+        EXPECT_EQ(idleModel->isEnabled(), c.IdleModelEnabled);
+        EXPECT_EQ(idleModel->isChecked(), !c.IdleModelEnabled);
+        EXPECT_FALSE(injectorTest->isEnabled());
+        window_.reset();
+        sim_.Stop();
+        ResetGlobals();
+    }
+}
+
+TEST_F(MainWindowTest, ControllerInItsBootloaderStopsPollingAndOffersTheUpgrade) {
+    StartSim({"--bootloader"});
+    TFormMain& w = Open();
+    int upgrades = 0;
+    w.OpenUpgrader = [&] { ++upgrades; };
+    w.Timerek()->start();
+    w.TimerekTimer(false);  // a tick not from the timer stops polling without a question
+    EXPECT_FALSE(w.Timerek()->isActive());
+    EXPECT_TRUE(shown_.empty());
+    w.Timerek()->start();
+    w.TimerekTimer(true);
+    EXPECT_FALSE(w.Timerek()->isActive());
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_EQ(shown_[0].Kind, dialogs::EDialogKind::Warning);
+    EXPECT_EQ(upgrades, 1);
+    EXPECT_EQ(ZefroData().FirmwareVersion, 0);
+    EXPECT_FALSE(Hidden("PnlStatus"));
 }
 
 TEST_F(MainWindowTest, LostThenSearchingThenReconnectedWithoutUserAction) {
