@@ -9,7 +9,6 @@
 #include <QProgressBar>
 #include <algorithm>
 
-#include "app/readings/PageColors.h"
 #include "app/readings/PageLogic.h"
 #include "widgets/DigitalDisplay.h"
 
@@ -40,9 +39,6 @@ TInjectionPanel::TInjectionPanel(const TInjectionSideNames& names, QWidget* pare
     display_ = new TDigitalDisplay(this);
     display_->setObjectName(QString::fromLatin1(names.Display));
     display_->SetCaption(QStringLiteral("0.00"));
-    display_->SetColorFill(SlotColor(PalDisplayFill));
-    display_->SetDigitsBorder(SlotColor(PalDigitBorder));
-    display_->SetDigitsColor(SlotColor(PalDigits));
 
     series_ = new QPieSeries;
     series_->setHoleSize(0.5);

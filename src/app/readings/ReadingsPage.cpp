@@ -61,9 +61,6 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const char* text) {
 TDigitalDisplay* MakeDisplay(QWidget* parent, const char* name) {
     auto* display = new TDigitalDisplay(parent);
     display->setObjectName(QString::fromLatin1(name));
-    display->SetColorFill(SlotColor(PalDisplayFill));
-    display->SetDigitsBorder(SlotColor(PalDigitBorder));
-    display->SetDigitsColor(SlotColor(PalDigits));
     display->SetCaption(QStringLiteral("0"));
     return display;
 }
@@ -124,11 +121,9 @@ QString Lang(const char* key, const char* builtIn) {
 TReadingsPage::TReadingsPage(TDataManager& dm, QWidget* parent) : QWidget(parent), dm_(dm) {
     setObjectName(QStringLiteral("TbSMeasure"));
     setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, SlotColor(PalPanelBackground));
-    setPalette(pal);
     CreateLeftColumn();
     CreateRightColumn();
+    ApplyColors();
     SetLocked(false);
     RebuildLayout(true);
 }
@@ -153,7 +148,6 @@ void TReadingsPage::CreateLeftColumn() {
     lean_ = MakeLabel(lambdaPanel_, "LblOdcLambdaLean", "UBOGA");
     rich_ = MakeLabel(lambdaPanel_, "LblOdcLambdaRich", "BOGATA");
     rich_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    for (QLabel* l : {lean_, rich_}) SetTextColor(l, SlotColor(PalLambdaLabels));
     lambdaBar_ = new QFrame(lambdaPanel_);
     lambdaBar_->setObjectName(QStringLiteral("PnlOdcBarLambda"));
     lambdaBar_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -177,12 +171,7 @@ void TReadingsPage::CreateLeftColumn() {
     sideBar1_->setObjectName(QStringLiteral("PnlB1"));
     sideBar2_ = new QFrame(this);
     sideBar2_->setObjectName(QStringLiteral("PnlB2"));
-    for (QFrame* bar : {sideBar1_, sideBar2_}) {
-        bar->setAutoFillBackground(true);
-        QPalette pal = bar->palette();
-        pal.setColor(QPalette::Window, SlotColor(PalSideBars));
-        bar->setPalette(pal);
-    }
+    for (QFrame* bar : {sideBar1_, sideBar2_}) bar->setAutoFillBackground(true);
 }
 
 void TReadingsPage::CreateRightColumn() {
@@ -212,6 +201,24 @@ void TReadingsPage::CreateRightColumn() {
         corrections_[k]->setToolTip(QString::number(k + 1));
     }
     corrPanel_->hide();
+}
+
+void TReadingsPage::ApplyColors() {
+    const auto fill = [](QWidget* w, int slot) {
+        QPalette pal = w->palette();
+        pal.setColor(QPalette::Window, SlotColor(slot));
+        w->setPalette(pal);
+    };
+    fill(this, PalPanelBackground);
+    fill(sideBar1_, PalSideBars);
+    fill(sideBar2_, PalSideBars);
+    for (QLabel* l : {lean_, rich_}) SetTextColor(l, SlotColor(PalLambdaLabels));
+    for (TDigitalDisplay* display : findChildren<TDigitalDisplay*>()) {
+        display->SetColorFill(SlotColor(PalDisplayFill));
+        display->SetDigitsBorder(SlotColor(PalDigitBorder));
+        display->SetDigitsColor(SlotColor(PalDigits));
+    }
+    switchPanel_->ApplyColors(dm_.Data().PanelLED != 0);
 }
 
 // ---- Refresh
@@ -298,7 +305,10 @@ void TReadingsPage::RefreshDisplays() {
 void TReadingsPage::RefreshLambda() {
     const TZefroData& d = dm_.Data();
     const bool shown = d.LambdaType != 0;
-    if (lambdaPanel_->isVisibleTo(this) != shown) lambdaPanel_->setVisible(shown);
+    if (lambdaPanel_->isVisibleTo(this) != shown) {
+        lambdaPanel_->setVisible(shown);
+        LayOut();  // the other rows take the room
+    }
     if (!shown) return;
     lambda_->SetCaption(QString::fromStdString(readings::FormatLambda(d.LambdaRaw, d.LambdaType)));
     const int left = LambdaMarkerLeft(d.LambdaType, d.LambdaRaw, lambdaBar_->width(), lambdaMarker_->width());

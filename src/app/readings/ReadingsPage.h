@@ -39,6 +39,9 @@ public:
     void RefreshSwitchPanel();
     // Shows the lock banner instead of the navigation panel.
     void SetLocked(bool locked);
+    // Colours every control by its role from the edition's palette (done at creation; again after
+    // the edition is applied).
+    void ApplyColors();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -36,9 +36,6 @@ void TLed::paintEvent(QPaintEvent*) {
 TSwitchPanel::TSwitchPanel(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("PnlOdcPanel"));
     setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, SlotColor(PalSwitchPanel));
-    setPalette(pal);
     setFrameStyle(QFrame::Box | QFrame::Plain);
 
     letterG_ = new QLabel(QStringLiteral("G"), this);
@@ -46,7 +43,6 @@ TSwitchPanel::TSwitchPanel(QWidget* parent) : QFrame(parent) {
     letterG_->setAlignment(Qt::AlignCenter);
     state_ = new TLed(this);
     state_->setObjectName(QStringLiteral("PnlOdcPanelStan"));
-    state_->SetColor(SlotColor(PalLedPetrol));
     for (size_t i = 0; i < level_.size(); ++i) {
         level_[i] = new TLed(this);
         level_[i]->setObjectName(QStringLiteral("PnlOdcPanelP") + QString::number(i + 1));
@@ -58,6 +54,14 @@ TSwitchPanel::TSwitchPanel(QWidget* parent) : QFrame(parent) {
     QPalette letter = letterG_->palette();
     letter.setColor(QPalette::WindowText, SlotColor(PalBlack));
     letterG_->setPalette(letter);
+}
+
+void TSwitchPanel::ApplyColors(bool panelLed) {
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, SlotColor(PalSwitchPanel));
+    setPalette(pal);
+    state_->SetColor(SlotColor(panelLed ? PalLedPetrolPanel : PalLedPetrol));
+    stateSlot_.reset();
 }
 
 void TSwitchPanel::Refresh(const TZefroData& record) {

@@ -30,6 +30,8 @@ class TSwitchPanel : public QFrame {
 public:
     explicit TSwitchPanel(QWidget* parent = nullptr);
 
+    // Panel and state-LED colours of the palette (the state colour by the LED-panel choice).
+    void ApplyColors(bool panelLed);
     // State LED, "G" letter and level LEDs from the record; run on every refresh.
     void Refresh(const TZefroData& record);
     // The palette slot the state LED shows, none before the first refresh.
