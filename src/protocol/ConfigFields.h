@@ -28,6 +28,22 @@ enum EFamily : uint8_t { FamilyNone = 0, FamilyOld = 1, Family30 = 2, FamilyBoth
 
 using TFieldRef = std::variant<uint8_t TZefroData::*, uint16_t TZefroData::*, int8_t TZefroData::*>;
 
+// One entry of a drop-down list: the text shown and the value stored in the record.
+struct TListItem {
+    const char* Text;
+    int32_t Value;
+};
+
+// The values a field may take on the page and in the wizard. Reading back selects the first row
+// whose value equals the stored one; a list may have more rows than it offers (Offered), which
+// reading back still matches.
+struct TValueList {
+    const char* Name;    // what the list chooses, for messages
+    std::span<const TListItem> Items;
+    uint8_t Offered;     // items the page and the wizard offer
+    uint8_t CompareBits; // 0: whole values; otherwise the low bits compared on reading back
+};
+
 struct TConfigField {
     const char* Key;     // configuration-file key; also the field's name
     TFieldRef Field;
@@ -36,9 +52,20 @@ struct TConfigField {
     uint8_t Shift;       // lowest bit of the value
     uint8_t Bits;        // width: 1 to 8 within a byte, 14 or 16 for a word
     uint8_t Families;    // EFamily bits
+    const TValueList* List = nullptr;  // the values the page and the wizard offer, if a list
 };
 
 std::span<const TConfigField> ConfigFields();
+
+// The value list of a key (nullptr for fields entered as text or check boxes).
+const TValueList* ValueListOf(std::string_view key);
+// The row of the first item of the list whose value equals value (within CompareBits), or -1.
+int FindListRow(const TValueList& list, int32_t value);
+// The value of a row, or fallback for a row outside the list (no selection is -1).
+int32_t ListValue(const TValueList& list, int row, int32_t fallback);
+// Items of the injector-count list (InjSW) the hardware offers: InjHW 4 -> "3", "4"; 6 -> "3" to
+// "6"; 8 -> all five; -1 for InjHW 0 (the list stays as it is).
+int CountItemsForHardware(uint8_t injHW);
 
 // The family of a firmware version code (FamilyNone for unknown codes).
 uint8_t FamilyOf(uint8_t firmwareVersion);

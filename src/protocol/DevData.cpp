@@ -159,7 +159,7 @@ bool TDevData::ReadConfiguration() {
     return blockOk;
 }
 
-bool TDevData::WriteConfiguration() {
+bool TDevData::WriteConfiguration(const TZefroData* before) {
     if (!manager_.LinkOk || data_.LockState != LockStateUnlocked) return false;
     const bool old = IsOldFamily(data_.FirmwareVersion);
     if (!old && data_.FirmwareVersion != Firmware30) return false;
@@ -183,6 +183,13 @@ bool TDevData::WriteConfiguration() {
                     protocol::ComposeBlock(data_, protocol::ESource::BaseBlock, block);
                     // The write carries InjMask before the flags byte; the read reply the other way.
                     blockOk = manager_.WriteBaseBlock(block[2], data_.RPM, block[6], block[5]);
+                    if (!blockOk && before != nullptr) {
+                        data_.T = before->T;
+                        data_.RPM = before->RPM;
+                        data_.InjSW = before->InjSW;
+                        data_.FuelType = before->FuelType;
+                        data_.ReserveType = before->ReserveType;
+                    }
                     break;
                 }
                 case S::ConfigBlock: blockOk = manager_.WriteConfigBlock(); break;

@@ -43,8 +43,10 @@ public:
     // there first) with the connected family's sequence; firmware 0x14/0x15 then reads it back.
     // Only while the link is up and the settings are unlocked. The result is that of the block
     // write (and, for 0x14/0x15, of the read-back). The injector drive profile and the
-    // gas-temperature corrections that go with a write are the caller's.
-    bool WriteConfiguration();
+    // gas-temperature corrections that go with a write are the caller's. With before (the record
+    // as it was ahead of the edits), a failed 0x14/0x15 base-block write puts back its T, RPM,
+    // InjSW, FuelType and ReserveType: the record takes them only when the controller did.
+    bool WriteConfiguration(const TZefroData* before = nullptr);
 
 private:
     TZefroData& data_;

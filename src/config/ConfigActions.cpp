@@ -1,0 +1,59 @@
+#include "config/ConfigActions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <span>
+
+#include "protocol/DataManager.h"
+#include "protocol/readings/Conversions.h"
+
+namespace config {
+
+namespace {
+
+constexpr double kHpPerKw = 1.0 / 0.7333;  // 1.3636...
+
+struct TNozzleTerm {
+    int InjSystemIndex;
+    double Offset;
+};
+// Offsets by injection system: semi-sequential and full-group need smaller nozzles.
+constexpr TNozzleTerm kInjSystemOffsets[] = {{2, -0.1}, {3, -0.2}};
+constexpr int kCounts[] = {3, 4, 5, 6, 8};
+constexpr double kCngOffset = 0.1;
+
+constexpr uint8_t kSwitchToPetrol = 5;
+constexpr double kMinReducerTemperature = 50.0;
+constexpr int kSettleMs = 2000;
+
+}  // namespace
+
+double HorsePower(double kw) { return kw * kHpPerKw; }
+
+std::optional<double> SuggestNozzle(double powerKw, int count, int injSystemIndex, bool cng) {
+    if (std::find(std::begin(kCounts), std::end(kCounts), count) == std::end(kCounts)) return std::nullopt;
+    double mm = HorsePower(powerKw) * 0.031 / count + 1.31;
+    for (const auto& term : kInjSystemOffsets)
+        if (term.InjSystemIndex == injSystemIndex) mm += term.Offset;
+    if (cng) mm += kCngOffset;
+    return mm;
+}
+
+std::optional<uint16_t> CaptureIdleHotTb(TDataManager& manager, const TIdleCaptureHooks& hooks) {
+    TZefroData& data = manager.Data();
+    if (data.LockState != LockStateUnlocked) return std::nullopt;
+    manager.SwitchFuel(kSwitchToPetrol);
+    if (!hooks.AskContinue || !hooks.AskContinue()) return std::nullopt;
+    if (readings::Temperature(data.TredRaw) < kMinReducerTemperature) {
+        if (hooks.ReducerCold) hooks.ReducerCold();
+        return std::nullopt;
+    }
+    if (hooks.Wait) hooks.Wait(kSettleMs);
+    manager.ReadMainReadings();
+    const double meanMs = readings::AverageMs(std::span<const uint32_t>(data.PetrolTime + 1, MaxCylinders), data.InjSW);
+    const double rounded = std::round(meanMs * 10.0) / 10.0;
+    data.IdleHotTb = static_cast<uint16_t>(std::lround(rounded * readings::TicksPerMs) & 0xFFFF);
+    return data.IdleHotTb;
+}
+
+}  // namespace config

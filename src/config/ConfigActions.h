@@ -1,0 +1,31 @@
+#pragma once
+// Calculations and small device procedures of the configuration: the suggested nozzle, the
+// horse-power figure and the capture of the hot-idle injection time.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+class TDataManager;
+
+namespace config {
+
+// kW to horse-power.
+double HorsePower(double kw);
+
+// Nozzle diameter in mm for the engine: hp x 0.031 / count + 1.31, minus 0.1 semi-sequential,
+// minus 0.2 full-group, plus 0.1 for CNG. Nothing without a count of 3, 4, 5, 6 or 8.
+std::optional<double> SuggestNozzle(double powerKw, int count, int injSystemIndex, bool cng);
+
+struct TIdleCaptureHooks {
+    std::function<bool()> AskContinue;   // "save the time now?" yes/no
+    std::function<void()> ReducerCold;   // tells the user the reducer is below 50 degrees
+    std::function<void(int ms)> Wait;    // lets the engine settle
+};
+
+// The hot-idle petrol time: switches to petrol, asks, and with a reducer of at least 50 degrees
+// reads the injection times once and stores their mean over InjSW channels (to 0.1 ms) as
+// IdleHotTb. Nothing while the settings are not unlocked. The stored ticks, or nothing.
+std::optional<uint16_t> CaptureIdleHotTb(TDataManager& manager, const TIdleCaptureHooks& hooks);
+
+}  // namespace config
