@@ -104,8 +104,9 @@ TFolderInputs CurrentFolderInputs(const std::filesystem::path& programFolder,
     if (!in.ConfigHome.empty() && in.ConfigHome.front() != '/') in.ConfigHome.clear();
     in.Documents = Environment("XDG_DOCUMENTS_DIR");
     if (in.Documents.empty() && !in.Home.empty()) {
-        const std::filesystem::path config =
-            in.ConfigHome.empty() ? std::filesystem::path(in.Home) / ".config" : std::filesystem::path(in.ConfigHome);
+        const std::filesystem::path config = in.ConfigHome.empty()
+                                                 ? std::filesystem::path(in.Home) / ".config"
+                                                 : std::filesystem::path(in.ConfigHome);
         std::string userDirs;
         if (ReadWholeFile(config / "user-dirs.dirs", userDirs))
             in.Documents = DocumentsFromUserDirs(userDirs, in.Home);
@@ -171,7 +172,9 @@ void TAppConfig::SetPortNumber(int number, bool reopen) {
     }
 }
 
-uint8_t TAppConfig::PortNumber() const { return SettingsPort ? SettingsPort->ComDevice() : 1; }
+uint8_t TAppConfig::PortNumber() const {
+    return SettingsPort ? SettingsPort->ComDevice() : 1;
+}
 
 void TAppConfig::Message(const std::string& text) const {
     if (OnMessage) OnMessage(text, "Error!");

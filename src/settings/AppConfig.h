@@ -17,10 +17,10 @@ namespace settings {
 struct TFolderInputs {
     std::filesystem::path ProgramFolder;  // folder of the program file
     std::string ProgramFileName;          // "zefrocfg.exe" on Windows, "zefrocfg" elsewhere
-    std::string ConfigHome;      // Linux: $XDG_CONFIG_HOME; Windows: the local application data
-    std::string Home;            // Linux: $HOME; unused on Windows
-    std::string Documents;       // the user's documents folder when known
-    bool ProgramSubfolder = true;  // settings go to ConfigHome/<program name>/ (not on Windows)
+    std::string ConfigHome;               // Linux: $XDG_CONFIG_HOME; Windows: the local application data
+    std::string Home;                     // Linux: $HOME; unused on Windows
+    std::string Documents;                // the user's documents folder when known
+    bool ProgramSubfolder = true;         // settings go to ConfigHome/<program name>/ (not on Windows)
 };
 
 struct TFolders {

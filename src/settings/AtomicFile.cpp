@@ -9,8 +9,8 @@ namespace settings {
 namespace {
 
 std::filesystem::path TemporaryName(const std::filesystem::path& target, unsigned attempt) {
-    static std::mt19937 random(static_cast<unsigned>(
-        std::chrono::steady_clock::now().time_since_epoch().count()));
+    static std::mt19937 random(
+        static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()));
     std::string name = "." + target.filename().string() + ".tmp" + std::to_string(random() % 1000000) +
                        std::to_string(attempt);
     return target.parent_path() / name;
@@ -22,8 +22,7 @@ void SetError(std::string* error, std::string text) {
 
 }  // namespace
 
-bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes,
-                         std::string* error) {
+bool WriteFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string* error) {
     std::filesystem::path temporary;
     std::FILE* file = nullptr;
     for (unsigned attempt = 0; attempt < 16 && !file; ++attempt) {

@@ -2,7 +2,6 @@
 // The edition applied to a Qt window: controls hidden and shown by name, Windows colours as QColor.
 
 #include <QColor>
-
 #include <cstdint>
 
 class QWidget;

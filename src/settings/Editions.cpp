@@ -46,37 +46,60 @@ constexpr TEdition E(std::string_view caption, std::string_view folder, const Sc
     return {caption, folder, colors, hidden, shown, mask, language, injectors, sensors, reminder};
 }
 
+// clang-format off: one edition per line
 const std::array<TEdition, 24> kEditions = {{
-    E("Zefro Workshop", "Zefro Workshop", kClassic, None, None, kAll, "PL", kInjectorsWide, kSensorsAll, true),
+    E("Zefro Workshop", "Zefro Workshop", kClassic, None, None, kAll, "PL", kInjectorsWide, kSensorsAll,
+      true),
     E("Zefro Export", "Zefro Export", kClassic, None, None, kEurope, "EN", kInjectorsWide, kSensorsAll, true),
-    E("Zefro Service", "Zefro Service", kBlue, kHideUpgrade, None, kPolishEnglish, "PL", kInjectorsShort, kSensorsFirst, false),
-    E("Zefro", "Zefro", kClassic, None, kShowPanelG, kEnglishTurkish, "TR", kInjectorsZefro, kSensorsAll, false),
-    E("Nordgas", "Nordgas", kBlue, None, None, kPolishEnglish | (1u << 3), "LT", kInjectorsWide, kSensorsAll, true),
-    E("Autogaz Plus", "Autogaz Plus", kClassic, None, None, kPolishEnglish, "PL", kInjectorsWide, kSensorsAll, true),
-    E("Ostrava Gas", "Ostrava Gas", kGreen, None, None, kEnglish | (1u << 4), "CZ", kInjectorsWide, kSensorsAll, true),
-    E("Rheingas", "Rheingas", kDark, None, None, kEnglish | (1u << 5), "DE", kInjectorsWide, kSensorsAll, true),
-    E("Gasolio Verde", "Gasolio Verde", kGreen, None, None, kEnglish | (1u << 6), "IT", kInjectorsWide, kSensorsAll, true),
-    E("Volga Gas", "Volga Gas", kDark, None, None, kEnglish | (1u << 2), "RU", kInjectorsWide, kSensorsAll, true),
-    E("Adria Plin", "Adria Plin", kBlue, None, None, kEnglish | (1u << 8), "HR", kInjectorsWide, kSensorsAll, true),
+    E("Zefro Service", "Zefro Service", kBlue, kHideUpgrade, None, kPolishEnglish, "PL", kInjectorsShort,
+      kSensorsFirst, false),
+    E("Zefro", "Zefro", kClassic, None, kShowPanelG, kEnglishTurkish, "TR", kInjectorsZefro, kSensorsAll,
+      false),
+    E("Nordgas", "Nordgas", kBlue, None, None, kPolishEnglish | (1u << 3), "LT", kInjectorsWide, kSensorsAll,
+      true),
+    E("Autogaz Plus", "Autogaz Plus", kClassic, None, None, kPolishEnglish, "PL", kInjectorsWide, kSensorsAll,
+      true),
+    E("Ostrava Gas", "Ostrava Gas", kGreen, None, None, kEnglish | (1u << 4), "CZ", kInjectorsWide,
+      kSensorsAll, true),
+    E("Rheingas", "Rheingas", kDark, None, None, kEnglish | (1u << 5), "DE", kInjectorsWide, kSensorsAll,
+      true),
+    E("Gasolio Verde", "Gasolio Verde", kGreen, None, None, kEnglish | (1u << 6), "IT", kInjectorsWide,
+      kSensorsAll, true),
+    E("Volga Gas", "Volga Gas", kDark, None, None, kEnglish | (1u << 2), "RU", kInjectorsWide, kSensorsAll,
+      true),
+    E("Adria Plin", "Adria Plin", kBlue, None, None, kEnglish | (1u << 8), "HR", kInjectorsWide, kSensorsAll,
+      true),
     E("", "", kClassic, None, None, kEnglish, "EN", kInjectorsWide, kSensorsAll, false),
-    E("Gaz de Loire", "Gaz de Loire", kBlue, None, None, kEnglish | (1u << 9), "FR", kInjectorsWide, kSensorsAll, true),
-    E("Solvar", "Solvar", kDark, None, kShowPanelG, kEnglish | (1u << 10), "TR_Solvar", kInjectorsZefro, kSensorsAll, false),
-    E("Polder Gas", "Polder Gas", kGreen, None, None, kEnglish | (1u << 11), "NL", kInjectorsWide, kSensorsAll, true),
-    E("Iberogas", "Iberogas", kClassic, None, None, kEnglish | (1u << 12), "ES", kInjectorsWide, kSensorsAll, true),
-    E("Lusogas", "Lusogas", kClassic, None, None, kEnglish | (1u << 13), "PT", kInjectorsWide, kSensorsAll, true),
-    E("Brenta", "Brenta", kBlue, None, None, kEnglish | (1u << 14), "ES_Brenta", kInjectorsShort, kSensorsFirst, true),
-    E("Anatolia Gaz", "Anatolia Gaz", kDark, None, kShowPanelG, kEnglishTurkish, "TR", kInjectorsZefro, kSensorsAll, true),
-    E("Zefro Demo", "Zefro Demo", kClassic, kHideUpgrade, None, kAll, "EN", kInjectorsWide, kSensorsAll, false),
+    E("Gaz de Loire", "Gaz de Loire", kBlue, None, None, kEnglish | (1u << 9), "FR", kInjectorsWide,
+      kSensorsAll, true),
+    E("Solvar", "Solvar", kDark, None, kShowPanelG, kEnglish | (1u << 10), "TR_Solvar", kInjectorsZefro,
+      kSensorsAll, false),
+    E("Polder Gas", "Polder Gas", kGreen, None, None, kEnglish | (1u << 11), "NL", kInjectorsWide,
+      kSensorsAll, true),
+    E("Iberogas", "Iberogas", kClassic, None, None, kEnglish | (1u << 12), "ES", kInjectorsWide, kSensorsAll,
+      true),
+    E("Lusogas", "Lusogas", kClassic, None, None, kEnglish | (1u << 13), "PT", kInjectorsWide, kSensorsAll,
+      true),
+    E("Brenta", "Brenta", kBlue, None, None, kEnglish | (1u << 14), "ES_Brenta", kInjectorsShort,
+      kSensorsFirst, true),
+    E("Anatolia Gaz", "Anatolia Gaz", kDark, None, kShowPanelG, kEnglishTurkish, "TR", kInjectorsZefro,
+      kSensorsAll, true),
+    E("Zefro Demo", "Zefro Demo", kClassic, kHideUpgrade, None, kAll, "EN", kInjectorsWide, kSensorsAll,
+      false),
     E("", "", kClassic, None, None, kEnglish, "EN", kInjectorsWide, kSensorsAll, false),
-    E("Zefro Training", "Zefro Training", kGreen, kHideUpgrade, None, kPolishEnglish, "PL", kInjectorsWide, kSensorsAll, false),
+    E("Zefro Training", "Zefro Training", kGreen, kHideUpgrade, None, kPolishEnglish, "PL", kInjectorsWide,
+      kSensorsAll, false),
     E("", "", kClassic, None, None, kEnglish, "EN", kInjectorsWide, kSensorsAll, false),
     E("Zefro Fleet", "Zefro Fleet", kBlue, None, None, kEurope, "EN", kInjectorsWide, kSensorsAll, true),
 }};
+// clang-format on
 
 constexpr int kBuildEdition = 3;
 constexpr int kFirstEditionSlot = PalSideBars;
 
-bool CaptionHasG3(int index) { return (index >= 4 && index <= 10) || (index >= 12 && index <= 18); }
+bool CaptionHasG3(int index) {
+    return (index >= 4 && index <= 10) || (index >= 12 && index <= 18);
+}
 
 void Register(std::vector<TColorInfo>& entries, std::string control, TStateFunction state) {
     const auto it = std::find_if(entries.begin(), entries.end(),
@@ -99,9 +122,13 @@ std::vector<std::string> Names(std::span<const std::string_view> controls) {
 
 }  // namespace
 
-std::span<const TEdition> EditionTable() { return kEditions; }
+std::span<const TEdition> EditionTable() {
+    return kEditions;
+}
 
-int BuildEdition() { return kBuildEdition; }
+int BuildEdition() {
+    return kBuildEdition;
+}
 
 TCustomParameters::TCustomParameters(TPalette& palette, TAppConfig* settings)
     : Colors(palette), settings_(settings) {}

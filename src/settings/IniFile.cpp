@@ -27,7 +27,9 @@ struct IniFile::Store {
 
 namespace {
 
-std::string Owned(std::string_view s) { return std::string(s); }
+std::string Owned(std::string_view s) {
+    return std::string(s);
+}
 
 std::string_view Trimmed(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -88,8 +90,7 @@ IniFile::IniFile() : store_(std::make_unique<Store>()) {}
 
 IniFile::IniFile(std::filesystem::path path) : IniFile() {
     std::error_code ec;
-    if (std::filesystem::exists(path, ec))
-        Load(path);
+    if (std::filesystem::exists(path, ec)) Load(path);
     path_ = std::move(path);
 }
 

@@ -1,10 +1,10 @@
 #include "settings/JpegDecoder.h"
 
+#include <jpeglib.h>
+
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-
-#include <jpeglib.h>
 
 namespace settings {
 namespace {
@@ -83,8 +83,8 @@ bool DecodeJpeg(std::string_view bytes, TRgbPicture& picture, std::string& error
     }
     if (ok && uint64_t{info.output_width} * info.output_height > MaxJpegPixels) {
         ok = false;
-        std::snprintf(errors.Message, sizeof errors.Message, "picture too large (%ux%u)",
-                      info.output_width, info.output_height);
+        std::snprintf(errors.Message, sizeof errors.Message, "picture too large (%ux%u)", info.output_width,
+                      info.output_height);
     }
     const size_t rowBytes = ok ? size_t{info.output_width} * static_cast<size_t>(components) : 0;
     if (ok) {

@@ -84,10 +84,9 @@ std::vector<std::string> SplitLines(const std::string& text) {
 
 // Codes become file names: only letters, digits, "_" and "-" are accepted.
 bool IsSafeCode(std::string_view code) {
-    return !code.empty() && code.size() <= 32 &&
-           std::all_of(code.begin(), code.end(), [](char c) {
-               return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
-           });
+    return !code.empty() && code.size() <= 32 && std::all_of(code.begin(), code.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
+    });
 }
 
 std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
@@ -100,7 +99,9 @@ TLM* g_provider = nullptr;
 
 }  // namespace
 
-std::span<const TLanguage> Languages() { return kLanguages; }
+std::span<const TLanguage> Languages() {
+    return kLanguages;
+}
 
 const TLanguage* FindLanguage(std::string_view code) {
     for (const auto& language : kLanguages)

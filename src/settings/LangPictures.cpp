@@ -55,7 +55,8 @@ bool LoadPictureFile(const std::filesystem::path& path, QImage& image, QString* 
     return true;
 }
 
-bool LoadLangPicture(const TLM& languages, QImage& picture, std::string_view name, std::string_view extension) {
+bool LoadLangPicture(const TLM& languages, QImage& picture, std::string_view name,
+                     std::string_view extension) {
     return LoadPictureFile(languages.LangPicturePath(name, extension), picture);
 }
 

@@ -4,7 +4,6 @@
 
 #include <QImage>
 #include <QString>
-
 #include <filesystem>
 #include <string_view>
 
@@ -18,7 +17,8 @@ bool DecodeJpegImage(std::string_view bytes, QImage& image, QString* error = nul
 bool LoadPictureFile(const std::filesystem::path& path, QImage& image, QString* error = nullptr);
 
 // "_<code>_<name><ext>" of the current language; false leaves picture unchanged.
-bool LoadLangPicture(const TLM& languages, QImage& picture, std::string_view name, std::string_view extension);
+bool LoadLangPicture(const TLM& languages, QImage& picture, std::string_view name,
+                     std::string_view extension);
 // "__<name><ext>", shared by all languages; false leaves picture unchanged.
 bool LoadSharedPicture(const TLM& languages, QImage& picture, std::string_view name,
                        std::string_view extension);

@@ -3,7 +3,6 @@
 // take captions, hints, list lines and memo lines by their kind.
 
 #include <QString>
-
 #include <string>
 #include <string_view>
 

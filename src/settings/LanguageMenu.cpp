@@ -80,7 +80,8 @@ bool TLanguageMenu::SwitchLanguage(const std::string& code, bool atStartUp) {
     else
         loaded = languages_.LoadLanguage(code);
 
-    if (auto* list = qobject_cast<QComboBox*>(FindControl(mainWindow_, QStringLiteral("CmBModel2RPMCorrectionType"))))
+    if (auto* list =
+            qobject_cast<QComboBox*>(FindControl(mainWindow_, QStringLiteral("CmBModel2RPMCorrectionType"))))
         for (int i = 0; i < static_cast<int>(Model2RpmCorrectionTypes.size()) && i < list->count(); ++i)
             Model2RpmCorrectionTypes[static_cast<size_t>(i)] = list->itemText(i);
 

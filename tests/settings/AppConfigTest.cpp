@@ -82,9 +82,11 @@ TEST_F(AppConfigTest, WithoutAFileTheEditionsLanguageAndPortOneApply) {
     TCustomParameters edition(palette, &config);
     edition.ApplyEdition(BuildEdition());
     port.SetComDevice(6);
+    port.SetDevicePath("/dev/pts/7");  // given on the command line
     Init(folder / "cfg" / "zefrocfg.INI");
     config.LoadSettings();
     EXPECT_EQ(config.PortNumber(), 1);
+    EXPECT_EQ(port.DevicePath(), "/dev/pts/7");
     EXPECT_EQ(languages.CurrentCode(), "TR");
     EXPECT_TRUE(std::filesystem::is_directory(folder / "Zefro Data"));
 }
@@ -110,7 +112,8 @@ TEST_F(AppConfigTest, SaveWritesPortPathAndLanguageAndKeepsOtherSections) {
     TComMultiPort otherPort(std::make_unique<FakeDevice>(device));
     TLM otherLanguages;
     TAppConfig other;
-    other.InitSettings(otherPort, otherLanguages, {config.SettingsFolder, config.SettingsFile, config.DataFolder});
+    other.InitSettings(otherPort, otherLanguages,
+                       {config.SettingsFolder, config.SettingsFile, config.DataFolder});
     other.LoadSettings();
     EXPECT_EQ(other.PortNumber(), 4);
     EXPECT_EQ(otherPort.DevicePath(), "/dev/ttyUSB1");
@@ -121,7 +124,8 @@ TEST_F(AppConfigTest, SaveWritesPortPathAndLanguageAndKeepsOtherSections) {
 TEST_F(AppConfigTest, AReadOnlyFileIsReportedAndLeftAsItWas) {
     const std::string content = "[Settings]\r\nComMultiPort=3\r\nLanguage=PL\r\n";
     const auto file = folder.Write("zefrocfg.INI", content);
-    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    std::filesystem::permissions(file,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
     Init(file);
     config.SetPortNumber(9, false);
     config.SaveSettings();
@@ -167,12 +171,18 @@ TEST(Folders, SettingsAndDataFoldersFollowTheEnvironment) {
         std::string Settings, Data;
     };
     const Case cases[] = {
-        {"config home and documents", {"/opt/z", "zefrocfg", "/cfg", "/home/u", "/home/u/Dokumenty", true},
-         "/cfg/zefrocfg/", "/home/u/Dokumenty/Zefro Data/"},
-        {"home only", {"/opt/z", "zefrocfg", "", "/home/u", "", true},
-         "/home/u/.config/zefrocfg/", "/home/u/Documents/Zefro Data/"},
+        {"config home and documents",
+         {"/opt/z", "zefrocfg", "/cfg", "/home/u", "/home/u/Dokumenty", true},
+         "/cfg/zefrocfg/",
+         "/home/u/Dokumenty/Zefro Data/"},
+        {"home only",
+         {"/opt/z", "zefrocfg", "", "/home/u", "", true},
+         "/home/u/.config/zefrocfg/",
+         "/home/u/Documents/Zefro Data/"},
         {"nothing known", {"/opt/z", "zefrocfg", "", "", "", true}, "/opt/z/", "/opt/z/Data/"},
-        {"windows layout", {"/opt/z", "zefrocfg.exe", "/local", "", "/docs", false}, "/local/",
+        {"windows layout",
+         {"/opt/z", "zefrocfg.exe", "/local", "", "/docs", false},
+         "/local/",
          "/docs/Zefro Data/"},
     };
     for (const auto& c : cases) {
@@ -184,8 +194,9 @@ TEST(Folders, SettingsAndDataFoldersFollowTheEnvironment) {
 }
 
 TEST(Folders, DocumentsFolderFromTheUserDirsFile) {
-    const std::string text = "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
-                             "XDG_DOCUMENTS_DIR=\"$HOME/Dokumenty\"\n";
+    const std::string text =
+        "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+        "XDG_DOCUMENTS_DIR=\"$HOME/Dokumenty\"\n";
     EXPECT_EQ(settings::DocumentsFromUserDirs(text, "/home/u"), "/home/u/Dokumenty");
     EXPECT_EQ(settings::DocumentsFromUserDirs("XDG_DOCUMENTS_DIR=\"$HOME/\"\n", "/home/u"), "");
     EXPECT_EQ(settings::DocumentsFromUserDirs("", "/home/u"), "");

@@ -26,7 +26,8 @@ TEST(Editions, TheBuildsEditionSetsItsColumns) {
     EXPECT_EQ(edition.InjectorCodes, (std::vector<uint8_t>{2, 12, 11, 13, 0, 19, 28, 8, 9}));
     EXPECT_EQ(edition.PressureSensorCodes, (std::vector<uint8_t>{1, 2, 3}));
     EXPECT_FALSE(edition.UpgradeReminderChecked);
-    for (int slot = 0; slot < PaletteSize; ++slot) EXPECT_EQ(edition.Color(slot), TPalette().Color(slot)) << slot;
+    for (int slot = 0; slot < PaletteSize; ++slot)
+        EXPECT_EQ(edition.Color(slot), TPalette().Color(slot)) << slot;
 }
 
 TEST(Editions, MaskOneHundredThirtyOffersExactlyEnglishAndTurkish) {
@@ -70,7 +71,8 @@ TEST(Editions, BindingsEvaluateTheirRuleOnTheCurrentReadings) {
     TCustomParameters edition(palette);
     readings::TReadingsView view;
     int beeps = 0;
-    RegisterColorBindings(edition, [&] { return view; }, [&] { ++beeps; });
+    RegisterColorBindings(
+        edition, [&] { return view; }, [&] { ++beeps; });
 
     view.RpmWord = 0;  // no crankshaft period: alarm fill
     EXPECT_EQ(edition.DisplayColor("DgDOdcRPM"), palette.Color(PalAlarmFill));
@@ -84,7 +86,7 @@ TEST(Editions, BindingsEvaluateTheirRuleOnTheCurrentReadings) {
     // Every bound control answers.
     for (const auto& binding : readings::ColorBindings()) {
         const uint32_t color = binding.Control.starts_with("Lbl") ? edition.LabelColor(binding.Control)
-                                                                   : edition.DisplayColor(binding.Control);
+                                                                  : edition.DisplayColor(binding.Control);
         EXPECT_NE(color, 0xFB68FBu) << binding.Control;
     }
 

@@ -1,8 +1,9 @@
 // IniFile: the Windows INI behaviour the settings and configuration files rely on.
 
-#include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+
+#include <csignal>
 
 #include "SettingsTestSupport.h"
 #include "settings/IniFile.h"
@@ -64,15 +65,14 @@ TEST(IniFile, QuotedStringsLoseTheirQuotes) {
 TEST(IniFile, NumbersAreReadLikeTheWindowsRoutines) {
     struct Case {
         const char* Text;
-        int Integer;  // default 7
-        bool Bool;    // default true
-        double Float; // default 2.5
+        int Integer;   // default 7
+        bool Bool;     // default true
+        double Float;  // default 2.5
     };
     const Case cases[] = {
-        {"12", 12, true, 12.0},   {"-3", -3, true, -3.0},    {"$1F", 31, true, 2.5},
-        {"0x10", 16, true, 2.5},  {"0", 0, false, 0.0},      {"abc", 7, true, 2.5},
-        {"", 7, true, 2.5},       {"3x", 7, true, 2.5},      {"1.25", 7, true, 1.25},
-        {"1,5", 7, true, 1.5},
+        {"12", 12, true, 12.0},  {"-3", -3, true, -3.0}, {"$1F", 31, true, 2.5}, {"0x10", 16, true, 2.5},
+        {"0", 0, false, 0.0},    {"abc", 7, true, 2.5},  {"", 7, true, 2.5},     {"3x", 7, true, 2.5},
+        {"1.25", 7, true, 1.25}, {"1,5", 7, true, 1.5},
     };
     for (const auto& c : cases) {
         IniFile ini;

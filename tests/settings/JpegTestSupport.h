@@ -2,13 +2,13 @@
 // A small JPEG made with libjpeg for the decoder tests: a picture of one colour, or a busy one
 // whose scan data is long enough to damage.
 
+#include <jpeglib.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-#include <jpeglib.h>
 
 namespace settingstest {
 

@@ -165,7 +165,10 @@ TEST_F(LangManagerTest, ACodePageFileAndAUtf8FileGiveTheSameText) {
     ASSERT_TRUE(lm.LoadLanguage("PL"));
     EXPECT_EQ(lm.LangText("strPhrase"), utf8);
 
-    folder.Write("_PL.lang", "\xEF\xBB\xBF" "FileVersion=3.0.3.3\r\nstrPhrase=" + utf8 + "\r\n");
+    folder.Write("_PL.lang",
+                 "\xEF\xBB\xBF"
+                 "FileVersion=3.0.3.3\r\nstrPhrase=" +
+                     utf8 + "\r\n");
     ASSERT_TRUE(lm.LoadLanguage("PL"));
     EXPECT_EQ(lm.LangText("strPhrase"), utf8);
 

@@ -150,17 +150,20 @@ TEST_F(LangWindowsTest, TheEditionsMaskShowsOnlyItsLanguagesAndTheMenuChecksTheC
 }
 
 TEST_F(LangWindowsTest, SwitchingLoadsTheLanguageKeepsTheModelTextsAndLoadsTheSchema) {
-    folder.Write("_TR.lang",
-                 "FileVersion=3.0.3.3\r\n[FormMain]\r\n"
-                 "CmBModel2RPMCorrectionType=^\r\n"
-                 "CmBModel2RPMCorrectionType=Yok\r\nCmBModel2RPMCorrectionType=Do\xF0rusal\r\n");  // Windows-1254
+    folder.Write(
+        "_TR.lang",
+        "FileVersion=3.0.3.3\r\n[FormMain]\r\n"
+        "CmBModel2RPMCorrectionType=^\r\n"
+        "CmBModel2RPMCorrectionType=Yok\r\nCmBModel2RPMCorrectionType=Do\xF0rusal\r\n");  // Windows-1254
     folder.Write("_TR_schema.jpg", settingstest::MakeJpeg(30, 20, 0, 0, 255));
     folder.Write("_PL.lang", "FileVersion=3.0.3.3\r\n");
     folder.Write("_PL_schema.jpg", settingstest::MakeJpeg(30, 20, 0, 0, 255).substr(0, 200));
 
     std::vector<QSize> schemas;
     int refreshes = 0;
-    menu->OnSchemaPicture = [&](const QImage* schema) { schemas.push_back(schema ? schema->size() : QSize()); };
+    menu->OnSchemaPicture = [&](const QImage* schema) {
+        schemas.push_back(schema ? schema->size() : QSize());
+    };
     menu->OnRefresh = [&] { ++refreshes; };
 
     menu->LanguageItemClick("TR");

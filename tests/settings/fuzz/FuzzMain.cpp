@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
     const long count = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 3000;
     const std::string language =
         "FileVersion=3.0.3.3\r\nFoo=Bar\r\n[FormMain]=Caption\r\nCmbKnfInjType=^\r\nCmbKnfInjType=One\r\n"
-        "LblOdcVbat=|Short||Line 1||Line 2\r\n[FormInjTest]\r\nstrX=Y\r\n[Strings]\r\nstrComError=\xB9\xE6\r\n";
+        "LblOdcVbat=|Short||Line 1||Line "
+        "2\r\n[FormInjTest]\r\nstrX=Y\r\n[Strings]\r\nstrComError=\xB9\xE6\r\n";
     const std::string picture = settingstest::MakeJpeg(24, 16, 0, 0, 0, true);
     std::mt19937 rng(20261213u);
     std::uniform_int_distribution<int> byte(0, 255);
@@ -34,10 +35,18 @@ int main(int argc, char** argv) {
             for (int e = 0; e < edits && !input.empty(); ++e) {
                 const size_t at = static_cast<size_t>(rng() % input.size());
                 switch (rng() % 4) {
-                    case 0: input[at] = static_cast<char>(byte(rng)); break;
-                    case 1: input.resize(at); break;
-                    case 2: input.insert(at, 1, static_cast<char>("=|^[]\r\n"[rng() % 7])); break;
-                    default: input.insert(at, 1, static_cast<char>(byte(rng))); break;
+                    case 0:
+                        input[at] = static_cast<char>(byte(rng));
+                        break;
+                    case 1:
+                        input.resize(at);
+                        break;
+                    case 2:
+                        input.insert(at, 1, static_cast<char>("=|^[]\r\n"[rng() % 7]));
+                        break;
+                    default:
+                        input.insert(at, 1, static_cast<char>(byte(rng)));
+                        break;
                 }
             }
         }
