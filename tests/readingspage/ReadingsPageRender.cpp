@@ -59,6 +59,7 @@ bool Render(const QString& prefix, int cylinders) {
         QApplication::processEvents();
         page->RebuildLayout(true);
         page->SetLocked(shot.Locked);
+        data.LambdaType = shot.Locked ? 0 : 2;  // the locked picture also shows the page without a probe
         for (int i = 0; i < 2; ++i) {
             dm.PollCycle(1);
             page->Refresh();

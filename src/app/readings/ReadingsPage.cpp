@@ -460,7 +460,7 @@ void TReadingsPage::LayOutLeftColumn(int fp) {
     const int fixed = capH * rows + smallBar + capH + switchH + Gap * 6;
     const TSize disp = DisplaySize(cellW, std::max(MinDisplayHeight, (avail - fixed) / rows), DisplayAspect);
     const int used = fixed + disp.Height * rows;
-    const int spare = std::max(0, avail - used) / 4;
+    const int spare = std::max(0, avail - used) / (rows + 1);  // even gaps down to the bottom row
 
     int y = top;
     for (const int row : {0, 2}) {
