@@ -87,6 +87,8 @@ TFormMain::TFormMain(const QStringList& args, QWidget* parent) : QMainWindow(par
         // A port named on the command line is the user's choice: no scan over the others.
         if (!switches_.NoConnect && portArgument_.empty()) MnIDeviceConnectClick();
     }
+    // The configuration and model controls start empty; the advanced-view setting and the colour
+    // rules of the later pages' displays are applied by those pages.
     if (ClearConfigControls) ClearConfigControls();
     timerek_->start();
 }
@@ -212,8 +214,9 @@ void TFormMain::TimerekTimer(bool fromTimer) {
 
     if (page == Sheet("TbSCalibration")) {
         QWidget* sheet = pgCCalibration_->ActiveSheet();
-        if (sheet == Sheet("TbSCalAuto")) dm_.ReadCalRpm();
-        // The autocalibration, Model2 and map sheets show their live speed through PageRefresh.
+        if (sheet == Sheet("TbSCalAuto") || sheet == Sheet("TbSCalMap")) dm_.ReadCalRpm();
+        // The autocalibration, Model2 and map sheets show their live speed (with its colour and
+        // the map speed window's beep) through PageRefresh when they arrive.
     }
 
     if (pollOk) RefreshVisiblePage();
@@ -384,6 +387,12 @@ bool TFormMain::SwitchToSheet(const QString& name) {
     if (auto* control = qobject_cast<TPageControl*>(tabs)) return control->SwitchTo(sheet);
     tabs->setCurrentWidget(sheet);
     return tabs->currentWidget() == sheet;
+}
+
+bool TFormMain::SheetShown(const QString& name) const {
+    QWidget* sheet = Sheet(name);
+    QTabWidget* tabs = TabsOf(sheet);
+    return tabs && tabs->isTabVisible(tabs->indexOf(sheet));
 }
 
 void TFormMain::SwitchToWindowItem(const char* mainSheet, const char* innerSheet) {

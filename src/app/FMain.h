@@ -64,6 +64,8 @@ public:
     QWidget* Sheet(const QString& name) const;
     // Shows a sheet through the page controls' change rules; true when every change was allowed.
     bool SwitchToSheet(const QString& name);
+    // Whether the sheet exists and its tab is shown.
+    bool SheetShown(const QString& name) const;
 
     // ---- State
     bool OfflineMode() const { return switches_.Offline; }

@@ -229,10 +229,7 @@ void TFormMain::BuildMenu() {
         } else if (row.MainSheet) {
             const TMenuRow* r = &row;
             connect(action, &QAction::triggered, this, [this, r] {
-                QWidget* inner = r->InnerSheet ? Sheet(r->InnerSheet) : nullptr;
-                const bool innerHidden = inner && r->AltMainSheet &&
-                                         !qobject_cast<TPageControl*>(inner->parentWidget()->parentWidget())
-                                              ->SheetVisible(inner);
+                const bool innerHidden = r->InnerSheet && r->AltMainSheet && !SheetShown(r->InnerSheet);
                 if (innerHidden)
                     SwitchToWindowItem(r->AltMainSheet, r->AltInnerSheet);
                 else

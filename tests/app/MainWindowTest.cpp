@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QTimer>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -211,6 +212,33 @@ TEST_F(MainWindowTest, ControllerInItsBootloaderStopsPollingAndOffersTheUpgrade)
     EXPECT_EQ(upgrades, 1);
     EXPECT_EQ(ZefroData().FirmwareVersion, 0);
     EXPECT_FALSE(Hidden("PnlStatus"));
+}
+
+TEST_F(MainWindowTest, PreviousGenerationControllerIsHandedToItsProgram) {
+    char folderTemplate[] = "/tmp/zefro-app-handoff-XXXXXX";
+    ASSERT_NE(::mkdtemp(folderTemplate), nullptr);
+    const std::string folder = folderTemplate;
+    const std::string sibling = folder + "/Oxel-1.3.0.0";
+    const std::string marker = folder + "/started";
+    {
+        std::ofstream script(sibling);
+        script << "#!/bin/sh\necho \"$@\" > " << marker << "\n";
+    }
+    ::chmod(sibling.c_str(), 0755);
+
+    StartSim({"--fw", "13"});
+    TFormMain& w = Open();
+    w.Detector().SetProgramPath(folder + "/zefrocfg-3.0.3.3", folder);
+    EXPECT_FALSE(DataManager().LinkOk);
+    w.TimerekTimer(true);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(WaitFor([&] { return std::ifstream(marker).good(); }, 5000));
+    std::string args;
+    std::getline(std::ifstream(marker) >> std::ws, args);
+    EXPECT_EQ(args, "/nologo --port " + link_);
+    std::remove(marker.c_str());
+    std::remove(sibling.c_str());
+    ::rmdir(folder.c_str());
 }
 
 TEST_F(MainWindowTest, LostThenSearchingThenReconnectedWithoutUserAction) {
