@@ -119,7 +119,7 @@ QString Lang(const char* key, const char* builtIn) {
 }  // namespace
 
 TReadingsPage::TReadingsPage(TDataManager& dm, QWidget* parent) : QWidget(parent), dm_(dm) {
-    setObjectName(QStringLiteral("TbSMeasure"));
+    setObjectName(QStringLiteral("PnlOdcMain"));  // the main panel inside the sheet TbSMeasure
     setAutoFillBackground(true);
     CreateLeftColumn();
     CreateRightColumn();
