@@ -156,6 +156,8 @@ std::filesystem::path TLM::LanguageFilePath(const std::string& code) const {
 }
 
 std::filesystem::path TLM::LangPicturePath(std::string_view name, std::string_view extension) const {
+    // The current code may come from the settings file: a code that is no plain name finds no file.
+    if (!IsSafeCode(currentCode_)) return {};
     return LangFolder / ("_" + currentCode_ + "_" + std::string(name) + std::string(extension));
 }
 

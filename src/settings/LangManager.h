@@ -77,7 +77,8 @@ public:
     void SetCurrentCode(std::string code) { currentCode_ = std::move(code); }
 
     std::filesystem::path LanguageFilePath(const std::string& code) const;
-    // "_<current code>_<name><ext>" and "__<name><ext>" in the language folder.
+    // "_<current code>_<name><ext>" and "__<name><ext>" in the language folder; an empty path
+    // when the current code is not a plain name.
     std::filesystem::path LangPicturePath(std::string_view name, std::string_view extension) const;
     std::filesystem::path SharedPicturePath(std::string_view name, std::string_view extension) const;
 

@@ -139,6 +139,8 @@ TEST_F(LangManagerTest, ACodeThatIsNotAPlainNameReadsNoFile) {
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].rfind("File not found:", 0), 0u);
     EXPECT_EQ(lm.LangText("key"), "!_key");
+    lm.SetCurrentCode("../secret");  // as read from a settings file
+    EXPECT_TRUE(lm.LangPicturePath("schema", ".jpg").empty());
 }
 
 TEST_F(LangManagerTest, AFailingSavedLanguageFallsBackToPolish) {
