@@ -39,6 +39,29 @@ std::optional<double> SuggestNozzle(double powerKw, int count, int injSystemInde
     return mm;
 }
 
+std::optional<int> DetectInjSystem(TDataManager& manager) {
+    const TZefroData& data = manager.Data();
+    if (data.LockState != LockStateUnlocked) return std::nullopt;
+    constexpr uint8_t kInjSystemValue = 38;
+    if (data.FirmwareVersion == Firmware30 && RevisionAtLeast(data, 'F'))
+        return manager.ReadValue(kInjSystemValue) >> 8;
+
+    const int n = std::min<int>(data.InjSW, MaxCylinders);
+    const uint16_t words[2] = {manager.ReadInjectorAssignment(1),
+                               n > 4 ? manager.ReadInjectorAssignment(2) : uint16_t{0}};
+    int high = 0, low = 255;
+    for (int i = 0; i < n; ++i) {
+        const int entry = words[i / 4] >> (4 * (i % 4)) & 0xF;
+        high = std::max(high, entry);
+        low = std::min(low, entry);
+    }
+    enum : int { Other = 0, Sequential = 1, SemiSequential = 2, FullGroup = 3 };
+    if (high == n && low == 1) return Sequential;
+    if (high * 2 == n && low == 1) return SemiSequential;
+    if (high == 1 && low == 1) return FullGroup;
+    return Other;
+}
+
 std::optional<uint16_t> CaptureIdleHotTb(TDataManager& manager, const TIdleCaptureHooks& hooks) {
     TZefroData& data = manager.Data();
     if (data.LockState != LockStateUnlocked) return std::nullopt;

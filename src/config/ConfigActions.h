@@ -17,6 +17,12 @@ double HorsePower(double kw);
 // minus 0.2 full-group, plus 0.1 for CNG. Nothing without a count of 3, 4, 5, 6 or 8.
 std::optional<double> SuggestNozzle(double powerKw, int count, int injSystemIndex, bool cng);
 
+// The petrol injection system the controller sees, as an index of the injection-system list:
+// family 30 from revision F reports it (read-only value 38, high byte); otherwise it follows
+// from the injector assignment words (1 to InjSW): each injector its own output -> sequential,
+// pairs -> semi-sequential, all on one -> full group, else other. Nothing while not unlocked.
+std::optional<int> DetectInjSystem(TDataManager& manager);
+
 struct TIdleCaptureHooks {
     std::function<bool()> AskContinue;   // "save the time now?" yes/no
     std::function<void()> ReducerCold;   // tells the user the reducer is below 50 degrees

@@ -99,7 +99,7 @@ TWriteResult WriteOldConfiguration(TDevData& dev, TDataManager& manager, const T
     }
     data.InjMask = MaskOfCount(data.InjSW);
     data.InjType = static_cast<uint8_t>(InjectorClass(manager, data.InjTypeName) & 3);
-    result.Outcome = OutcomeOf(dev.WriteConfiguration(&before));
+    result.Outcome = OutcomeOf(dev.WriteConfiguration(&before, &result.ReadBackOk));
     return result;
 }
 

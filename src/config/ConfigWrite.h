@@ -41,6 +41,7 @@ enum class EWriteOutcome {
 struct TWriteResult {
     EWriteOutcome Outcome = EWriteOutcome::NotSent;
     std::string MissingKey;  // the key of the list without a selection
+    bool ReadBackOk = false; // 0x14/0x15: the configuration was read back after the write
 };
 
 // Lists the 0x14/0x15 write cannot do without (no default is defined for them).

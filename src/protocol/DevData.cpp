@@ -159,7 +159,7 @@ bool TDevData::ReadConfiguration() {
     return blockOk;
 }
 
-bool TDevData::WriteConfiguration(const TZefroData* before) {
+bool TDevData::WriteConfiguration(const TZefroData* before, bool* readBack) {
     if (!manager_.LinkOk || data_.LockState != LockStateUnlocked) return false;
     const bool old = IsOldFamily(data_.FirmwareVersion);
     if (!old && data_.FirmwareVersion != Firmware30) return false;
@@ -203,7 +203,9 @@ bool TDevData::WriteConfiguration(const TZefroData* before) {
         send(kWriteOld, blockOk);
         if (data_.FirmwareVersion == FirmwareOld15) send(kWrite15, blockOk);
         // Read back what the controller now holds.
-        return ReadConfiguration() && blockOk;
+        const bool readOk = ReadConfiguration();
+        if (readBack != nullptr) *readBack = readOk;
+        return readOk && blockOk;
     }
     send(kWrite30, blockOk);
     return blockOk;

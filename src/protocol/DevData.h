@@ -46,7 +46,8 @@ public:
     // gas-temperature corrections that go with a write are the caller's. With before (the record
     // as it was ahead of the edits), a failed 0x14/0x15 base-block write puts back its T, RPM,
     // InjSW, FuelType and ReserveType: the record takes them only when the controller did.
-    bool WriteConfiguration(const TZefroData* before = nullptr);
+    // readBack, when given, tells whether the 0x14/0x15 read-back succeeded.
+    bool WriteConfiguration(const TZefroData* before = nullptr, bool* readBack = nullptr);
 
 private:
     TZefroData& data_;

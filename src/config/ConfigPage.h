@@ -1,0 +1,106 @@
+#pragma once
+// TConfigPage: the configuration page "Konfiguracja (F3)" of firmware 0x14/0x15 with its tabs
+// "Podstawowa" and "Zaawansowana". Its lists fill themselves from the value lists of the
+// configuration field table and select by value; writing hands the selections to the core write.
+
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "config/ConfigWrite.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class TDataManager;
+
+class TConfigPage : public QWidget {
+public:
+    explicit TConfigPage(TDataManager& dm, QWidget* parent = nullptr);
+
+    void Fill();   // controls from the record (after a read)
+    void Clear();  // controls cleared (no controller / locked)
+    bool Read();   // the read button's action: reads the configuration, fills or clears the page
+    bool Write();  // the write button's action: refused with a message when a needed list is empty
+
+    // The injector models offered, by code, in the edition's order (default: every named model).
+    void SetInjectorCodes(std::span<const uint8_t> codes);
+    // The count list for the hardware's channels (InjHW 0 leaves it).
+    void RebuildCountList(uint8_t injHW);
+    // The page's current choices, as the write takes them.
+    config::TConfigChoices Choices() const;
+
+    // ---- Hooks of the main window and of the other pages (each may stay empty)
+    std::function<void(bool)> SetPollTimerActive;
+    std::function<bool()> PollTimerActive;
+    std::function<void(bool)> SetModified;                       // the change marker
+    std::function<void(bool)> LambdaShown;                        // lambda panels of other pages
+    std::function<void(uint8_t code, const QString& info)> PressureSensorChanged;
+    std::function<void()> OpenLevelSensorWindow;                  // called with polling stopped
+    std::function<void(uint8_t code)> LoadStandardModel;          // after "yes" to the injector question
+    std::function<void()> WriteFactoryConfiguration;              // the factory-configuration button
+    std::function<void(int ms)> Wait;                             // the idle capture's settle time
+
+private:
+    struct TListControl {
+        QComboBox* Box;
+        const char* Key;
+        QLabel* Label;
+    };
+
+    void Build();
+    QWidget* BuildBasicTab();
+    QWidget* BuildAdvancedTab();
+    QComboBox* AddList(class QFormLayout* form, const char* control, const char* key, const char* label,
+                       const char* caption);
+    QCheckBox* AddCheck(class QLayout* layout, const char* control, const char* key, const char* caption);
+    QComboBox* List(const char* key) const;
+    QCheckBox* Check(const char* key) const;
+    void FillInjectorList();
+    void Connect();
+
+    void Edited();
+    void UpdateLambda();
+    void UpdateMicroInjection();
+    void UpdateExternalEmulator();
+    void UpdateRpmWire();
+    void UpdateLevelSensorButton();
+    void UpdateHorsePower();
+    void UpdateSuggestedNozzle();
+    void PressureSensorChosen();
+    void InjectorChosen();
+    void CaptureIdleTime();
+    void DetectInjSystem();
+    void OpenLevelSensor();
+    void ShowIdleTime(uint16_t ticks);
+
+    TDataManager& dm_;
+    std::vector<TListControl> lists_;
+    std::vector<std::pair<QCheckBox*, const char*>> checks_;
+    std::vector<uint8_t> injectorCodes_;
+    bool filling_ = false;
+
+    QTabWidget* tabs_ = nullptr;
+    QComboBox* injType_ = nullptr;
+    QRadioButton* lpg_ = nullptr;
+    QRadioButton* cng_ = nullptr;
+    QLineEdit* capacity_ = nullptr;
+    QLineEdit* power_ = nullptr;
+    QLineEdit* idleTime_ = nullptr;
+    QLabel* horsePower_ = nullptr;
+    QLabel* suggestedNozzle_ = nullptr;
+    QCheckBox* lambda_ = nullptr;
+    QWidget* emulatorDelayPanel_ = nullptr;
+    QPushButton* levelSensorButton_ = nullptr;
+    QPushButton* readButton_ = nullptr;
+    QPushButton* writeButton_ = nullptr;
+    QPushButton* factoryButton_ = nullptr;
+};
