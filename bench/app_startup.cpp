@@ -55,11 +55,16 @@ long StatusKb(const char* key) {
     return -1;
 }
 
-double CpuSeconds() {
+struct TCpu {
+    double User = 0;
+    double System = 0;  // mostly the port's reads and waits at 9600 baud
+};
+
+TCpu CpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    return {seconds(usage.ru_utime), seconds(usage.ru_stime)};
 }
 
 // Notes the first paint of any widget of the main window.
@@ -127,18 +132,24 @@ int main(int argc, char** argv) {
                 DataManager().LinkOk ? "connected" : "NOT connected");
     std::printf("  show to first paint:    %8.1f ms\n", Ms(windowReady, painted));
 
-    const double cpuBefore = CpuSeconds();
+    const TCpu cpuBefore = CpuSeconds();
     const Clock::time_point pollStart = Clock::now();
     QTimer::singleShot(seconds * 1000, &app, &QApplication::quit);
     QApplication::exec();
     const double wall = Ms(pollStart, Clock::now()) / 1000.0;
-    const double cpu = CpuSeconds() - cpuBefore;
+    const TCpu cpuAfter = CpuSeconds();
+    const double user = cpuAfter.User - cpuBefore.User;
+    const double system = cpuAfter.System - cpuBefore.System;
+    const double cpu = user + system;
+    auto percent = [wall](double part) { return wall > 0 ? 100.0 * part / wall : 0.0; };
 
     std::printf("polling on the readings page for %.1f s (link %s)\n", wall, DataManager().LinkOk ? "up" : "DOWN");
     std::printf("  resident memory:        %8.1f MB (peak %.1f MB; target < 80)\n", StatusKb("VmRSS") / 1024.0,
                 StatusKb("VmHWM") / 1024.0);
-    std::printf("  CPU time:               %8.3f s = %.2f %% of one core (target < 1)\n", cpu,
-                wall > 0 ? 100.0 * cpu / wall : 0.0);
+    std::printf("  CPU time:               %8.3f s = %.2f %% of one core (target < 1)\n", cpu, percent(cpu));
+    std::printf("    in the program:       %8.3f s = %.2f %%\n", user, percent(user));
+    std::printf("    in the system:        %8.3f s = %.2f %% (the port's reads and waits)\n", system,
+                percent(system));
     simulator.Stop();
     return 0;
 }

@@ -95,9 +95,20 @@ TFormMain::TFormMain(const QStringList& args, QWidget* parent) : QMainWindow(par
 
 TFormMain::~TFormMain() = default;
 
-QAction* TFormMain::Action(const char* name) const { return findChild<QAction*>(name); }
-QLabel* TFormMain::Panel(const char* name) const { return findChild<QLabel*>(name); }
-QWidget* TFormMain::Sheet(const QString& name) const { return findChild<QWidget*>(name); }
+QAction* TFormMain::Action(const char* name) const {
+    QAction* action = actions_.value(QString::fromLatin1(name));
+    return action ? action : findChild<QAction*>(name);
+}
+
+QLabel* TFormMain::Panel(const char* name) const {
+    QLabel* panel = panels_.value(QString::fromLatin1(name));
+    return panel ? panel : findChild<QLabel*>(name);
+}
+
+QWidget* TFormMain::Sheet(const QString& name) const {
+    QWidget* sheet = sheets_.value(name);
+    return sheet ? sheet : findChild<QWidget*>(name);
+}
 
 // ---------------------------------------------------------------- connection
 

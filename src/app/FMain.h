@@ -157,4 +157,8 @@ private:
     QTimer* timerMapa_ = nullptr;
     QTimer* timer1_ = nullptr;
     QString title_;
+    // The window's own sheets, menu items and panels by name: the tick asks for them many times.
+    QHash<QString, QWidget*> sheets_;
+    QHash<QString, QAction*> actions_;
+    QHash<QString, QLabel*> panels_;
 };

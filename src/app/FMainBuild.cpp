@@ -182,7 +182,8 @@ void TFormMain::BuildPages() {
     pgCDiagnostyka_ = new TPageControl;
     pgCDiagnostyka_->setObjectName("PgCDiagnostyka");
     TPageControl* controls[] = {pgCMain_, pgCCalibration_, pgCDiagnostyka_};
-    for (const TPageRow& row : kPages) controls[row.Control]->AddSheet(Str(row.Name), Str(row.Caption));
+    for (const TPageRow& row : kPages)
+        sheets_.insert(Str(row.Name), controls[row.Control]->AddSheet(Str(row.Name), Str(row.Caption)));
 
     auto host = [](QWidget* sheet, QWidget* content) {
         auto* layout = new QVBoxLayout(sheet);
@@ -220,6 +221,7 @@ void TFormMain::BuildMenu() {
             addAction(action);
         }
         action->setObjectName(row.Name);
+        actions_.insert(Str(row.Name), action);
         if (*row.Shortcut) action->setShortcut(QKeySequence(Str(row.Shortcut)));
         action->setVisible(!(row.Flags & FHidden));
         action->setEnabled(!(row.Flags & FDisabled));
@@ -260,11 +262,13 @@ void TFormMain::BuildStatusBar() {
         panel->setStyleSheet(Str(row.Style));
         panel->setVisible(false);
         statusBar()->addPermanentWidget(panel);
+        panels_.insert(Str(row.Name), panel);
     }
     Panel("PnlStatus")->setVisible(true);
     if (QWidget* lamp = readings_->Lamp()) statusBar()->addPermanentWidget(lamp);
     auto* info = new QLabel("----", this);
     info->setObjectName("PnlStatusDeviceInfo");
+    panels_.insert(info->objectName(), info);
     statusBar()->addPermanentWidget(info);
 }
 
