@@ -52,7 +52,9 @@ TFormMain::TFormMain(const QStringList& args, QWidget* parent) : QMainWindow(par
     // The edition: caption and application title.
     title_ = QString("%1 - %2 (+1.45)").arg(EditionProgramName, QString::fromLatin1(zefro::FileVersion));
     setWindowTitle(title_);
-    QApplication::setApplicationDisplayName(title_);
+    // The application title names the dialogs that have no caption of their own. (Not the display
+    // name: the window system would append that to every window's title.)
+    dialogs::SetApplicationTitle(title_);
 
     BuildTimers();
     BuildPages();

@@ -16,6 +16,11 @@ int& Depth() {
     return depth;
 }
 
+QString& ApplicationTitle() {
+    static QString title;
+    return title;
+}
+
 TDialogAnswerer& Answerer() {
     static TDialogAnswerer answerer;
     return answerer;
@@ -96,7 +101,8 @@ EModalResult ShowMessageDialog(const QString& text, const QString& caption, EDia
     request.Kind = kind;
     request.Buttons = buttons;
     request.Text = text;
-    request.Caption = caption.isEmpty() ? QApplication::applicationDisplayName() : caption;
+    const QString title = ApplicationTitle().isEmpty() ? QApplication::applicationDisplayName() : ApplicationTitle();
+    request.Caption = caption.isEmpty() ? title : caption;
     if (Answerer()) {
         // A copy: the answerer may replace itself while it runs.
         const TDialogAnswerer answerer = Answerer();
@@ -134,6 +140,8 @@ EModalResult AskSaveChanges() {
     const QString caption = QString::fromStdString(lang::Text("strConfirmDataSave", "Zapis danych"));
     return AskYesNoCancel(text, caption);
 }
+
+void SetApplicationTitle(const QString& title) { ApplicationTitle() = title; }
 
 bool DialogOpen() { return Depth() != 0; }
 

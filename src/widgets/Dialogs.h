@@ -36,6 +36,10 @@ EModalResult AskYesNoCancel(const QString& text, const QString& caption = {});
 // The save-changes question: Yes write first, No discard, Cancel stay.
 EModalResult AskSaveChanges();
 
+// The application title, the caption of dialogs asked for without one. Unset: the application's
+// display name.
+void SetApplicationTitle(const QString& title);
+
 // Whether a dialog is open now.
 bool DialogOpen();
 

@@ -26,7 +26,7 @@ protected:
         static char name[] = "app_dialog_tests";
         static char* argv[] = {name, nullptr};
         if (!QApplication::instance()) new QApplication(argc, argv);
-        QApplication::setApplicationDisplayName("Zefro - 3.0.3.3 (+1.45)");
+        SetApplicationTitle("Zefro - 3.0.3.3 (+1.45)");
     }
     void TearDown() override {
         SetDialogAnswerer({});
