@@ -11,7 +11,7 @@ namespace config {
 
 namespace {
 
-constexpr double kHpPerKw = 1.0 / 0.7333;  // 1.3636...
+constexpr double kHpPerKw = 15.0 / 11.0;  // 1.3636...
 
 struct TNozzleTerm {
     int InjSystemIndex;
