@@ -2,15 +2,14 @@
 // painted window, then resident memory and CPU time after polling on the readings page.
 // Usage: bench_app_startup [seconds of polling, default 60]. Prints figures; asserts nothing.
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
-
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -63,7 +62,9 @@ struct TCpu {
 TCpu CpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
     return {seconds(usage.ru_utime), seconds(usage.ru_stime)};
 }
 
@@ -119,7 +120,8 @@ int main(int argc, char** argv) {
     window.show();
     QElapsedTimer waited;
     waited.start();
-    while (!firstPaint.Painted() && waited.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (!firstPaint.Painted() && waited.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
     const Clock::time_point painted = firstPaint.Painted() ? firstPaint.When() : Clock::now();
     app.removeEventFilter(&firstPaint);
 
@@ -143,9 +145,10 @@ int main(int argc, char** argv) {
     const double cpu = user + system;
     auto percent = [wall](double part) { return wall > 0 ? 100.0 * part / wall : 0.0; };
 
-    std::printf("polling on the readings page for %.1f s (link %s)\n", wall, DataManager().LinkOk ? "up" : "DOWN");
-    std::printf("  resident memory:        %8.1f MB (peak %.1f MB; target < 80)\n", StatusKb("VmRSS") / 1024.0,
-                StatusKb("VmHWM") / 1024.0);
+    std::printf("polling on the readings page for %.1f s (link %s)\n", wall,
+                DataManager().LinkOk ? "up" : "DOWN");
+    std::printf("  resident memory:        %8.1f MB (peak %.1f MB; target < 80)\n",
+                StatusKb("VmRSS") / 1024.0, StatusKb("VmHWM") / 1024.0);
     std::printf("  CPU time:               %8.3f s = %.2f %% of one core (target < 1)\n", cpu, percent(cpu));
     std::printf("    in the program:       %8.3f s = %.2f %%\n", user, percent(user));
     std::printf("    in the system:        %8.3f s = %.2f %% (the port's reads and waits)\n", system,

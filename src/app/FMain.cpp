@@ -30,7 +30,9 @@ constexpr const char* EditionProgramName = "Zefro";
 constexpr uint8_t kConfigByteMapRange = 19;
 constexpr uint8_t kConfigByte22 = 22;
 
-QString Lang(const char* key, const char* builtIn) { return QString::fromStdString(lang::Text(key, builtIn)); }
+QString Lang(const char* key, const char* builtIn) {
+    return QString::fromStdString(lang::Text(key, builtIn));
+}
 
 std::vector<std::string> ToStd(const QStringList& list) {
     std::vector<std::string> out;
@@ -73,7 +75,9 @@ TFormMain::TFormMain(const QStringList& args, QWidget* parent) : QMainWindow(par
     pgCDiagnostyka_->setCurrentWidget(Sheet("TbSDgnErrorCodes"));
     pgCMain_->Changing = [this](QWidget* from, QWidget* to) { return PgCMainChanging(from, to); };
     pgCMain_->Changed = [this](QWidget* sheet) { PgCMainChange(sheet); };
-    pgCCalibration_->Changing = [this](QWidget* from, QWidget* to) { return PgCCalibrationChanging(from, to); };
+    pgCCalibration_->Changing = [this](QWidget* from, QWidget* to) {
+        return PgCCalibrationChanging(from, to);
+    };
     pgCCalibration_->Changed = [this](QWidget* sheet) { PgCCalibrationChange(sheet); };
 
     setWindowState(Qt::WindowMaximized);
@@ -254,7 +258,9 @@ void TFormMain::UpdateAutocalFlag() {
         autocalActive_ = dm_.WorkType == 3;
     } else if (d.FirmwareVersion == Firmware30) {
         switch (d.AutocalState) {
-            case 0: autocalActive_ = false; break;
+            case 0:
+                autocalActive_ = false;
+                break;
             case 1:
                 dm_.WorkType = 3;
                 autocalActive_ = true;
@@ -284,13 +290,13 @@ void TFormMain::ShowRevisionMessage() {
 
 void TFormMain::RefreshStatusTexts() {
     const TZefroData& d = ZefroData();
-    const QString device =
-        d.FirmwareVersion != 0
-            ? QString::fromStdString(dm_.VersionCodeText() + " " + d.RevisionLetter)
-            : QStringLiteral("----");
+    const QString device = d.FirmwareVersion != 0
+                               ? QString::fromStdString(dm_.VersionCodeText() + " " + d.RevisionLetter)
+                               : QStringLiteral("----");
     Panel("PnlStatusDeviceInfo")->setText(device);
     QString caption = title_ + " - Gas ECU: " + device;
-    if (!dm_.RevisionKnown) caption += " -!!! " + Lang("strInfoSoftCompatibleTitle", "Zgodność wersji") + " !!!";
+    if (!dm_.RevisionKnown)
+        caption += " -!!! " + Lang("strInfoSoftCompatibleTitle", "Zgodność wersji") + " !!!";
     setWindowTitle(caption);
 }
 
@@ -360,7 +366,8 @@ void TFormMain::ApplyFirmwareGating() {
             wizard->setShortcut(QKeySequence(Qt::Key_F3));
             config->setShortcut(QKeySequence());
             break;
-        case app::EF3Owner::Unchanged: break;
+        case app::EF3Owner::Unchanged:
+            break;
     }
 }
 
@@ -419,11 +426,14 @@ bool TFormMain::PgCMainChanging(QWidget* from, QWidget*) {
             case dialogs::EModalResult::Yes:
                 // A write that did not happen keeps the page, so the changes are not lost.
                 return WriteConfiguration && WriteConfiguration();
-            case dialogs::EModalResult::No: return true;
-            default: return false;
+            case dialogs::EModalResult::No:
+                return true;
+            default:
+                return false;
         }
     }
-    if (from == Sheet("TbSCalibration")) return PgCCalibrationChanging(pgCCalibration_->ActiveSheet(), nullptr);
+    if (from == Sheet("TbSCalibration"))
+        return PgCCalibrationChanging(pgCCalibration_->ActiveSheet(), nullptr);
     // Leaving the wizard page is the wizard's decision, once it exists.
     return true;
 }
@@ -433,7 +443,8 @@ void TFormMain::PgCMainChange(QWidget* sheet) {
     timerek_->start();
     dm_.RevisionNewer = !dm_.RevisionKnown;
     if (QWidget* lamp = readings_->Lamp())
-        lamp->setVisible(!(sheet == Sheet("TbSCalibration") && pgCCalibration_->ActiveSheet() == Sheet("TbSCalAuto")));
+        lamp->setVisible(
+            !(sheet == Sheet("TbSCalibration") && pgCCalibration_->ActiveSheet() == Sheet("TbSCalAuto")));
     const bool online = !switches_.Offline;
     if (sheet == Sheet("TbSMeasure")) {
         readings_->RefreshPressureSensorLayout();
@@ -474,8 +485,10 @@ bool TFormMain::PgCCalibrationChanging(QWidget* from, QWidget*) {
             const auto write = SheetWrite.value(name);
             return write && write();
         }
-        case dialogs::EModalResult::No: return true;
-        default: return false;
+        case dialogs::EModalResult::No:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -483,7 +496,8 @@ void TFormMain::PgCCalibrationChange(QWidget* sheet) {
     timerek_->start();
     timerMapa_->stop();
     if (QWidget* lamp = readings_->Lamp())
-        lamp->setVisible(!(pgCMain_->ActiveSheet() == Sheet("TbSCalibration") && sheet == Sheet("TbSCalAuto")));
+        lamp->setVisible(
+            !(pgCMain_->ActiveSheet() == Sheet("TbSCalibration") && sheet == Sheet("TbSCalAuto")));
     if (sheet == Sheet("TbSCalMap")) {
         timerMapa_->start();
         if (!switches_.Offline) ZefroData().MapRPMRange = dm_.ReadByteParam(kConfigByteMapRange);
@@ -515,7 +529,7 @@ bool TFormMain::CheckScreenSize(bool closeWhenSmall) {
     if (!s || !app::ScreenTooSmall(s->size().width(), s->size().height())) return false;
     const std::string code = LanguageCode ? LanguageCode() : std::string("PL");
     const QString text = lang::Has("strResLow") ? Lang("strResLow", "")
-                                                 : QString::fromStdString(app::LowResolutionFallback(code));
+                                                : QString::fromStdString(app::LowResolutionFallback(code));
     dialogs::ShowError(text);
     if (closeWhenSmall) {
         closing_ = true;
@@ -552,8 +566,12 @@ void TFormMain::MnIWindowRestoreScreenClick() {
     Action("MnIWindowRestoreScreen")->setVisible(false);
 }
 
-void TFormMain::MnIDeviceStartClick() { SwapStartStop(Action("MnIDeviceStart"), Action("MnIDeviceStop")); }
-void TFormMain::MnIDeviceStopClick() { SwapStartStop(Action("MnIDeviceStop"), Action("MnIDeviceStart")); }
+void TFormMain::MnIDeviceStartClick() {
+    SwapStartStop(Action("MnIDeviceStart"), Action("MnIDeviceStop"));
+}
+void TFormMain::MnIDeviceStopClick() {
+    SwapStartStop(Action("MnIDeviceStop"), Action("MnIDeviceStart"));
+}
 
 void TFormMain::SwapStartStop(QAction* self, QAction* other) {
     self->setVisible(false);
@@ -562,7 +580,9 @@ void TFormMain::SwapStartStop(QAction* self, QAction* other) {
     self->setShortcut(QKeySequence());
 }
 
-void TFormMain::MnIFileExitClick() { close(); }
+void TFormMain::MnIFileExitClick() {
+    close();
+}
 
 void TFormMain::MnIHelpDocsClick() {
     QDesktopServices::openUrl(QUrl::fromLocalFile(QApplication::applicationDirPath() + "/docs"));

@@ -6,7 +6,6 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QStringList>
-
 #include <functional>
 #include <memory>
 #include <string>
@@ -133,7 +132,6 @@ private:
     void PgCCalibrationChange(QWidget* sheet);
     void SwapStartStop(QAction* self, QAction* other);
     void SwitchToWindowItem(const char* mainSheet, const char* innerSheet);
-
 
     TDataManager& dm_;
     app::TStartSwitches switches_;

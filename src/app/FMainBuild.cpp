@@ -54,8 +54,8 @@ struct TMenuDef {
 };
 
 constexpr TMenuDef kMenus[MenuCount] = {
-    {"MenuFile", "&Plik"},     {"MenuDevice", "&Urządzenie"}, {"MenuLang", "&Język"},
-    {"MenuWindow", "&Okno"},   {"MenuHelp", "Pomo&c"},        {"MnIWindowCalAutoPages", "wizard pages"},
+    {"MenuFile", "&Plik"},   {"MenuDevice", "&Urządzenie"}, {"MenuLang", "&Język"},
+    {"MenuWindow", "&Okno"}, {"MenuHelp", "Pomo&c"},        {"MnIWindowCalAutoPages", "wizard pages"},
 };
 
 enum EItemFlag : uint8_t { FNone = 0, FHidden = 1, FDisabled = 2, FSeparator = 4, FSubmenu = 8 };
@@ -67,12 +67,13 @@ struct TMenuRow {
     const char* Shortcut;
     uint8_t Flags;
     void (TFormMain::*Handler)();  // nullptr: the feature that owns the item connects to it
-    const char* MainSheet;        // window items: the main page to show
-    const char* InnerSheet;       // and the sheet inside it
-    const char* AltMainSheet;     // when the inner sheet's tab is hidden: the page instead
+    const char* MainSheet;         // window items: the main page to show
+    const char* InnerSheet;        // and the sheet inside it
+    const char* AltMainSheet;      // when the inner sheet's tab is hidden: the page instead
     const char* AltInnerSheet;
 };
 
+// clang-format off
 constexpr TMenuRow kMenuRows[] = {
     {MFile, "MnIFilePrintSch", "Drukuj schemat...", "Ctrl+P", FNone, nullptr, nullptr, nullptr, nullptr, nullptr},
     {MFile, "MnIFileSaveAs", "Zapisz konfigurację jako...", "Ctrl+S", FNone, nullptr, nullptr, nullptr, nullptr, nullptr},
@@ -124,6 +125,7 @@ constexpr TMenuRow kMenuRows[] = {
     {MHelp, "MnIHelpAbout", "O programie...", "F1", FNone, nullptr, nullptr, nullptr, nullptr, nullptr},
     {MHelp, "MnIHelpDocs", "Dokumentacja", "", FNone, &TFormMain::MnIHelpDocsClick, nullptr, nullptr, nullptr, nullptr},
 };
+// clang-format on
 
 // ---- Languages: code, menu item, built-in caption, bit of the edition's language mask.
 struct TLanguageRow {
@@ -136,8 +138,14 @@ struct TLanguageRow {
 constexpr TLanguageRow kLanguages[] = {
     {"PL", "MnILangPolish", "Polski/Polish", 0},
     {"EN", "MnILangEnglish", "English", 1},
-    {"RU", "MnILangRussian", "???????" "/Russian", 2},
-    {"LT", "MnILangLithuanian", "Lietuvi?" "/Lithuanian", 3},
+    {"RU", "MnILangRussian",
+     "???????"
+     "/Russian",
+     2},
+    {"LT", "MnILangLithuanian",
+     "Lietuvi?"
+     "/Lithuanian",
+     3},
     {"CZ", "MnILangCzech", "Česky/Czech", 4},
     {"DE", "MnILangGerman", "Deutsch/German", 5},
     {"IT", "MnILangItalian", "Italian", 6},
@@ -169,7 +177,9 @@ constexpr TPanelRow kPanels[] = {
     {"PnlStatusLock", nullptr, "Urządzenie zablokowane", "color: rgb(0,0,0); font-weight: bold;"},
 };
 
-QString Str(const char* text) { return QString::fromUtf8(text); }
+QString Str(const char* text) {
+    return QString::fromUtf8(text);
+}
 
 }  // namespace
 

@@ -90,11 +90,20 @@ std::string Upper(std::string text) {
 TFamilyFlags FamilyFlagsOf(uint8_t firmwareVersion) {
     TFamilyFlags f;
     switch (firmwareVersion) {
-        case 0x00: f.F30 = true; break;
-        case 0x14: f.Old = true; break;
-        case 0x15: f.Old = f.F15 = true; break;
-        case 0x30: f.F30 = true; break;
-        default: break;
+        case 0x00:
+            f.F30 = true;
+            break;
+        case 0x14:
+            f.Old = true;
+            break;
+        case 0x15:
+            f.Old = f.F15 = true;
+            break;
+        case 0x30:
+            f.F30 = true;
+            break;
+        default:
+            break;
     }
     f.Mid = f.F15 || f.F30;
     f.Any = f.Old || f.F30;
@@ -107,20 +116,31 @@ bool RevisionAtLeast(const std::string& revision, char letter) {
 
 bool GateRuleHolds(EGateRule rule, const TFamilyFlags& flags, const std::string& revision) {
     switch (rule) {
-        case EGateRule::Never: return false;
-        case EGateRule::Old: return flags.Old;
-        case EGateRule::F30: return flags.F30;
-        case EGateRule::Mid: return flags.Mid;
-        case EGateRule::Any: return flags.Any;
-        case EGateRule::F15RevE: return flags.F15 && RevisionAtLeast(revision, 'E');
-        case EGateRule::F30RevC: return flags.F30 && RevisionAtLeast(revision, 'C');
-        case EGateRule::F30RevD: return flags.F30 && RevisionAtLeast(revision, 'D');
-        case EGateRule::F30RevF: return flags.F30 && RevisionAtLeast(revision, 'F');
+        case EGateRule::Never:
+            return false;
+        case EGateRule::Old:
+            return flags.Old;
+        case EGateRule::F30:
+            return flags.F30;
+        case EGateRule::Mid:
+            return flags.Mid;
+        case EGateRule::Any:
+            return flags.Any;
+        case EGateRule::F15RevE:
+            return flags.F15 && RevisionAtLeast(revision, 'E');
+        case EGateRule::F30RevC:
+            return flags.F30 && RevisionAtLeast(revision, 'C');
+        case EGateRule::F30RevD:
+            return flags.F30 && RevisionAtLeast(revision, 'D');
+        case EGateRule::F30RevF:
+            return flags.F30 && RevisionAtLeast(revision, 'F');
     }
     return false;
 }
 
-std::span<const TGateEntry> GatingTable() { return kGating; }
+std::span<const TGateEntry> GatingTable() {
+    return kGating;
+}
 
 EF3Owner F3OwnerOf(const TFamilyFlags& flags) {
     if (flags.Old) return EF3Owner::WindowConfig;
@@ -130,10 +150,14 @@ EF3Owner F3OwnerOf(const TFamilyFlags& flags) {
 
 ELockClass ClassifyLock(uint8_t lockState, bool statusPanelShown) {
     switch (lockState) {
-        case 0xF0: return ELockClass::Editable;
-        case 0x0F: return ELockClass::Locked;
-        case 0x00: return ELockClass::NoInformation;
-        default: return statusPanelShown ? ELockClass::NoInformation : ELockClass::Editable;
+        case 0xF0:
+            return ELockClass::Editable;
+        case 0x0F:
+            return ELockClass::Locked;
+        case 0x00:
+            return ELockClass::NoInformation;
+        default:
+            return statusPanelShown ? ELockClass::NoInformation : ELockClass::Editable;
     }
 }
 
@@ -153,7 +177,9 @@ TStartSwitches ParseStartSwitches(const std::vector<std::string>& args) {
     return s;
 }
 
-bool ScreenTooSmall(int width, int height) { return width < 800 || height < 600; }
+bool ScreenTooSmall(int width, int height) {
+    return width < 800 || height < 600;
+}
 
 std::string LowResolutionFallback(const std::string& languageCode) {
     if (Upper(languageCode) == "PL") return "Zbyt mała rozdzielczość ekranu (Min: 800x600).";

@@ -4,7 +4,6 @@
 // after a kept change. Clicks, keys and SwitchTo all go through the same rule.
 
 #include <QTabWidget>
-
 #include <functional>
 
 class TPageControl : public QTabWidget {

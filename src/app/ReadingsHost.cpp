@@ -22,20 +22,37 @@ TReadingsHost::TReadingsHost(TDataManager& dm, QWidget* sheet, QWidget* lampPare
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(impl_->Page);
     impl_->Lamp = new TFuelLamp(dm, lampParent);
-    QObject::connect(impl_->Lamp, &TFuelLamp::FuelSwitched, impl_->Page, [page = impl_->Page] {
-        page->RefreshSwitchPanel();
-    });
+    QObject::connect(impl_->Lamp, &TFuelLamp::FuelSwitched, impl_->Page,
+                     [page = impl_->Page] { page->RefreshSwitchPanel(); });
 }
 
-QWidget* TReadingsHost::Page() const { return impl_->Page; }
-QWidget* TReadingsHost::Lamp() const { return impl_->Lamp; }
-void TReadingsHost::Refresh() { impl_->Page->Refresh(); }
-void TReadingsHost::RebuildLayout(bool resetSelector) { impl_->Page->RebuildLayout(resetSelector); }
-void TReadingsHost::RefreshPressureSensorLayout() { impl_->Page->RefreshPressureSensorLayout(); }
-void TReadingsHost::RefreshSwitchPanel() { impl_->Page->RefreshSwitchPanel(); }
-void TReadingsHost::SetLocked(bool locked) { impl_->Page->SetLocked(locked); }
-void TReadingsHost::UpdateLamp() { impl_->Lamp->Update(); }
-void TReadingsHost::SetAutocalBusy(std::function<bool()> busy) { impl_->Lamp->AutocalBusy = std::move(busy); }
+QWidget* TReadingsHost::Page() const {
+    return impl_->Page;
+}
+QWidget* TReadingsHost::Lamp() const {
+    return impl_->Lamp;
+}
+void TReadingsHost::Refresh() {
+    impl_->Page->Refresh();
+}
+void TReadingsHost::RebuildLayout(bool resetSelector) {
+    impl_->Page->RebuildLayout(resetSelector);
+}
+void TReadingsHost::RefreshPressureSensorLayout() {
+    impl_->Page->RefreshPressureSensorLayout();
+}
+void TReadingsHost::RefreshSwitchPanel() {
+    impl_->Page->RefreshSwitchPanel();
+}
+void TReadingsHost::SetLocked(bool locked) {
+    impl_->Page->SetLocked(locked);
+}
+void TReadingsHost::UpdateLamp() {
+    impl_->Lamp->Update();
+}
+void TReadingsHost::SetAutocalBusy(std::function<bool()> busy) {
+    impl_->Lamp->AutocalBusy = std::move(busy);
+}
 #else
 // Without the readings page library: an empty page and no lamp.
 struct TReadingsHost::TImpl {
@@ -49,8 +66,12 @@ TReadingsHost::TReadingsHost(TDataManager&, QWidget* sheet, QWidget*) : impl_(ne
     layout->addWidget(impl_->Page);
 }
 
-QWidget* TReadingsHost::Page() const { return impl_->Page; }
-QWidget* TReadingsHost::Lamp() const { return nullptr; }
+QWidget* TReadingsHost::Page() const {
+    return impl_->Page;
+}
+QWidget* TReadingsHost::Lamp() const {
+    return nullptr;
+}
 void TReadingsHost::Refresh() {}
 void TReadingsHost::RebuildLayout(bool) {}
 void TReadingsHost::RefreshPressureSensorLayout() {}

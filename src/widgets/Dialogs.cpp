@@ -3,7 +3,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
-
 #include <string>
 
 #include "settings/LangText.h"
@@ -32,39 +31,51 @@ struct TButtonKey {
     const char* Key;
 };
 constexpr TButtonKey kButtonKeys[] = {
-    {QMessageBox::Ok, "SMsgDlgOK"},       {QMessageBox::Cancel, "SMsgDlgCancel"},
-    {QMessageBox::Abort, "SMsgDlgAbort"}, {QMessageBox::Retry, "SMsgDlgRetry"},
-    {QMessageBox::Ignore, "SMsgDlgIgnore"}, {QMessageBox::Yes, "SMsgDlgYes"},
-    {QMessageBox::No, "SMsgDlgNo"},       {QMessageBox::YesToAll, "SMsgDlgYesToAll"},
+    {QMessageBox::Ok, "SMsgDlgOK"},           {QMessageBox::Cancel, "SMsgDlgCancel"},
+    {QMessageBox::Abort, "SMsgDlgAbort"},     {QMessageBox::Retry, "SMsgDlgRetry"},
+    {QMessageBox::Ignore, "SMsgDlgIgnore"},   {QMessageBox::Yes, "SMsgDlgYes"},
+    {QMessageBox::No, "SMsgDlgNo"},           {QMessageBox::YesToAll, "SMsgDlgYesToAll"},
     {QMessageBox::NoToAll, "SMsgDlgNoToAll"},
 };
 
 QMessageBox::Icon IconOf(EDialogKind kind) {
     switch (kind) {
-        case EDialogKind::Information: return QMessageBox::Information;
-        case EDialogKind::Warning: return QMessageBox::Warning;
-        case EDialogKind::Error: return QMessageBox::Critical;
-        case EDialogKind::Confirmation: return QMessageBox::Question;
+        case EDialogKind::Information:
+            return QMessageBox::Information;
+        case EDialogKind::Warning:
+            return QMessageBox::Warning;
+        case EDialogKind::Error:
+            return QMessageBox::Critical;
+        case EDialogKind::Confirmation:
+            return QMessageBox::Question;
     }
     return QMessageBox::NoIcon;
 }
 
 QMessageBox::StandardButtons ButtonsOf(EDialogButtons buttons) {
     switch (buttons) {
-        case EDialogButtons::Ok: return QMessageBox::Ok;
-        case EDialogButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
-        case EDialogButtons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        case EDialogButtons::Ok:
+            return QMessageBox::Ok;
+        case EDialogButtons::YesNo:
+            return QMessageBox::Yes | QMessageBox::No;
+        case EDialogButtons::YesNoCancel:
+            return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
     }
     return QMessageBox::Ok;
 }
 
 EModalResult ResultOf(int button) {
     switch (button) {
-        case QMessageBox::Ok: return EModalResult::Ok;
-        case QMessageBox::Yes: return EModalResult::Yes;
-        case QMessageBox::No: return EModalResult::No;
-        case QMessageBox::Cancel: return EModalResult::Cancel;
-        default: return EModalResult::None;
+        case QMessageBox::Ok:
+            return EModalResult::Ok;
+        case QMessageBox::Yes:
+            return EModalResult::Yes;
+        case QMessageBox::No:
+            return EModalResult::No;
+        case QMessageBox::Cancel:
+            return EModalResult::Cancel;
+        default:
+            return EModalResult::None;
     }
 }
 
@@ -101,7 +112,8 @@ EModalResult ShowMessageDialog(const QString& text, const QString& caption, EDia
     request.Kind = kind;
     request.Buttons = buttons;
     request.Text = text;
-    const QString title = ApplicationTitle().isEmpty() ? QApplication::applicationDisplayName() : ApplicationTitle();
+    const QString title =
+        ApplicationTitle().isEmpty() ? QApplication::applicationDisplayName() : ApplicationTitle();
     request.Caption = caption.isEmpty() ? title : caption;
     if (Answerer()) {
         // A copy: the answerer may replace itself while it runs.
@@ -129,7 +141,8 @@ bool AskYesNo(const QString& text, const QString& caption) {
 }
 
 EModalResult AskYesNoCancel(const QString& text, const QString& caption) {
-    const EModalResult r = ShowMessageDialog(text, caption, EDialogKind::Confirmation, EDialogButtons::YesNoCancel);
+    const EModalResult r =
+        ShowMessageDialog(text, caption, EDialogKind::Confirmation, EDialogButtons::YesNoCancel);
     // A closed box (Esc) and a refused request both count as Cancel.
     return (r == EModalResult::Yes || r == EModalResult::No) ? r : EModalResult::Cancel;
 }
@@ -141,10 +154,16 @@ EModalResult AskSaveChanges() {
     return AskYesNoCancel(text, caption);
 }
 
-void SetApplicationTitle(const QString& title) { ApplicationTitle() = title; }
+void SetApplicationTitle(const QString& title) {
+    ApplicationTitle() = title;
+}
 
-bool DialogOpen() { return Depth() != 0; }
+bool DialogOpen() {
+    return Depth() != 0;
+}
 
-void SetDialogAnswerer(TDialogAnswerer answerer) { Answerer() = std::move(answerer); }
+void SetDialogAnswerer(TDialogAnswerer answerer) {
+    Answerer() = std::move(answerer);
+}
 
 }  // namespace dialogs

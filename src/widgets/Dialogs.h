@@ -4,7 +4,6 @@
 // (a yes/no question then counts as No, a three-way question as Cancel).
 
 #include <QString>
-
 #include <functional>
 
 namespace dialogs {

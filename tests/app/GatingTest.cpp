@@ -79,12 +79,13 @@ TEST(LockState, ClassifiesByCodeAndConnection) {
         bool NotConnectedShown;
         ELockClass Expected;
     } const cases[] = {
-        {0xF0, true, ELockClass::Editable},       {0x0F, false, ELockClass::Locked},
-        {0x0F, true, ELockClass::Locked},         {0x00, false, ELockClass::NoInformation},
-        {0x55, false, ELockClass::Editable},      {0x55, true, ELockClass::NoInformation},
+        {0xF0, true, ELockClass::Editable},  {0x0F, false, ELockClass::Locked},
+        {0x0F, true, ELockClass::Locked},    {0x00, false, ELockClass::NoInformation},
+        {0x55, false, ELockClass::Editable}, {0x55, true, ELockClass::NoInformation},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ClassifyLock(c.State, c.NotConnectedShown), c.Expected) << int{c.State} << " " << c.NotConnectedShown;
+        EXPECT_EQ(ClassifyLock(c.State, c.NotConnectedShown), c.Expected)
+            << int{c.State} << " " << c.NotConnectedShown;
 }
 
 TEST(StartSwitches, ComparedUpperCasedOthersIgnored) {

@@ -3,19 +3,17 @@
 // revision message.
 
 #include <gtest/gtest.h>
-
-#include <QAction>
-#include <QCheckBox>
-#include <QPushButton>
-#include <QVBoxLayout>
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QLabel>
-#include <QTimer>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -110,9 +108,7 @@ protected:
     bool Hidden(const char* name) const { return window_->findChild<QWidget*>(name)->isHidden(); }
     QString Text(const char* name) const { return window_->findChild<QLabel*>(name)->text(); }
     QAction* Item(const char* name) const { return window_->findChild<QAction*>(name); }
-    bool TabShown(const char* name) const {
-        return window_->PgCMain()->SheetVisible(window_->Sheet(name));
-    }
+    bool TabShown(const char* name) const { return window_->PgCMain()->SheetVisible(window_->Sheet(name)); }
 
     sim::SimProcess sim_;
     std::string link_;
@@ -144,7 +140,8 @@ TEST_F(MainWindowTest, StartConnectsAndTheWindowFollowsTheFamily) {
         EXPECT_TRUE(Hidden("PnlStatusVer"));
         EXPECT_TRUE(Hidden("PnlStatusLock"));
         EXPECT_EQ(Text("PnlStatusDeviceInfo"), c.Device);
-        EXPECT_TRUE(w.windowTitle().endsWith(QString(" - Gas ECU: ") + c.Device)) << w.windowTitle().toStdString();
+        EXPECT_TRUE(w.windowTitle().endsWith(QString(" - Gas ECU: ") + c.Device))
+            << w.windowTitle().toStdString();
         EXPECT_TRUE(TabShown(c.ShownPage));
         EXPECT_FALSE(TabShown(c.HiddenPage));
         EXPECT_FALSE(TabShown("TbSTests"));
@@ -164,7 +161,7 @@ TEST_F(MainWindowTest, GatingReachesControlsOfLaterPagesByName) {
     struct Case {
         const char* Firmware;
         const char* Revision;
-        bool RpmWireShown;  // ChBKnfRPMNotConnected
+        bool RpmWireShown;      // ChBKnfRPMNotConnected
         bool IdleModelEnabled;  // ChBModel2UseOnIdleModel, ticked whenever disabled
     } const cases[] = {
         {"15", "e", true, false},
@@ -339,7 +336,7 @@ TEST_F(MainWindowTest, LeavingTheModifiedConfigurationPageAsksFirst) {
         int Writes;
     } const cases[] = {
         {EModalResult::Cancel, true, false, false, 0},
-        {EModalResult::Cancel, true, true, false, 0},   // the menu goes through the same question
+        {EModalResult::Cancel, true, true, false, 0},  // the menu goes through the same question
         {EModalResult::No, true, false, true, 0},
         {EModalResult::Yes, true, true, true, 1},
         {EModalResult::Yes, false, false, false, 1},  // a write that failed keeps the changes
