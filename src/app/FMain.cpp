@@ -127,7 +127,8 @@ bool TFormMain::ConnectOnPath(const std::string& path) {
 void TFormMain::MnIDeviceConnectClick() {
     if (switches_.Offline || ZefroData().FirmwareVersion != 0) return;
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    for (const platform::PortInfo& port : platform::ListSerialPorts())
+    const std::vector<platform::PortInfo> ports = PortList ? PortList() : platform::ListSerialPorts();
+    for (const platform::PortInfo& port : ports)
         if (ScanPort(port.Path)) break;
     QApplication::restoreOverrideCursor();
 }

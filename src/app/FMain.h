@@ -9,9 +9,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/MainLogic.h"
 #include "app/ReadingsHost.h"
+#include "platform/PortList.h"
 #include "protocol/detector/Detector.h"
 
 class QAction;
@@ -89,6 +91,8 @@ public:
     QHash<QString, std::function<bool()>> SheetWrite;
     // The configuration wizard's shown step, by objectName (empty: none).
     std::function<QString()> WizardStep;
+    // The ports the automatic scan goes over, in order (the system's list unless replaced).
+    std::function<std::vector<platform::PortInfo>()> PortList;
     // The firmware upgrade window (controller in its bootloader).
     std::function<void()> OpenUpgrader;
     // Clears the configuration and model controls (after a lock wipe, at start).

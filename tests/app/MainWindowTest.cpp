@@ -18,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "app/PageControl.h"
 #include "comm/SharedPort.h"
 #include "protocol/DataManager.h"
+#include "settings/LangText.h"
 #include "widgets/Dialogs.h"
 
 namespace {
@@ -57,6 +59,7 @@ protected:
     void TearDown() override {
         window_.reset();
         dialogs::SetDialogAnswerer({});
+        lang::SetProvider({});
         sim_.Stop();
         ResetGlobals();
         std::remove(link_.c_str());
@@ -236,6 +239,49 @@ TEST_F(MainWindowTest, PreviousGenerationControllerIsHandedToItsProgram) {
     std::remove(marker.c_str());
     std::remove(sibling.c_str());
     ::rmdir(folder.c_str());
+}
+
+TEST_F(MainWindowTest, PortScanStopsAtTheFirstControllerOrBootloader) {
+    sim::SimProcess loader;
+    sim::SimProcess controller;
+    std::string error;
+    ASSERT_TRUE(loader.Start(ZEFROSIM_PATH, {"--bootloader", "--no-pace"}, error)) << error;
+    ASSERT_TRUE(controller.Start(ZEFROSIM_PATH, {"--no-pace"}, error)) << error;
+    lang::SetProvider([](const std::string& key) -> std::optional<std::string> {
+        if (key == "strUpdMod") return "Sterownik w trybie aktualizacji";
+        return std::nullopt;
+    });
+    SharedPort().SetDevicePath("/nonexistent/zefro-port");
+    window_ = std::make_unique<TFormMain>(QStringList{"-NOCONNECT"});
+    TFormMain& w = *window_;
+    EXPECT_EQ(ZefroData().FirmwareVersion, 0);
+
+    struct Case {
+        std::vector<std::string> Ports;
+        uint8_t Firmware;
+        std::string EndsOn;
+        size_t Warnings;
+    } const cases[] = {
+        {{"/nonexistent/a", loader.PortPath(), controller.PortPath()}, 0, loader.PortPath(), 1},
+        {{"/nonexistent/a", controller.PortPath(), loader.PortPath()}, 0x30, controller.PortPath(), 0},
+        // With a controller connected the scan does nothing.
+        {{loader.PortPath()}, 0x30, controller.PortPath(), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.EndsOn);
+        shown_.clear();
+        w.PortList = [&c] {
+            std::vector<platform::PortInfo> ports;
+            for (const std::string& path : c.Ports) ports.push_back({path, {}});
+            return ports;
+        };
+        w.MnIDeviceConnectClick();
+        EXPECT_EQ(ZefroData().FirmwareVersion, c.Firmware);
+        EXPECT_EQ(SharedPort().PortPath(), c.EndsOn);
+        EXPECT_EQ(shown_.size(), c.Warnings);
+        EXPECT_TRUE(w.Timerek()->isActive());
+    }
+    window_.reset();
 }
 
 TEST_F(MainWindowTest, LostThenSearchingThenReconnectedWithoutUserAction) {
