@@ -350,6 +350,12 @@ TEST_F(MainWindowTest, OfflineSendsNothingAtAll) {
     WaitFor([] { return false; }, 700);
     EXPECT_EQ(ZefroData().FirmwareVersion, 0);
     EXPECT_FALSE(Hidden("PnlStatus"));
+    // With no controller the window shows the current family's pages.
+    EXPECT_TRUE(TabShown("TbSConfigurator"));
+    EXPECT_FALSE(TabShown("TbSConfig"));
+    EXPECT_TRUE(w.SheetShown("TbSCalModel2"));
+    EXPECT_FALSE(w.SheetShown("TbSCalModel"));
+    EXPECT_FALSE(w.SheetShown("TbSCalAuto"));
     window_.reset();
     sim_.Stop();
 
