@@ -13,6 +13,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <string_view>
+
 #include "config/ConfigPage.h"
 #include "config/InjectorTables.h"
 #include "protocol/ConfigFields.h"
@@ -88,6 +91,19 @@ const TGroupInfo kGroups[] = {
     {G::Times, "GrBKnfTimes", "Czasy"},
 };
 
+// Column widths of a row: the control, and the button or note beside some controls.
+constexpr int kControlWidth = 140;
+constexpr int kExtraWidth = 85;
+// Groups whose rows keep a column free for the extras, and the controls that have one.
+constexpr EGroup kGroupsWithExtras[] = {G::Engine, G::Gas, G::Times};
+constexpr std::string_view kControlsWithExtras[] = {"EdtKnfPower", "CmBKnfInjSystemType", "CmBKnfLevelSensorType",
+                                                    "EdtKnfIdleHotTb"};
+
+template <typename C, typename V>
+bool Contains(const C& c, const V& v) {
+    return std::find(std::begin(c), std::end(c), v) != std::end(c);
+}
+
 // "CmBKnfSwitchTemp" -> "KnfSwitchTemp": the common part of a control's related names.
 QString Suffix(const char* control) { return QString::fromLatin1(control).mid(3); }
 
@@ -107,6 +123,7 @@ QCheckBox* TConfigPage::Check(const char* key) const {
 
 void TConfigPage::Build() {
     auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(4, 4, 4, 4);
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName(QStringLiteral("PgCKnf"));
     outer->addWidget(tabs_, 1);
@@ -141,11 +158,12 @@ void TConfigPage::Build() {
         auto* label = new QLabel(QString::fromUtf8(row.Caption), panel);
         label->setObjectName(row.Label ? QString::fromLatin1(row.Label) : "Lbl" + Suffix(row.Control));
         label->setWordWrap(true);
-        label->setMinimumWidth(170);
-        line->addWidget(label, 3);
+        line->addWidget(label, 1);
         QWidget* control = nullptr;
         if (row.Kind == EKind::List) {
             auto* combo = new QComboBox(panel);
+            combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            combo->setMinimumContentsLength(8);
             lists_.push_back({combo, row.Key, label});
             if (const auto* list = protocol::ValueListOf(row.Key); list && std::string_view(row.Key) != "InjSW")
                 for (size_t i = 0; i < list->Offered && i < list->Items.size(); ++i)
@@ -159,7 +177,12 @@ void TConfigPage::Build() {
             control = edit;
         }
         control->setObjectName(QString::fromLatin1(row.Control));
-        line->addWidget(control, 2);
+        // Groups without extras give their controls the extras' column too.
+        const bool extras = Contains(kGroupsWithExtras, row.Group);
+        control->setFixedWidth(extras ? kControlWidth : kControlWidth + kExtraWidth + line->spacing());
+        line->addWidget(control);
+        if (extras && !Contains(kControlsWithExtras, std::string_view(row.Control)))
+            line->addSpacing(kExtraWidth + line->spacing());
         label->setBuddy(control);
         layout->addWidget(panel);
     }
@@ -173,20 +196,26 @@ void TConfigPage::Build() {
     fuelLine->setContentsMargins(0, 0, 0, 0);
     auto* fuelLabel = new QLabel(QStringLiteral("Paliwo"), fuel);
     fuelLabel->setObjectName(QStringLiteral("LblKnfFuel"));
-    fuelLabel->setMinimumWidth(170);
-    lpg_ = new QRadioButton(QStringLiteral("LPG"), fuel);
+    auto* fuelChoice = new QWidget(fuel);
+    fuelChoice->setFixedWidth(kControlWidth);
+    auto* fuelChoiceLine = new QHBoxLayout(fuelChoice);
+    fuelChoiceLine->setContentsMargins(0, 0, 0, 0);
+    lpg_ = new QRadioButton(QStringLiteral("LPG"), fuelChoice);
     lpg_->setObjectName(QStringLiteral("RBtKnfLPG"));
-    cng_ = new QRadioButton(QStringLiteral("CNG"), fuel);
+    cng_ = new QRadioButton(QStringLiteral("CNG"), fuelChoice);
     cng_->setObjectName(QStringLiteral("RBtKnfCNG"));
-    fuelLine->addWidget(fuelLabel, 3);
-    fuelLine->addWidget(lpg_, 1);
-    fuelLine->addWidget(cng_, 1);
+    fuelChoiceLine->addWidget(lpg_);
+    fuelChoiceLine->addWidget(cng_);
+    fuelLine->addWidget(fuelLabel, 1);
+    fuelLine->addWidget(fuelChoice);
+    fuelLine->addSpacing(kExtraWidth + fuelLine->spacing());
     qobject_cast<QVBoxLayout*>(boxOf(EGroup::Engine)->layout())->insertWidget(0, fuel);
 
     // Extras beside their rows.
     const auto appendTo = [](QWidget* control, QWidget* extra) {
         control->parentWidget()->layout()->addWidget(extra);
         extra->setParent(control->parentWidget());
+        extra->setFixedWidth(kExtraWidth);
     };
     horsePower_ = new QLabel;
     horsePower_->setObjectName(QStringLiteral("LblKnfPowerHP"));
@@ -210,8 +239,10 @@ void TConfigPage::Build() {
     nozzleCaption->setObjectName(QStringLiteral("LblKnfSuggestedNozzleCaption"));
     suggestedNozzle_ = new QLabel(nozzleRow);
     suggestedNozzle_->setObjectName(QStringLiteral("LblKnfSuggestedNozzle"));
-    nozzleLine->addWidget(nozzleCaption);
-    nozzleLine->addWidget(suggestedNozzle_, 1);
+    suggestedNozzle_->setFixedWidth(kControlWidth);
+    nozzleLine->addWidget(nozzleCaption, 1);
+    nozzleLine->addWidget(suggestedNozzle_);
+    nozzleLine->addSpacing(kExtraWidth + nozzleLine->spacing());
     auto* gasLayout = qobject_cast<QVBoxLayout*>(boxOf(EGroup::Gas)->layout());
     gasLayout->insertWidget(gasLayout->indexOf(List("NozzleSize")->parentWidget()) + 1, nozzleRow);
 
@@ -221,6 +252,7 @@ void TConfigPage::Build() {
     auto* basic = new QWidget;
     basic->setObjectName(QStringLiteral("TbSKnfBasic"));
     auto* basicGrid = new QGridLayout(basic);
+    basicGrid->setContentsMargins(4, 4, 4, 4);
     basicGrid->addWidget(boxOf(EGroup::Engine), 0, 0);
     basicGrid->addWidget(boxOf(EGroup::Switch), 1, 0);
     basicGrid->addWidget(boxOf(EGroup::Gas), 0, 1, 2, 1);
@@ -231,10 +263,11 @@ void TConfigPage::Build() {
     auto* advanced = new QWidget;
     advanced->setObjectName(QStringLiteral("TbSKnfAdvanced"));
     auto* advancedGrid = new QGridLayout(advanced);
-    advancedGrid->addWidget(boxOf(EGroup::Options), 0, 0, 2, 1);
+    advancedGrid->setContentsMargins(4, 4, 4, 4);
+    advancedGrid->addWidget(boxOf(EGroup::Options), 0, 0);
+    advancedGrid->addWidget(boxOf(EGroup::Times), 1, 0);
     advancedGrid->addWidget(boxOf(EGroup::Lambda), 0, 1);
     advancedGrid->addWidget(boxOf(EGroup::Return), 1, 1);
-    advancedGrid->addWidget(boxOf(EGroup::Times), 2, 0, 1, 2);
     advancedGrid->setColumnStretch(0, 1);
     advancedGrid->setColumnStretch(1, 1);
     tabs_->addTab(advanced, QStringLiteral("Zaawansowana"));
