@@ -163,7 +163,8 @@ int32_t TextToTicks(std::string_view text) {
 }
 
 TPollPause::TPollPause(const std::function<bool()>& active, const std::function<void(bool)>& setActive)
-    : setActive_(setActive), wasActive_(active ? active() : false) {
+    : setActive_(active ? setActive : std::function<void(bool)>{}), wasActive_(active ? active() : false) {
+    // Without a way to learn the timer's state it is left alone rather than left stopped.
     if (setActive_) setActive_(false);
 }
 
