@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
@@ -363,6 +364,38 @@ TEST_F(MainWindowTest, OfflineSendsNothingAtAll) {
     ASSERT_TRUE(log.good()) << "the simulator wrote no log";
     std::string line;
     while (std::getline(log, line)) EXPECT_NE(line.rfind(">", 0), 0u) << line;
+}
+
+TEST_F(MainWindowTest, WindowMenuShortcutsOpenPagesAndSheets) {
+    window_ = std::make_unique<TFormMain>(QStringList{"-OFFLINE"});
+    TFormMain& w = *window_;
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    struct Case {
+        QKeyCombination Key;
+        const char* Page;
+        const char* Sheet;  // of the calibration or diagnostics page
+    } const cases[] = {
+        {Qt::Key_F4, "TbSCalibration", nullptr},
+        {Qt::Key_F6, "TbSDiagnostic", nullptr},
+        {Qt::SHIFT | Qt::Key_F8, "TbSDiagnostic", "TbSDgnOscyloskop"},
+        {Qt::Key_F10, "TbSCalibration", "TbSCalMap"},
+        {Qt::Key_F9, "TbSCalibration", "TbSCalModel2"},  // Model1 is hidden without an older controller
+        {Qt::Key_F3, "TbSConfigurator", nullptr},
+        {Qt::SHIFT | Qt::Key_F9, "TbSDiagnostic", "TbSDgnErrorCodes"},
+        {Qt::Key_F2, "TbSMeasure", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Page);
+        QTest::keyClick(&w, c.Key.key(), c.Key.keyboardModifiers());
+        EXPECT_EQ(w.PgCMain()->ActiveSheet(), w.Sheet(c.Page));
+        if (c.Sheet) {
+            QWidget* sheet = w.Sheet(c.Sheet);
+            EXPECT_EQ(qobject_cast<QTabWidget*>(sheet->parentWidget()->parentWidget())->currentWidget(),
+                      sheet);
+        }
+    }
 }
 
 TEST_F(MainWindowTest, LeavingTheModifiedConfigurationPageAsksFirst) {
