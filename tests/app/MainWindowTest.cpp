@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -396,6 +397,21 @@ TEST_F(MainWindowTest, WindowMenuShortcutsOpenPagesAndSheets) {
                       sheet);
         }
     }
+}
+
+TEST_F(MainWindowTest, LanguageMenuOffersTheEditionsLanguagesOnly) {
+    window_ = std::make_unique<TFormMain>(QStringList{"-OFFLINE"});
+    auto* menu = window_->findChild<QMenu*>("MenuLang");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->title(), QString("&Język"));
+    QStringList shown;
+    int items = 0;
+    for (QAction* item : menu->actions()) {
+        ++items;
+        if (item->isVisible()) shown << item->objectName() + "=" + item->data().toString();
+    }
+    EXPECT_EQ(items, 15);
+    EXPECT_EQ(shown, QStringList({"MnILangEnglish=EN", "MnILangTurkish=TR"}));
 }
 
 TEST_F(MainWindowTest, LeavingTheModifiedConfigurationPageAsksFirst) {
