@@ -35,7 +35,7 @@ TConfigPage::TConfigPage(TDataManager& dm, QWidget* parent) : QWidget(parent), d
     for (const auto& row : config::InjectorNameTable())
         if (std::string_view(row.Name) != "-") codes.push_back(row.Code);
     SetInjectorCodes(codes);
-    Connect();
+    ConnectHandlers();
     Clear();
 }
 
@@ -83,7 +83,6 @@ void TConfigPage::Fill() {
     ShowIdleTime(d.IdleHotTb);
 
     Check("AlwaysStartOnGas")->setVisible(d.FirmwareVersion == FirmwareOld15 && RevisionAtLeast(d, 'D'));
-    emulatorDelayPanel_->setVisible(d.IdentByte3 != 0);
     filling_ = false;
 
     UpdateLambda();
@@ -182,7 +181,7 @@ bool TConfigPage::Write() {
     return result.Outcome == config::EWriteOutcome::Written;
 }
 
-void TConfigPage::Connect() {
+void TConfigPage::ConnectHandlers() {
     for (const auto& l : lists_) {
         QComboBox* box = l.Box;
         const std::string_view key = l.Key;

@@ -57,15 +57,10 @@ private:
     };
 
     void Build();
-    QWidget* BuildBasicTab();
-    QWidget* BuildAdvancedTab();
-    QComboBox* AddList(class QFormLayout* form, const char* control, const char* key, const char* label,
-                       const char* caption);
-    QCheckBox* AddCheck(class QLayout* layout, const char* control, const char* key, const char* caption);
     QComboBox* List(const char* key) const;
     QCheckBox* Check(const char* key) const;
     void FillInjectorList();
-    void Connect();
+    void ConnectHandlers();
 
     void Edited();
     void UpdateLambda();
@@ -98,7 +93,6 @@ private:
     QLabel* horsePower_ = nullptr;
     QLabel* suggestedNozzle_ = nullptr;
     QCheckBox* lambda_ = nullptr;
-    QWidget* emulatorDelayPanel_ = nullptr;
     QPushButton* levelSensorButton_ = nullptr;
     QPushButton* readButton_ = nullptr;
     QPushButton* writeButton_ = nullptr;

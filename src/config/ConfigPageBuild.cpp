@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -229,7 +228,6 @@ void TConfigPage::Build() {
     auto* capture = new QPushButton(QStringLiteral("Ustal"));
     capture->setObjectName(QStringLiteral("BtnKnfIdleHotTb"));
     appendTo(idleTime_, capture);
-    emulatorDelayPanel_ = List("EmulatorSwitchDelay")->parentWidget();
 
     auto* nozzleRow = new QWidget;
     nozzleRow->setObjectName(QStringLiteral("PnlKnfSuggestedNozzle"));
