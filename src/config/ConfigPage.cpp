@@ -14,6 +14,7 @@
 #include "protocol/ConfigFields.h"
 #include "protocol/DataManager.h"
 #include "protocol/DevData.h"
+#include "settings/Editions.h"
 #include "settings/LangText.h"
 #include "widgets/Dialogs.h"
 
@@ -31,9 +32,11 @@ QString Decimal(double value, int places) { return QString::number(value, 'f', p
 TConfigPage::TConfigPage(TDataManager& dm, QWidget* parent) : QWidget(parent), dm_(dm) {
     setObjectName(QStringLiteral("TbSConfigPage"));
     Build();
-    std::vector<uint8_t> codes;
-    for (const auto& row : config::InjectorNameTable())
-        if (std::string_view(row.Name) != "-") codes.push_back(row.Code);
+    // The edition's injector models in its order; without an edition every named model.
+    std::vector<uint8_t> codes = CustomParameters().InjectorCodes;
+    if (codes.empty())
+        for (const auto& row : config::InjectorNameTable())
+            if (std::string_view(row.Name) != "-") codes.push_back(row.Code);
     SetInjectorCodes(codes);
     ConnectHandlers();
     Clear();

@@ -31,7 +31,7 @@ public:
     bool Read();   // the read button's action: reads the configuration, fills or clears the page
     bool Write();  // the write button's action: refused with a message when a needed list is empty
 
-    // The injector models offered, by code, in the edition's order (default: every named model).
+    // The injector models offered, by code (at creation: the edition's list).
     void SetInjectorCodes(std::span<const uint8_t> codes);
     // The count list for the hardware's channels (InjHW 0 leaves it).
     void RebuildCountList(uint8_t injHW);

@@ -251,4 +251,27 @@ TEST_F(ConfigPageFixture, LockedControllerLeavesThePageClearAndSendsNothing) {
     EXPECT_EQ(Combo("CmBKnfSwitchTemp")->currentIndex(), -1);
 }
 
+TEST(ConfigPageOnARecord, InjectorListFollowsTheEditionAndSelectsByCode) {
+    App();
+    TComMultiPort port;
+    TZefroData data;
+    TDataManager manager(port, data);
+    TConfigPage page(manager);
+    const uint8_t codes[] = {2, 28, 99, 11};  // 99 has no model
+    page.SetInjectorCodes(codes);
+    auto* list = page.findChild<QComboBox*>(QStringLiteral("CmBKnfInjType"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->itemText(1).toStdString(), "MATRIX (2ohms)");
+    data.FirmwareVersion = 0x15;
+    data.InjTypeName = 11;
+    data.LambdaType = 0;
+    page.Fill();
+    EXPECT_EQ(list->currentText().toStdString(), "TARMIX IG1,IG2 (3ohms)");
+    EXPECT_TRUE(page.findChild<QComboBox*>(QStringLiteral("CmBKnfLambdaType"))->parentWidget()->isHidden());
+    data.InjTypeName = 5;  // not offered by this edition
+    page.Fill();
+    EXPECT_EQ(list->currentIndex(), -1);
+}
+
 }  // namespace
