@@ -138,7 +138,7 @@ QLabel* CoveringLabel(QWidget* parent) {
 void SetPanelEnabled(QWidget* panel, bool enabled, bool deep) {
     if (!panel) return;
     // The panel's own state, whatever its parents' state is.
-    if (!panel->testAttribute(Qt::WA_Disabled) == enabled) return;
+    if (!panel->testAttribute(Qt::WA_ForceDisabled) == enabled) return;
     panel->setEnabled(enabled);
     if (deep) {
         for (QWidget* control : panel->findChildren<QWidget*>()) control->setEnabled(enabled);

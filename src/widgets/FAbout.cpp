@@ -107,6 +107,8 @@ TFormAbout::TFormAbout(QWidget* owner) : QDialog(owner) {
 
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(6);
+    grid->setRowMinimumHeight(0, 24);
     grid->addWidget(verProductName_, 0, 0, 1, 2);
     grid->addWidget(lblFileVersion_, 1, 0);
     grid->addWidget(verFileVersion_, 1, 1);
@@ -132,6 +134,7 @@ TFormAbout::TFormAbout(QWidget* owner) : QDialog(owner) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 12);
     layout->addLayout(top);
+    layout->addSpacing(8);
     layout->addWidget(imageLogo_, 0, Qt::AlignHCenter);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -159,6 +162,8 @@ void TFormAbout::Refresh() {
     verDeviceVersion_->setText(Q(texts_.DeviceVersion));
     verCompilationTime_->setText(Q(texts_.CompilationTime));
     verSN_->setText(Q(texts_.Serial));
+    // The window takes the size of its new texts before it is painted.
+    layout()->activate();
 }
 
 void TFormAbout::LoadLogo() {
