@@ -19,6 +19,7 @@
 #include "LangWindows.h"
 #include "Version.h"
 #include "settings/LangManager.h"
+#include "settings/LangPictures.h"
 
 namespace {
 
@@ -85,6 +86,23 @@ TEST(LangFiles, EveryFileLoadsThroughTheLanguageManagerWithoutAnError) {
         }
     }
 }
+
+#ifdef ZEFRO_BUILT_LANG_DIR
+// The build draws each language's wiring schema where the language manager looks for it.
+TEST(LangFiles, EveryShippedLanguageHasASchemaPictureTheProgramCanShow) {
+    langcheck::EnsureApplication();
+    for (const auto& file : Shipped()) {
+        TLM lm;
+        lm.LangFolder = ZEFRO_BUILT_LANG_DIR;
+        lm.SetCurrentCode(file.Code);
+        QImage picture;
+        EXPECT_TRUE(langui::LoadLangPicture(lm, picture, "schema", ".jpg"))
+            << lm.LangPicturePath("schema", ".jpg").string() << " is missing or cannot be decoded";
+        EXPECT_GE(picture.width(), 1600) << file.Code;
+        EXPECT_GT(picture.width(), picture.height()) << file.Code << ": the schema prints landscape";
+    }
+}
+#endif
 
 TEST(LangFiles, KeyScanFindsLookupsTablesAndNothingInComments) {
     langcheck::TKeyUses keys;
