@@ -130,8 +130,8 @@ int main(int argc, char** argv) {
     std::printf("start-up to first paint:  %8.1f ms (target < 400; %.0f ms before main)\n", startupMs,
                 beforeMain * 1000.0);
     std::printf("  QApplication:           %8.1f ms\n", Ms(appStart, appReady));
-    std::printf("  window with connection: %8.1f ms (controller %s)\n", Ms(appReady, windowReady),
-                DataManager().LinkOk ? "connected" : "NOT connected");
+    std::printf("  window created:         %8.1f ms (it connects after its first paint)\n",
+                Ms(appReady, windowReady));
     std::printf("  show to first paint:    %8.1f ms\n", Ms(windowReady, painted));
 
     const TCpu cpuBefore = CpuSeconds();

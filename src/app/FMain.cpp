@@ -88,11 +88,6 @@ TFormMain::TFormMain(const QStringList& args, QWidget* parent) : QMainWindow(par
         portArgument_ = *path;
         SharedPort().SetDevicePath(portArgument_);
     }
-    if (!switches_.Offline) {
-        dm_.Connect(SharedPort().ComDevice());
-        // A port named on the command line is the user's choice: no scan over the others.
-        if (!switches_.NoConnect && portArgument_.empty()) MnIDeviceConnectClick();
-    }
     // The configuration and model controls start empty; the advanced-view setting and the colour
     // rules of the later pages' displays are applied by those pages.
     if (ClearConfigControls) ClearConfigControls();
@@ -100,6 +95,23 @@ TFormMain::TFormMain(const QStringList& args, QWidget* parent) : QMainWindow(par
 }
 
 TFormMain::~TFormMain() = default;
+
+void TFormMain::StartConnection() {
+    if (connectionStarted_) return;
+    connectionStarted_ = true;
+    if (switches_.Offline) return;
+    dm_.Connect(SharedPort().ComDevice());
+    // A port named on the command line is the user's choice: no scan over the others.
+    if (!switches_.NoConnect && portArgument_.empty()) MnIDeviceConnectClick();
+}
+
+bool TFormMain::event(QEvent* event) {
+    const bool handled = QMainWindow::event(event);
+    // The window has painted itself: connect on the next pass of the event loop.
+    if (!connectionStarted_ && event->type() == QEvent::Paint)
+        QTimer::singleShot(0, this, &TFormMain::StartConnection);
+    return handled;
+}
 
 QAction* TFormMain::Action(const char* name) const {
     QAction* action = actions_.value(QString::fromLatin1(name));
@@ -158,6 +170,7 @@ void TFormMain::MnIDeviceCOM_XClick() {
 
 void TFormMain::TimerekTimer(bool fromTimer) {
     if (switches_.Offline || closing_) return;
+    StartConnection();
     TZefroData& d = ZefroData();
     QWidget* page = pgCMain_->ActiveSheet();
     timerek_->setInterval(app::TickIntervalMs(dm_.LinkOk, page == Sheet("TbSConfig")));

@@ -27,9 +27,14 @@ class TFormMain : public QMainWindow {
     Q_OBJECT
 public:
     // args: the command line without the program name ("-OFFLINE", "-NOCONNECT",
-    // "-LOWRESOLUTION", "--port PATH"). Runs the window's creation, which connects unless told not.
+    // "-LOWRESOLUTION", "--port PATH"). Runs the window's creation; the first connection follows
+    // the first paint (StartConnection), so the window is on screen before the port is read.
     explicit TFormMain(const QStringList& args = {}, QWidget* parent = nullptr);
     ~TFormMain() override;
+
+    // The start's connection: Connect on the port, then the automatic scan (unless -NOCONNECT or
+    // --port). Runs once, after the first paint or at the first tick, whichever comes first.
+    void StartConnection();
 
     // ---- The polling tick. fromTimer: the tick came from Timerek (a bootloader then opens the
     // upgrade offer).
@@ -107,11 +112,13 @@ public:
     bool AutocalActive() const { return autocalActive_; }
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    bool connectionStarted_ = false;
     // Built from the tables of FMainBuild.cpp.
     void BuildPages();
     void BuildMenu();

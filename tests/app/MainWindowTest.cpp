@@ -97,6 +97,7 @@ protected:
         window_ = std::make_unique<TFormMain>(args);
         window_->show();
         window_->Timerek()->stop();
+        window_->StartConnection();
         return *window_;
     }
 
@@ -256,6 +257,7 @@ TEST_F(MainWindowTest, PortScanStopsAtTheFirstControllerOrBootloader) {
     SharedPort().SetDevicePath("/nonexistent/zefro-port");
     window_ = std::make_unique<TFormMain>(QStringList{"-NOCONNECT"});
     TFormMain& w = *window_;
+    w.StartConnection();
     EXPECT_EQ(ZefroData().FirmwareVersion, 0);
 
     struct Case {
