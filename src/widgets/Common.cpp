@@ -24,10 +24,14 @@ const char* const kCoveredPanel = "zefroCoveredPanel";
 class TSheetChanges final : public QObject {
 public:
     TSheetChanges(QTabWidget* pages, TSheetChanging changing, TSheetChanged changed)
-        : QObject(pages), Changing(std::move(changing)), Changed(std::move(changed)), pages_(pages),
+        : QObject(pages),
+          Changing(std::move(changing)),
+          Changed(std::move(changed)),
+          pages_(pages),
           shown_(pages->currentWidget()) {
         setObjectName(kChangesName);
-        QObject::connect(pages, &QTabWidget::currentChanged, this, [this](int index) { CurrentChanged(index); });
+        QObject::connect(pages, &QTabWidget::currentChanged, this,
+                         [this](int index) { CurrentChanged(index); });
     }
     TSheetChanges(const TSheetChanges&) = delete;
     TSheetChanges& operator=(const TSheetChanges&) = delete;
@@ -174,9 +178,12 @@ QIcon SharedImage(int index) {
 bool ConfirmLeave(bool modified, const std::function<bool()>& write) {
     if (!modified) return true;
     switch (dialogs::AskSaveChanges()) {
-        case dialogs::EModalResult::Yes: return write && write();
-        case dialogs::EModalResult::No: return true;
-        default: return false;
+        case dialogs::EModalResult::Yes:
+            return write && write();
+        case dialogs::EModalResult::No:
+            return true;
+        default:
+            return false;
     }
 }
 

@@ -4,7 +4,6 @@
 // pictures and the question asked before leaving a page with unsaved changes.
 
 #include <QIcon>
-
 #include <functional>
 
 class QAbstractButton;

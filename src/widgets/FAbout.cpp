@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
-
 #include <filesystem>
 
 #include "protocol/DataManager.h"
@@ -26,7 +25,9 @@ constexpr int kLogoWidth = 280;
 constexpr int kLogoHeight = 128;
 const char* const kLogoFile = "_data.reg";
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 }  // namespace
 
@@ -44,7 +45,8 @@ TAboutDevice ReadAboutDevice(TDataManager& manager) {
     return device;
 }
 
-TAboutTexts MakeAboutTexts(const TVersionInfo& version, const TAboutDevice& device, const std::string& unknown) {
+TAboutTexts MakeAboutTexts(const TVersionInfo& version, const TAboutDevice& device,
+                           const std::string& unknown) {
     TAboutTexts texts;
     texts.ProductName = version.ProductName() + " " + version.FileDescription();
     texts.FileVersion = version.FileVersion();
@@ -56,9 +58,9 @@ TAboutTexts MakeAboutTexts(const TVersionInfo& version, const TAboutDevice& devi
 }
 
 std::string AboutClipboardText(const TAboutCaptions& captions, const TAboutTexts& texts) {
-    return texts.ProductName + "\n" +                                     //
-           captions.FileVersion + " " + texts.FileVersion + "\n" +        //
-           captions.BuildDate + " " + texts.BuildDate + "\n" +            //
+    return texts.ProductName + "\n" +                               //
+           captions.FileVersion + " " + texts.FileVersion + "\n" +  //
+           captions.BuildDate + " " + texts.BuildDate + "\n" +      //
            captions.DeviceVersion + " " + texts.DeviceVersion + " " + texts.CompilationTime + "\n" +
            captions.Serial + " " + texts.Serial;
 }
@@ -167,10 +169,12 @@ void TFormAbout::Refresh() {
 }
 
 void TFormAbout::LoadLogo() {
-    const std::filesystem::path folder = LangFolder.empty() ? LM().LangFolder : std::filesystem::path(LangFolder);
+    const std::filesystem::path folder =
+        LangFolder.empty() ? LM().LangFolder : std::filesystem::path(LangFolder);
     std::string bytes;
     QImage logo;
-    if (folder.empty() || !settings::ReadWholeFile(folder / kLogoFile, bytes) || !langui::DecodeJpegImage(bytes, logo))
+    if (folder.empty() || !settings::ReadWholeFile(folder / kLogoFile, bytes) ||
+        !langui::DecodeJpegImage(bytes, logo))
         return;
     imageLogo_->setPixmap(QPixmap::fromImage(logo));
     imageLogo_->show();

@@ -3,7 +3,6 @@
 // controller's version, compile time and serial number; clicking the icon copies all of it.
 
 #include <QDialog>
-
 #include <functional>
 #include <string>
 
@@ -34,7 +33,8 @@ struct TAboutTexts {
     std::string CompilationTime;
     std::string Serial;
 };
-TAboutTexts MakeAboutTexts(const TVersionInfo& version, const TAboutDevice& device, const std::string& unknown);
+TAboutTexts MakeAboutTexts(const TVersionInfo& version, const TAboutDevice& device,
+                           const std::string& unknown);
 
 // The captions in front of the values, as currently translated.
 struct TAboutCaptions {

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScreen>
-
 #include <algorithm>
 
 #include "settings/LangManager.h"
@@ -25,7 +24,9 @@ QPointer<TFormPicture>& TheWindow() {
     return window;
 }
 
-QString UnknownText() { return QString::fromStdString(lang::Text("strUnknown", "nieznany")); }
+QString UnknownText() {
+    return QString::fromStdString(lang::Text("strUnknown", "nieznany"));
+}
 
 }  // namespace
 
@@ -71,16 +72,20 @@ TFormPicture::TFormPicture(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::Windo
     setFixedSize(kPictureWidth, kPictureHeight + kStripHeight);
 }
 
-bool TFormPicture::LoadPicture(const std::string& itemText) { return LoadPicture(LM(), itemText); }
+bool TFormPicture::LoadPicture(const std::string& itemText) {
+    return LoadPicture(LM(), itemText);
+}
 
 bool TFormPicture::LoadPicture(const TLM& languages, const std::string& itemText) {
     QImage picture;
-    const bool loaded = !itemText.empty() && (langui::LoadSharedPicture(languages, picture, PictureFileName(itemText), ".jpg") ||
-                                              langui::LoadSharedPicture(languages, picture, "NO", ".jpg"));
+    const bool loaded = !itemText.empty() &&
+                        (langui::LoadSharedPicture(languages, picture, PictureFileName(itemText), ".jpg") ||
+                         langui::LoadSharedPicture(languages, picture, "NO", ".jpg"));
     if (loaded) {
         QPixmap pixmap = QPixmap::fromImage(picture);
         if (pixmap.width() > kPictureWidth || pixmap.height() > kPictureHeight)
-            pixmap = pixmap.scaled(kPictureWidth, kPictureHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            pixmap =
+                pixmap.scaled(kPictureWidth, kPictureHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         imgPicture_->setPixmap(pixmap);
         lblFilename_->hide();
         return true;

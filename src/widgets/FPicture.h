@@ -3,7 +3,6 @@
 // reducer next to the page that asked for it. Clicking its bottom strip or pressing Esc closes it.
 
 #include <QWidget>
-
 #include <functional>
 #include <string>
 #include <string_view>

@@ -5,13 +5,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-
 #include <algorithm>
 
 #include "comm/ComMultiPort.h"
 #include "settings/LangText.h"
 
-std::vector<TPortEntry> PortEntries(const std::vector<platform::PortInfo>& ports, const std::string& current) {
+std::vector<TPortEntry> PortEntries(const std::vector<platform::PortInfo>& ports,
+                                    const std::string& current) {
     std::vector<TPortEntry> entries;
     entries.reserve(ports.size() + 1);
     for (const platform::PortInfo& port : ports) {

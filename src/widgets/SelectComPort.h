@@ -4,7 +4,6 @@
 // list does not have it (a path given with --port); OK sets the chosen path on the port.
 
 #include <QDialog>
-
 #include <functional>
 #include <optional>
 #include <string>

@@ -35,7 +35,8 @@ bool TVersionInfo::Read(const std::string& programPath) {
     if (ExeName.empty()) ExeName = programPath;
     texts_.clear();
     if (!LangId_CP.empty() && Upper(LangId_CP) != ProgramTranslation) return false;
-    for (const TVersionText& text : kProgramTexts) texts_.emplace(std::string(text.Key), std::string(text.Value));
+    for (const TVersionText& text : kProgramTexts)
+        texts_.emplace(std::string(text.Key), std::string(text.Value));
     texts_.emplace("InternalName", BuildDateText(__DATE__));
     return true;
 }
@@ -58,14 +59,20 @@ const TVersionInfo& ProgramVersionInfo() {
 std::string BuildDateText(std::string_view compilerDate) {
     static constexpr std::array<std::string_view, 12> kMonths{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    if (compilerDate.size() != 11 || compilerDate[3] != ' ' || compilerDate[6] != ' ') return std::string(compilerDate);
+    if (compilerDate.size() != 11 || compilerDate[3] != ' ' || compilerDate[6] != ' ')
+        return std::string(compilerDate);
     int month = 0;
     for (size_t i = 0; i < kMonths.size(); ++i)
         if (compilerDate.substr(0, 3) == kMonths[i]) month = static_cast<int>(i) + 1;
-    const auto digit = [&](size_t i) { return std::isdigit(static_cast<unsigned char>(compilerDate[i])) != 0; };
+    const auto digit = [&](size_t i) {
+        return std::isdigit(static_cast<unsigned char>(compilerDate[i])) != 0;
+    };
     const bool dayOk = (compilerDate[4] == ' ' || digit(4)) && digit(5);
-    if (month == 0 || !dayOk || !digit(7) || !digit(8) || !digit(9) || !digit(10)) return std::string(compilerDate);
+    if (month == 0 || !dayOk || !digit(7) || !digit(8) || !digit(9) || !digit(10))
+        return std::string(compilerDate);
     const int day = (compilerDate[4] == ' ' ? 0 : compilerDate[4] - '0') * 10 + (compilerDate[5] - '0');
-    const auto two = [](int n) { return std::string{static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)}; };
+    const auto two = [](int n) {
+        return std::string{static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
+    };
     return std::string(compilerDate.substr(7, 4)) + "-" + two(month) + "-" + two(day);
 }

@@ -41,7 +41,8 @@ QPixmap SplashPicture(QSize size) {
 
 }  // namespace
 
-TFrmWinetka::TFrmWinetka() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+TFrmWinetka::TFrmWinetka()
+    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName("FrmWinetka");
     setWindowTitle(QString::fromUtf8("Uruchamianie programu..."));
     setCursor(Qt::WaitCursor);
@@ -106,7 +107,9 @@ TFrmWinetka* ShowStartupSplash() {
     return splash;
 }
 
-TFrmWinetka* StartupSplash() { return TheSplash(); }
+TFrmWinetka* StartupSplash() {
+    return TheSplash();
+}
 
 void ReleaseStartupSplash() {
     QPointer<TFrmWinetka>& splash = TheSplash();

@@ -9,7 +9,6 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
-
 #include <memory>
 #include <vector>
 

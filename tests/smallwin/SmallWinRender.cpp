@@ -7,7 +7,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QTemporaryDir>
-
 #include <string>
 
 #include "widgets/FAbout.h"

@@ -19,8 +19,13 @@ TEST(BuildDate, CompilerDatesBecomeIsoDatesAndOtherTextsStayAsTheyAre) {
         const char* Compiler;
         const char* Expected;
     } cases[] = {
-        {"Dec 13 2026", "2026-12-13"}, {"Jan  3 2027", "2027-01-03"}, {"Sep 30 1999", "1999-09-30"},
-        {"Foo 13 2026", "Foo 13 2026"}, {"Dec 1x 2026", "Dec 1x 2026"}, {"Dec 13 26", "Dec 13 26"}, {"", ""},
+        {"Dec 13 2026", "2026-12-13"},
+        {"Jan  3 2027", "2027-01-03"},
+        {"Sep 30 1999", "1999-09-30"},
+        {"Foo 13 2026", "Foo 13 2026"},
+        {"Dec 1x 2026", "Dec 1x 2026"},
+        {"Dec 13 26", "Dec 13 26"},
+        {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(BuildDateText(c.Compiler), c.Expected) << c.Compiler;
     // The program's own build date is such a date.
@@ -81,8 +86,8 @@ TEST_F(AboutTextsTest, ControllerTextsOrUnknownForAllThree) {
 }
 
 TEST_F(AboutTextsTest, ClipboardHasFiveLinesWithTheCaptionsAsGiven) {
-    TAboutTexts texts{"zefrocfg opis", "3.0.3.3", "2026-12-13", "0010230E STAND [3-5]", "Dec 13 2026 12:34:56",
-                      "00001030512"};
+    TAboutTexts texts{"zefrocfg opis",        "3.0.3.3",    "2026-12-13", "0010230E STAND [3-5]",
+                      "Dec 13 2026 12:34:56", "00001030512"};
     EXPECT_EQ(AboutClipboardText(TAboutCaptions{}, texts),
               "zefrocfg opis\n"
               "Wersja programu: 3.0.3.3\n"
@@ -91,7 +96,8 @@ TEST_F(AboutTextsTest, ClipboardHasFiveLinesWithTheCaptionsAsGiven) {
               "SN: 00001030512");
     const TAboutCaptions english{"Program version:", "Built:", "Device version:", "Serial:"};
     const std::string text = AboutClipboardText(english, texts);
-    EXPECT_NE(text.find("\nProgram version: 3.0.3.3\nBuilt: 2026-12-13\nDevice version: "), std::string::npos);
+    EXPECT_NE(text.find("\nProgram version: 3.0.3.3\nBuilt: 2026-12-13\nDevice version: "),
+              std::string::npos);
     EXPECT_EQ(text.substr(text.rfind('\n') + 1), "Serial: 00001030512");
 }
 
@@ -109,8 +115,8 @@ TEST(PortEntriesTest, PathsWithProductNamesAndThePortInUseWhenNotListed) {
     } cases[] = {
         {"/dev/ttyUSB0", 3, 2, "/dev/ttyUSB0 (FT232R USB UART)"},  // listed: selected, nothing added
         {"/dev/ttyS0", 3, 1, "/dev/ttyUSB0 (FT232R USB UART)"},
-        {"/dev/pts/7", 4, 3, "/dev/pts/7"},                        // a --port path: added last, selected
-        {"", 3, 0, "/dev/ttyUSB0 (FT232R USB UART)"},              // nothing in use: the first
+        {"/dev/pts/7", 4, 3, "/dev/pts/7"},            // a --port path: added last, selected
+        {"", 3, 0, "/dev/ttyUSB0 (FT232R USB UART)"},  // nothing in use: the first
     };
     for (const auto& c : cases) {
         const std::vector<TPortEntry> entries = PortEntries(ports, c.Current);
@@ -133,8 +139,8 @@ TEST(PictureNames, SpacesAndSlashesBecomeUnderscoresAfterALeadingOne) {
         const char* Item;
         const char* Name;
     } cases[] = {
-        {"A B/C", "_A_B_C"}, {"Rail Type 30", "_Rail_Type_30"}, {"/x/", "__x_"}, {"", "_"},
-        {"Rail IG1-Horizon", "_Rail_IG1-Horizon"},
+        {"A B/C", "_A_B_C"}, {"Rail Type 30", "_Rail_Type_30"},         {"/x/", "__x_"},
+        {"", "_"},           {"Rail IG1-Horizon", "_Rail_IG1-Horizon"},
     };
     for (const auto& c : cases) EXPECT_EQ(PictureFileName(c.Item), c.Name) << c.Item;
 }

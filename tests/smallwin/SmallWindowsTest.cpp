@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -43,8 +42,8 @@ protected:
         if (!QApplication::instance()) new QApplication(argc, argv);
     }
     void SetUp() override {
-        folder = std::filesystem::temp_directory_path() /
-                 ("smallwin-" + std::to_string(std::random_device{}()));
+        folder =
+            std::filesystem::temp_directory_path() / ("smallwin-" + std::to_string(std::random_device{}()));
         std::filesystem::create_directories(folder);
     }
     void TearDown() override {
@@ -109,7 +108,7 @@ TEST_F(AboutWindowTest, ShowsTheVersionTextsAndTheControllersTextsReadAgain) {
     EXPECT_EQ(Text("verFileVersion"), "3.0.3.3");
     EXPECT_EQ(Text("verInternalName"), QString::fromStdString(ProgramVersionInfo().InternalName()));
     EXPECT_EQ(Text("verProductName"), QString::fromStdString(ProgramVersionInfo().ProductName() + " " +
-                                                            ProgramVersionInfo().FileDescription()));
+                                                             ProgramVersionInfo().FileDescription()));
     EXPECT_EQ(Text("verDeviceVersion"), "0010230E STAND [3-5] ");
     EXPECT_EQ(Text("verCompilationTime"), "Dec 13 2026 12:34:56");
     EXPECT_EQ(Text("verSN"), "00001030512");
@@ -126,7 +125,8 @@ TEST_F(AboutWindowTest, WithoutAControllerNothingIsSentAndAllThreeAreUnknown) {
     link.TakeCodes();
     about.show();
     EXPECT_TRUE(link.TakeCodes().empty());
-    for (const char* name : {"verDeviceVersion", "verCompilationTime", "verSN"}) EXPECT_EQ(Text(name), "unknown");
+    for (const char* name : {"verDeviceVersion", "verCompilationTime", "verSN"})
+        EXPECT_EQ(Text(name), "unknown");
     EXPECT_EQ(Text("verFileVersion"), "3.0.3.3");
 }
 
@@ -145,7 +145,8 @@ TEST_F(AboutWindowTest, ClickOnTheIconCopiesFiveTranslatedLinesAndSaysSo) {
     EXPECT_EQ(lines[0], Text("verProductName"));
     EXPECT_EQ(lines[1], "Program version: 3.0.3.3");
     EXPECT_EQ(lines[2], "Z dnia: " + Text("verInternalName"));
-    EXPECT_EQ(lines[3], QString::fromUtf8("Odczytana wersja urządzenia: 0010230E STAND [3-5]  Dec 13 2026 12:34:56"));
+    EXPECT_EQ(lines[3],
+              QString::fromUtf8("Odczytana wersja urządzenia: 0010230E STAND [3-5]  Dec 13 2026 12:34:56"));
     EXPECT_EQ(lines[4], "SN: 00001030512");
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].Kind, dialogs::EDialogKind::Information);
