@@ -163,9 +163,24 @@ TEST(LangFiles, EveryFileHasTheSameKeysAndControls) {
     }
 }
 
+// Lists that the code fills from message keys and rebuilds itself: a list in the file would
+// replace them with a fixed set of items.
+const std::set<std::string> kListsFromKeys = {
+    "CmbOdcInjDisplay",  // the readings page's injector selector: "strInj" 1..n and "strAvg"
+};
+
 // Whether the file's lines for a control can give it what it shows now.
 std::string Missing(const std::map<std::string, std::vector<std::string>>& controls,
                     const langcheck::TShownText& shown) {
+    if (shown.Kind == EShown::List && (shown.CarriesValues || kListsFromKeys.count(Q(shown.Names.front())))) {
+        for (const QString& name : shown.Names) {
+            const auto it = controls.find(Q(name));
+            if (it != controls.end() && std::find(it->second.begin(), it->second.end(), "^") != it->second.end())
+                return "has a list, but the code fills this list (its items carry values or come from keys); "
+                       "the file's items would replace them";
+        }
+        return {};
+    }
     for (const QString& name : shown.Names) {
         const auto it = controls.find(Q(name));
         if (it == controls.end()) continue;

@@ -74,8 +74,13 @@ void CollectOne(QObject* object, std::vector<TShownText>& out) {
     if (!widget || !Addressable(name)) return;
     if (auto* combo = qobject_cast<QComboBox*>(widget)) {
         QStringList items;
-        for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
+        bool values = false;
+        for (int i = 0; i < combo->count(); ++i) {
+            items << combo->itemText(i);
+            values = values || combo->itemData(i).isValid();
+        }
         Add(out, {name}, EShown::List, combo, items);
+        if (!out.empty() && out.back().Names.front() == name) out.back().CarriesValues = values;
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
         Add(out, {name}, EShown::Caption, button, {button->text()});
     } else if (auto* label = qobject_cast<QLabel*>(widget)) {
@@ -115,6 +120,7 @@ QStringList DraftLines(const TShownText& shown) {
         case EShown::Caption: lines << name + u'=' + shown.Texts.front(); break;
         case EShown::Hint: lines << name + QStringLiteral("=|") + shown.Texts.front(); break;
         case EShown::List:
+            if (shown.CarriesValues) break;  // the code fills it; the file must not
             lines << name + QStringLiteral("=^");
             for (const QString& item : shown.Texts) lines << name + u'=' + item;
             break;

@@ -17,6 +17,9 @@ struct TShownText {
     EShown Kind = EShown::Caption;
     QString ControlClass;
     QStringList Texts;  // the caption or hint, or the list's items
+    // A list whose items carry values (filled by code from a table): a file's list would replace
+    // the items and lose the values.
+    bool CarriesValues = false;
 };
 
 // Every object under root (root included) with a name of its own that shows a caption, a tab
