@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <QWidget>
 
 #include <algorithm>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "Version.h"
 #include "settings/LangManager.h"
 #include "settings/LangPictures.h"
+#include "settings/LangWidgets.h"
 
 namespace {
 
@@ -234,6 +236,44 @@ TEST(LangFiles, EveryNamedControlThatShowsTextHasItsLineInEveryFile) {
         }
     }
     EXPECT_GT(checked, 0u);
+}
+
+
+// Loading a file into the open windows gives each control the file's text: the names resolve and
+// each kind of control takes its line.
+TEST(LangFiles, LoadingAFileGivesTheOpenWindowsItsTexts) {
+    langcheck::TLangWindows windows;
+    langui::TQtLangWindows targets;
+    size_t compared = 0;
+    for (const auto& file : Shipped()) {
+        TLM lm;
+        lm.LangFolder = kLangDir;
+        lm.Windows = &targets;
+        ASSERT_TRUE(lm.LoadLanguage(file.Code)) << file.Name;
+        for (const auto& window : windows.Windows()) {
+            auto* top = qobject_cast<QWidget*>(window.Root);
+            // Only windows the manager reaches by name (a page built alone is not one).
+            if (!top || !top->isWindow() || top->objectName() != window.Section) continue;
+            const auto section = file.File.Controls.find(Q(window.Section));
+            if (section == file.File.Controls.end()) continue;
+            for (const auto& shown : langcheck::CollectShownTexts(window.Root)) {
+                if (shown.Kind == EShown::List) continue;
+                const auto lines = section->second.find(Q(shown.Names.front()));
+                if (lines == section->second.end()) continue;
+                std::string expected;
+                for (const auto& value : lines->second)
+                    if ((shown.Kind == EShown::Hint) == (!value.empty() && value.front() == '|'))
+                        expected = shown.Kind == EShown::Hint ? value.substr(1) : value;
+                ++compared;
+                EXPECT_EQ(Q(shown.Texts.front()), expected)
+                    << file.Name << " [" << Q(window.Section) << "] " << Q(shown.Names.front());
+            }
+            if (window.CheckCaption && file.File.Captions.count(Q(window.Section))) {
+                EXPECT_EQ(Q(top->windowTitle()), file.File.Captions.at(Q(window.Section))) << file.Name;
+            }
+        }
+    }
+    EXPECT_GT(compared, 0u) << "no window took a file";
 }
 
 }  // namespace
