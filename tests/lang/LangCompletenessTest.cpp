@@ -116,9 +116,13 @@ TEST(LangFiles, KeyScanFindsLookupsTablesAndNothingInComments) {
         "/* \"strInBlock\" */ label->setText(\"Start\"); dm.LangText(\"SMsgDlgOK\"); \"err37\"; \"error\"; \"strange\";\n"
         "QString c = Text(\"LblPictureClose\", \"z\"); std::string d = info.Text(\"ProductName\") + Text(\"FileVersion\");\n",
         "x.cpp", keys);
+    langcheck::TKeyUses built;
+    langcheck::ScanText("std::string key = \"err\" + std::to_string(g - 1) + std::to_string(b - 1);\n", "y.cpp", built);
     std::set<std::string> found;
     for (const auto& [key, file] : keys) found.insert(key);
     EXPECT_EQ(found, (std::set<std::string>{"strAlpha", "keyOnNextLine", "strFromTable", "SMsgDlgOK", "err37", "LblPictureClose"}));
+    EXPECT_EQ(built.size(), 32u);
+    EXPECT_TRUE(built.count("err00") && built.count("err37") && !built.count("err38"));
 }
 
 TEST(LangFiles, EveryKeyTheProgramAsksForHasATextInEveryFile) {

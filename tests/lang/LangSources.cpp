@@ -70,6 +70,11 @@ void ScanText(const std::string& text, const std::string& file, TKeyUses& keys) 
     for (const std::regex* pattern : {&lookup, &helper, &shaped})
         for (std::sregex_iterator it(code.begin(), code.end(), *pattern), end; it != end; ++it)
             keys.try_emplace((*it)[1].str(), file);
+    // Trouble-code texts are asked for by a key built from "err", the group and the bit: a source
+    // that builds such keys asks for all 32 ("err00" to "err37").
+    if (code.find("\"err\"") != std::string::npos || code.find("\"err%") != std::string::npos)
+        for (char group = '0'; group <= '3'; ++group)
+            for (char bit = '0'; bit <= '7'; ++bit) keys.try_emplace(std::string("err") + group + bit, file);
 }
 
 TKeyUses ScanKeys(const std::filesystem::path& root, const std::vector<std::string>& skip) {

@@ -17,6 +17,7 @@ using TKeyUses = std::map<std::string, std::string>;
 // root). A key is a string literal given as the first argument to lang::Text, lang::Has,
 // LangText, Lang or Text, or any literal shaped like a key ("str..." with a capital after the
 // prefix, "SMsgDlg...", "err" and two digits) wherever it stands, so keys kept in tables count.
+// A source that builds trouble-code keys from "err" asks for all of "err00" to "err37".
 TKeyUses ScanKeys(const std::filesystem::path& root, const std::vector<std::string>& skip);
 // The same for one file's text (file names the source in the result).
 void ScanText(const std::string& text, const std::string& file, TKeyUses& keys);
