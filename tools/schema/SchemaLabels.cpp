@@ -62,7 +62,7 @@ constexpr std::array<TRow, static_cast<size_t>(ELabel::Count)> kRows{{
     {ELabel::LegendSensor, "czujniki i sygnały", "sensors and signals", "sensörler ve sinyaller"},
     {ELabel::LegendSupply, "zasilanie +12\u00A0V i zawory", "+12\u00A0V supply and valves", "+12\u00A0V besleme ve valfler"},
     {ELabel::LegendGround, "masa", "ground", "şase"},
-    {ELabel::LegendHose, "przewody gazu i podciśnienia", "gas and vacuum hoses", "gaz ve vakum hortumları"},
+    {ELabel::LegendHose, "przewody gazowe", "gas lines", "gaz hatları"},
     {ELabel::Note, "Przewody sygnałowe prowadzić z dala od przewodów wysokiego napięcia. Masę łączyć bezpośrednio z minusem akumulatora.",
      "Route the signal wires away from the ignition leads. Connect the ground directly to the battery negative.",
      "Sinyal kablolarını ateşleme kablolarından uzak tutun. Şaseyi doğrudan akünün eksi kutbuna bağlayın."},
