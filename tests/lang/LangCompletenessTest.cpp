@@ -240,6 +240,19 @@ TEST(LangFiles, EveryNamedControlThatShowsTextHasItsLineInEveryFile) {
         }
     }
     EXPECT_GT(checked, 0u);
+    // Lines for controls that no window of this build has: windows still to come, or stale names.
+    std::map<std::string, std::set<std::string>> known;
+    for (const auto& window : windows.Windows())
+        for (QObject* object : window.Root->findChildren<QObject*>()) known[Q(window.Section)].insert(Q(object->objectName()));
+    for (const auto& [section, controls] : Shipped().front().File.Controls) {
+        if (!known.count(section)) continue;
+        std::string unknown;
+        for (const auto& [name, values] : controls)
+            if (!known[section].count(name)) unknown += ' ' + name;
+        if (!unknown.empty())
+            std::cout << "[ unknown  ] " << Shipped().front().Name << " [" << section
+                      << "] names no control of this build:" << unknown << '\n';
+    }
 }
 
 
