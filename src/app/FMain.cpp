@@ -1,5 +1,7 @@
 #include "app/FMain.h"
 
+#include <filesystem>
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -15,18 +17,24 @@
 
 #include "Version.h"
 #include "app/PageControl.h"
-#include "app/PortChoice.h"
 #include "comm/SharedPort.h"
 #include "platform/PortList.h"
 #include "protocol/DataManager.h"
 #include "protocol/DevData.h"
+#include "settings/AppConfig.h"
+#include "settings/EditionWidgets.h"
+#include "settings/Editions.h"
+#include "settings/LangManager.h"
 #include "settings/LangText.h"
+#include "settings/LanguageMenu.h"
 #include "widgets/Dialogs.h"
+#include "widgets/FAbout.h"
+#include "widgets/FPicture.h"
+#include "widgets/SelectComPort.h"
+#include "widgets/Winetka.h"
 
 namespace {
 
-// The program name of the edition this build applies.
-constexpr const char* EditionProgramName = "Zefro";
 constexpr uint8_t kConfigByteMapRange = 19;
 constexpr uint8_t kConfigByte22 = 22;
 
@@ -52,7 +60,11 @@ QTabWidget* TabsOf(QWidget* sheet) {
 TFormMain::TFormMain(const QStringList& args, QWidget* parent) : QMainWindow(parent), dm_(DataManager()) {
     setObjectName("FormMain");
     // The edition: caption and application title.
-    title_ = QString("%1 - %2 (+1.45)").arg(EditionProgramName, QString::fromLatin1(zefro::FileVersion));
+    const int edition = BuildEdition();
+    CustomParameters().ApplyEdition(edition);
+    title_ = QString("%1 - %2 (+1.45)")
+                 .arg(QString::fromStdString(TCustomParameters::EditionName(edition, false)),
+                      QString::fromLatin1(zefro::FileVersion));
     setWindowTitle(title_);
     // The application title names the dialogs that have no caption of their own. (Not the display
     // name: the window system would append that to every window's title.)
@@ -67,7 +79,20 @@ TFormMain::TFormMain(const QStringList& args, QWidget* parent) : QMainWindow(par
     dm_.ShowMessage = [](const std::string& caption, const std::string& text) {
         dialogs::ShowInfo(QString::fromStdString(text), QString::fromStdString(caption));
     };
-    // The settings (stored port and language) plug in here once they are loaded at start.
+    LM().OnError = [](const std::string& text, const std::string& caption) {
+        dialogs::ShowWarning(QString::fromStdString(text), QString::fromStdString(caption));
+    };
+    LM().LangFolder = (QApplication::applicationDirPath() + "/lang").toStdString();
+    // The settings: the stored port and language.
+    AppConfig().OnMessage = [](const std::string& text, const std::string& caption) {
+        dialogs::ShowError(QString::fromStdString(text), QString::fromStdString(caption));
+    };
+    const std::filesystem::path programFolder = QApplication::applicationDirPath().toStdString();
+    AppConfig().InitSettings(SharedPort(), LM(),
+                             settings::DecideFolders(settings::CurrentFolderInputs(programFolder, "zefrocfg"),
+                                                     TCustomParameters::EditionName(edition, true)));
+    AppConfig().LoadSettings();
+    langui::ApplyControlVisibility(CustomParameters(), this);
 
     // Initial pages: Readings, the Model2 sheet, the trouble-codes sheet.
     pgCMain_->setCurrentWidget(Sheet("TbSMeasure"));
@@ -162,7 +187,8 @@ void TFormMain::MenuDeviceClick() {
 }
 
 void TFormMain::MnIDeviceCOM_XClick() {
-    const std::optional<std::string> path = app::ChoosePort(this, SharedPort().PortPath());
+    TFrmSelectComPort window(this);
+    const std::optional<std::string> path = window.Choose(SharedPort());
     if (path && !path->empty()) ConnectOnPath(*path);
 }
 
@@ -533,15 +559,16 @@ void TFormMain::showEvent(QShowEvent* event) {
 
 void TFormMain::FormShow() {
     if (!switches_.LowResolution && CheckScreenSize(true)) return;
-    // The map page's controls, the start-up language, the file dialogs' folders and the splash
-    // are handled here as they arrive.
+    // The map page's controls and the file dialogs' folders are handled here as they arrive.
+    languageMenu_->SwitchLanguage(LM().CurrentCode(), true);
+    ReleaseStartupSplash();
     ApplyFirmwareGating();
 }
 
 bool TFormMain::CheckScreenSize(bool closeWhenSmall) {
     const QScreen* s = screen();
     if (!s || !app::ScreenTooSmall(s->size().width(), s->size().height())) return false;
-    const std::string code = LanguageCode ? LanguageCode() : std::string("PL");
+    const std::string code = LM().CurrentCode();
     const QString text = lang::Has("strResLow") ? Lang("strResLow", "")
                                                 : QString::fromStdString(app::LowResolutionFallback(code));
     dialogs::ShowError(text);
@@ -560,7 +587,11 @@ void TFormMain::resizeEvent(QResizeEvent* event) {
 }
 
 void TFormMain::closeEvent(QCloseEvent* event) {
-    // Saving the settings and closing the picture viewer join here.
+    if (!settingsSaved_) {
+        settingsSaved_ = true;
+        AppConfig().SaveSettings();
+    }
+    HidePictureWindow();
     closing_ = true;
     timerek_->stop();
     timerMapa_->stop();
@@ -596,6 +627,11 @@ void TFormMain::SwapStartStop(QAction* self, QAction* other) {
 
 void TFormMain::MnIFileExitClick() {
     close();
+}
+
+void TFormMain::MnIHelpAboutClick() {
+    TFormAbout about(this);
+    about.exec();
 }
 
 void TFormMain::MnIHelpDocsClick() {

@@ -23,6 +23,11 @@ class QTimer;
 class TDataManager;
 class TPageControl;
 
+namespace langui {
+class TLanguageMenu;
+}
+class TConfigPage;
+
 class TFormMain : public QMainWindow {
     Q_OBJECT
 public:
@@ -52,6 +57,7 @@ public:
     void MnIDeviceStartClick();  // F9 and visibility move to the other item
     void MnIDeviceStopClick();
     void MnIFileExitClick();
+    void MnIHelpAboutClick();
     void MnIHelpDocsClick();
 
     // ---- Rules that follow the connection
@@ -105,7 +111,6 @@ public:
     // Fills the configuration controls and reads the model display data after a connection.
     std::function<void()> FillAfterConnect;
     // The current language code (the language manager answers; "PL" until then).
-    std::function<std::string()> LanguageCode;
     // Oscilloscope sample taken after a successful poll while it runs.
     std::function<void()> OscilloscopeSample;
     // Whether the autocalibration flag of the calibration logic is set.
@@ -119,6 +124,10 @@ protected:
 
 private:
     bool connectionStarted_ = false;
+    bool settingsSaved_ = false;
+    langui::TLanguageMenu* languageMenu_ = nullptr;
+    TConfigPage* configPage_ = nullptr;
+    void BuildConfigPage(const std::function<void(QWidget*, QWidget*)>& host);
     // Built from the tables of FMainBuild.cpp.
     void BuildPages();
     void BuildMenu();

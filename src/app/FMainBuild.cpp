@@ -12,7 +12,11 @@
 #include "app/FMain.h"
 #include "app/PageControl.h"
 #include "app/ReadingsHost.h"
+#include "config/ConfigPage.h"
+#include "settings/Editions.h"
+#include "settings/LangManager.h"
 #include "settings/LangText.h"
+#include "settings/LanguageMenu.h"
 
 namespace {
 
@@ -122,45 +126,10 @@ constexpr TMenuRow kMenuRows[] = {
     {MWindow, "MnIWindowDgnOscyloskop", "Oscyloskop", "Shift+F8", FNone, nullptr, "TbSDiagnostic", "TbSDgnOscyloskop", nullptr, nullptr},
     {MWindow, "MnIWindowDgnTroubleCodes", "Kody błędów", "Shift+F9", FNone, nullptr, "TbSDiagnostic", "TbSDgnErrorCodes", nullptr, nullptr},
     {MWindow, "MnIWindowDgnAdvanced", "Zaawansowana", "Shift+F10", FNone, nullptr, "TbSDiagnostic", "TbSDgnAdvance", nullptr, nullptr},
-    {MHelp, "MnIHelpAbout", "O programie...", "F1", FNone, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {MHelp, "MnIHelpAbout", "O programie...", "F1", FNone, &TFormMain::MnIHelpAboutClick, nullptr, nullptr, nullptr, nullptr},
     {MHelp, "MnIHelpDocs", "Dokumentacja", "", FNone, &TFormMain::MnIHelpDocsClick, nullptr, nullptr, nullptr, nullptr},
 };
 // clang-format on
-
-// ---- Languages: code, menu item, built-in caption, bit of the edition's language mask.
-struct TLanguageRow {
-    const char* Code;
-    const char* Name;
-    const char* Caption;
-    int MaskBit;
-};
-
-constexpr TLanguageRow kLanguages[] = {
-    {"PL", "MnILangPolish", "Polski/Polish", 0},
-    {"EN", "MnILangEnglish", "English", 1},
-    {"RU", "MnILangRussian",
-     "???????"
-     "/Russian",
-     2},
-    {"LT", "MnILangLithuanian",
-     "Lietuvi?"
-     "/Lithuanian",
-     3},
-    {"CZ", "MnILangCzech", "Česky/Czech", 4},
-    {"DE", "MnILangGerman", "Deutsch/German", 5},
-    {"IT", "MnILangItalian", "Italian", 6},
-    {"TR", "MnILangTurkish", "Türkçe/Turkish", 7},
-    {"HR", "MnILangCroatian", "Hrvatski/Croatian", 8},
-    {"FR", "MnILangFrench", "Français/French", 9},
-    {"TR_Solvar", "MnILangTurkish_Solvar", "Türkçe/Turkish", 10},
-    {"NL", "MnILangNederlands", "Nederlands", 11},
-    {"ES", "MnILangSpanish", "Spanish/Espaňol", 12},
-    {"PT", "MnILangPortuguese", "Portuguese/Portugues", 13},
-    {"ES_Brenta", "MnILangSpanish_Brenta", "Spanish/Espaňol", 14},
-};
-
-// The language mask of the edition this build applies (English and Turkish).
-constexpr unsigned kEditionLanguageMask = 130;
 
 // ---- Status bar notices, left to right after the copyright line (the fuel lamp sits between
 // the lock notice and the device text).
@@ -202,8 +171,27 @@ void TFormMain::BuildPages() {
     };
     host(pgCMain_->Sheet("TbSCalibration"), pgCCalibration_);
     host(pgCMain_->Sheet("TbSDiagnostic"), pgCDiagnostyka_);
+    BuildConfigPage([&host](QWidget* sheet, QWidget* content) { host(sheet, content); });
     readings_ = std::make_unique<app::TReadingsHost>(dm_, pgCMain_->Sheet("TbSMeasure"), this);
     readings_->SetAutocalBusy([this] { return autocalActive_; });
+}
+
+void TFormMain::BuildConfigPage(const std::function<void(QWidget*, QWidget*)>& host) {
+    configPage_ = new TConfigPage(dm_);
+    host(Sheet("TbSConfig"), configPage_);
+    configPage_->SetInjectorCodes(CustomParameters().InjectorCodes);
+    configPage_->SetPollTimerActive = [this](bool active) {
+        if (active)
+            timerek_->start();
+        else
+            timerek_->stop();
+    };
+    configPage_->PollTimerActive = [this] { return timerek_->isActive(); };
+    configPage_->SetModified = [this](bool modified) { SetModified(modified); };
+    PageEnter.insert("TbSConfig", [this] { configPage_->Fill(); });
+    WriteConfiguration = [this] { return configPage_->Write(); };
+    ClearConfigControls = [this] { configPage_->Clear(); };
+    FillAfterConnect = [this] { configPage_->Fill(); };
 }
 
 void TFormMain::BuildMenu() {
@@ -250,15 +238,11 @@ void TFormMain::BuildMenu() {
         }
     }
 
-    // One item per language, hidden unless the edition offers it. Switching languages belongs to
-    // the language manager, which connects to these items.
-    for (const TLanguageRow& row : kLanguages) {
-        QAction* action = menus[MLang]->addAction(Str(row.Caption));
-        action->setObjectName(row.Name);
-        action->setData(Str(row.Code));
-        action->setCheckable(true);
-        action->setVisible((kEditionLanguageMask >> row.MaskBit) & 1u);
-    }
+    // One item per language, shown by the edition's mask; the language menu switches them.
+    languageMenu_ = new langui::TLanguageMenu(LM(), this, this);
+    languageMenu_->CreateItems(menus[MLang]);
+    languageMenu_->Attach(menus[MLang]);
+    languageMenu_->ShowItemsOfMask(CustomParameters().LanguageMask);
 }
 
 void TFormMain::BuildStatusBar() {

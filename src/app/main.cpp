@@ -2,19 +2,22 @@
 #include <QStringList>
 
 #include "app/FMain.h"
+#include "settings/LangManager.h"
+#include "widgets/Winetka.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    // The start-up splash appears here and stays until the main window is shown.
     QStringList args = QApplication::arguments();
     if (!args.isEmpty()) args.removeFirst();
-    // Created in this order: the language manager, the shared resources (message dialogs), the
-    // main window, then the small windows and the upgrade modules as they arrive. The settings,
-    // the shared port, the protocol manager and the device record exist before: they are created
-    // on first use.
+    // The splash stays until the main window is shown. Then, in this order: the language
+    // manager, the main window (the shared message dialogs, the small windows and the settings
+    // come with it). The shared port, the protocol manager and the device record are created on
+    // first use.
+    ShowStartupSplash();
+    LM();
     TFormMain window(args);
     window.show();
     const int result = QApplication::exec();
-    // The splash, if it still exists, is freed here.
+    ReleaseStartupSplash();
     return result;
 }

@@ -410,10 +410,10 @@ TEST_F(MainWindowTest, LanguageMenuOffersTheEditionsLanguagesOnly) {
     int items = 0;
     for (QAction* item : menu->actions()) {
         ++items;
-        if (item->isVisible()) shown << item->objectName() + "=" + item->data().toString();
+        if (item->isVisible()) shown << item->objectName();
     }
     EXPECT_EQ(items, 15);
-    EXPECT_EQ(shown, QStringList({"MnILangEnglish=EN", "MnILangTurkish=TR"}));
+    EXPECT_EQ(shown, QStringList({"MnILangEnglish", "MnILangTurkish"}));
 }
 
 TEST_F(MainWindowTest, LeavingTheModifiedConfigurationPageAsksFirst) {
