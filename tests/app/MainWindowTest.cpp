@@ -26,6 +26,7 @@
 
 #include "SimProcess.h"
 #include "app/FMain.h"
+#include "settings/LangManager.h"
 #include "app/PageControl.h"
 #include "comm/SharedPort.h"
 #include "protocol/DataManager.h"
@@ -258,6 +259,8 @@ TEST_F(MainWindowTest, PortScanStopsAtTheFirstControllerOrBootloader) {
     window_ = std::make_unique<TFormMain>(QStringList{"-NOCONNECT"});
     TFormMain& w = *window_;
     w.StartConnection();
+    // The bootloader warning needs its text in the loaded language (the window is never shown).
+    ASSERT_TRUE(LM().LoadLanguage("PL"));
     EXPECT_EQ(ZefroData().FirmwareVersion, 0);
 
     struct Case {
