@@ -5,6 +5,7 @@
 
 #include "SerialDevice.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -53,6 +54,12 @@ uint32_t RateOf(speed_t speed) {
     for (const auto& e : BaudTable)
         if (e.Speed == speed) return e.Rate;
     return 0;
+}
+
+void SleepUntil(Nanos deadline) {
+    const timespec ts{static_cast<time_t>(deadline / 1'000'000'000), static_cast<long>(deadline % 1'000'000'000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+    }
 }
 
 // Waits for the descriptor until the deadline (nullopt: no deadline). Returns 1 when ready,
@@ -115,6 +122,7 @@ public:
         // (the tail of a late reply) is not the next reply.
         ::tcflush(fd, TCIOFLUSH);
         fd_ = fd;
+        byteNs_ = 0;
         return true;
     }
 
@@ -169,6 +177,9 @@ public:
         else
             t.c_cflag &= ~CSTOPB;
         if (::tcsetattr(fd_, TCSANOW, &t) != 0) return false;
+        // Start bit, data bits, parity bit, stop bits.
+        const unsigned bits = 1u + dcb.ByteSize + (dcb.Parity != 0 ? 1u : 0u) + (dcb.StopBits == 2 ? 2u : 1u);
+        byteNs_ = Nanos{1'000'000'000} * bits / dcb.BaudRate;
         return true;
     }
 
@@ -198,6 +209,14 @@ public:
                 bytesRead += static_cast<uint32_t>(n);
                 if (bytesRead == count) return true;
                 lastByte = Now();
+                // The bytes still missing cannot arrive faster than the line carries them: wait
+                // for all but the last one without waking per byte (never past a time-out).
+                if (byteNs_ > 0 && count - bytesRead > 1) {
+                    Nanos until = lastByte + byteNs_ * (count - bytesRead - 1);
+                    if (total) until = std::min(until, *total);
+                    if (useInterval) until = std::min(until, lastByte + Millis(to.ReadIntervalTimeout));
+                    SleepUntil(until);
+                }
                 continue;
             }
             if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
@@ -243,6 +262,7 @@ private:
 
     int fd_ = -1;
     CommTimeouts timeouts_{};
+    Nanos byteNs_ = 0;  // time one character takes on the line; 0 while the rate is unknown
 };
 
 }  // namespace
