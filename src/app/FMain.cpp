@@ -27,6 +27,8 @@
 #include "settings/LangManager.h"
 #include "settings/LangText.h"
 #include "settings/LanguageMenu.h"
+#include "widgets/ChangeHelper.h"
+#include "widgets/Common.h"
 #include "widgets/Dialogs.h"
 #include "widgets/FAbout.h"
 #include "widgets/FPicture.h"
@@ -37,6 +39,19 @@ namespace {
 
 constexpr uint8_t kConfigByteMapRange = 19;
 constexpr uint8_t kConfigByte22 = 22;
+
+// The panels whose controls the change tracker watches: the configuration page of firmware
+// 0x14/0x15, the wizard's pages, the model pages, the corrections and the model parameters.
+constexpr const char* kWatchedPanels[] = {
+    "PnlKnfBase",          "PnlKnfAdvance",           "TbSConfEngine",          "PnlConfWGasElements",
+    "PnlConfWSwitching",   "PnlConfWAdvanced",        "PnlModel1Controls",      "PnlModel2WithIdlePoints",
+    "PnlModel2ModelControls", "PnlModel2CorControls", "PnlModel2AdaptControls", "PnlCalCorrections",
+    "PnlModel2Params",
+};
+// The write buttons the unsaved-changes mark enables: configuration, Model1, Model2, corrections.
+constexpr const char* kWriteButtons[] = {"BtnKnfWrite", "BtBModWrite", "BtBModel2Write", "BtnCorWriteCorrections"};
+// The write button whose caption shows the mark.
+constexpr const char* kMarkedWriteButton = "BtnKnfWrite";
 
 QString Lang(const char* key, const char* builtIn) {
     return QString::fromStdString(lang::Text(key, builtIn));
@@ -104,6 +119,12 @@ TFormMain::TFormMain(const QStringList& args, QWidget* parent) : QMainWindow(par
         return PgCCalibrationChanging(from, to);
     };
     pgCCalibration_->Changed = [this](QWidget* sheet) { PgCCalibrationChange(sheet); };
+
+    // The change tracker starts unmarked and watches the pages' panels.
+    changeHelper_ = new TChangeHelper(this);
+    changeHelper_->OnModified = [this](QObject*) { ChangeHelperModified(); };
+    ShowModified(false);
+    WatchPanels();
 
     setWindowState(Qt::WindowMaximized);
 
@@ -263,7 +284,7 @@ void TFormMain::TimerekTimer(bool fromTimer) {
         ApplyFirmwareGating();
         if (FillAfterConnect) FillAfterConnect();
         readings_->RebuildLayout(true);
-        modified_ = false;
+        ShowModified(false);
         dm_.JustConnected = false;
     }
 
@@ -432,10 +453,27 @@ void TFormMain::ApplyLockState() {
 }
 
 void TFormMain::SetModified(bool modified) {
-    if (!dm_.LinkOk || !editable_ || modified == modified_) return;
-    modified_ = modified;
-    // The write buttons of the configuration, model and corrections pages follow the mark here
-    // once those pages exist.
+    if (!dm_.LinkOk || !editable_ || modified == changeHelper_->Modified()) return;
+    ShowModified(modified);
+}
+
+bool TFormMain::Modified() const { return changeHelper_->Modified(); }
+
+void TFormMain::ShowModified(bool modified) {
+    changeHelper_->SetModified(modified);
+    for (const char* name : kWriteButtons)
+        for (QAbstractButton* button : findChildren<QAbstractButton*>(name)) button->setEnabled(modified);
+    for (QAbstractButton* button : findChildren<QAbstractButton*>(kMarkedWriteButton))
+        common::HighlightWriteButton(button, modified);
+}
+
+void TFormMain::WatchPanels() {
+    for (const char* name : kWatchedPanels)
+        for (QWidget* panel : findChildren<QWidget*>(name)) {
+            if (watchedPanels_.contains(panel)) continue;
+            watchedPanels_.append(panel);
+            changeHelper_->Watch(panel);
+        }
 }
 
 // ---------------------------------------------------------------- pages
@@ -461,7 +499,7 @@ void TFormMain::SwitchToWindowItem(const char* mainSheet, const char* innerSheet
 }
 
 bool TFormMain::PgCMainChanging(QWidget* from, QWidget*) {
-    if (from == Sheet("TbSConfig") && modified_) {
+    if (from == Sheet("TbSConfig") && Modified()) {
         switch (dialogs::AskSaveChanges()) {
             case dialogs::EModalResult::Yes:
                 // A write that did not happen keeps the page, so the changes are not lost.
@@ -479,6 +517,8 @@ bool TFormMain::PgCMainChanging(QWidget* from, QWidget*) {
 }
 
 void TFormMain::PgCMainChange(QWidget* sheet) {
+    // The page left was written or its changes given up: the new page starts unmarked.
+    ShowModified(false);
     timerMapa_->stop();
     timerek_->start();
     dm_.RevisionNewer = !dm_.RevisionKnown;
@@ -499,7 +539,7 @@ void TFormMain::PgCMainChange(QWidget* sheet) {
             } else if (ClearConfigControls) {
                 ClearConfigControls();
             }
-            modified_ = false;
+            ShowModified(false);
             if (running) timerek_->start();
         }
         return;
@@ -517,7 +557,7 @@ void TFormMain::PgCMainChange(QWidget* sheet) {
 }
 
 bool TFormMain::PgCCalibrationChanging(QWidget* from, QWidget*) {
-    if (!modified_ || !from) return true;
+    if (!Modified() || !from) return true;
     const QString name = from->objectName();
     if (name != "TbSCalModel" && name != "TbSCalModel2" && name != "TbSCalCorrections") return true;
     switch (dialogs::AskSaveChanges()) {
@@ -533,6 +573,7 @@ bool TFormMain::PgCCalibrationChanging(QWidget* from, QWidget*) {
 }
 
 void TFormMain::PgCCalibrationChange(QWidget* sheet) {
+    ShowModified(false);
     timerek_->start();
     timerMapa_->stop();
     if (QWidget* lamp = readings_->Lamp())

@@ -20,6 +20,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QTimer;
+class TChangeHelper;
 class TDataManager;
 class TPageControl;
 
@@ -63,10 +64,18 @@ public:
     // ---- Rules that follow the connection
     void ApplyFirmwareGating();
     void ApplyLockState();
-    // The unsaved-changes mark (the change tracker calls it with true).
+    // The unsaved-changes mark (the change tracker calls it with true). Acts only while the link
+    // is up and the controller editable; the mark highlights the configuration page's write button
+    // and enables the write buttons of the configuration, model and corrections pages.
     void SetModified(bool modified);
-    bool Modified() const { return modified_; }
+    bool Modified() const;
     void ChangeHelperModified() { SetModified(true); }
+    // The change tracker of the pages' panels.
+    TChangeHelper& ChangeHelper() const { return *changeHelper_; }
+    // Lets the change tracker watch the listed panels that exist now and are not watched yet
+    // (configuration, wizard, model and corrections panels). A page built after the window's
+    // creation calls it once its panels exist.
+    void WatchPanels();
 
     // ---- Pages
     TPageControl* PgCMain() const { return pgCMain_; }
@@ -157,7 +166,6 @@ private:
     app::TStartSwitches switches_;
     std::string portArgument_;
     bool softCompatShown_ = false;
-    bool modified_ = false;
     bool autocalActive_ = false;
     bool shownOnce_ = false;
     bool closing_ = false;
@@ -179,4 +187,8 @@ private:
     QHash<QString, QWidget*> sheets_;
     QHash<QString, QAction*> actions_;
     QHash<QString, QLabel*> panels_;
+    TChangeHelper* changeHelper_ = nullptr;
+    QList<QWidget*> watchedPanels_;
+    // Stores the mark and shows it on the write buttons, whatever the link.
+    void ShowModified(bool modified);
 };

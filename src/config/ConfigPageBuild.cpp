@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "config/ConfigPage.h"
 #include "config/InjectorTables.h"
@@ -247,9 +248,19 @@ void TConfigPage::Build() {
     for (auto& [g, b] : boxes) qobject_cast<QVBoxLayout*>(b->layout())->addStretch(1);
 
     // Tabs: the engine and switch-over on the left, the gas equipment on the right.
-    auto* basic = new QWidget;
-    basic->setObjectName(QStringLiteral("TbSKnfBasic"));
-    auto* basicGrid = new QGridLayout(basic);
+    // Each tab holds one panel with its controls: the main window's change tracker watches them.
+    const auto tabPanel = [](const char* sheetName, const char* panelName) {
+        auto* sheet = new QWidget;
+        sheet->setObjectName(QString::fromLatin1(sheetName));
+        auto* sheetLayout = new QVBoxLayout(sheet);
+        sheetLayout->setContentsMargins(0, 0, 0, 0);
+        auto* panel = new QWidget(sheet);
+        panel->setObjectName(QString::fromLatin1(panelName));
+        sheetLayout->addWidget(panel);
+        return std::pair{sheet, panel};
+    };
+    const auto [basic, basicPanel] = tabPanel("TbSKnfBasic", "PnlKnfBase");
+    auto* basicGrid = new QGridLayout(basicPanel);
     basicGrid->setContentsMargins(4, 4, 4, 4);
     basicGrid->addWidget(boxOf(EGroup::Engine), 0, 0);
     basicGrid->addWidget(boxOf(EGroup::Switch), 1, 0);
@@ -258,9 +269,8 @@ void TConfigPage::Build() {
     basicGrid->setColumnStretch(1, 1);
     tabs_->addTab(basic, QStringLiteral("Podstawowa"));
 
-    auto* advanced = new QWidget;
-    advanced->setObjectName(QStringLiteral("TbSKnfAdvanced"));
-    auto* advancedGrid = new QGridLayout(advanced);
+    const auto [advanced, advancedPanel] = tabPanel("TbSKnfAdvanced", "PnlKnfAdvance");
+    auto* advancedGrid = new QGridLayout(advancedPanel);
     advancedGrid->setContentsMargins(4, 4, 4, 4);
     advancedGrid->addWidget(boxOf(EGroup::Options), 0, 0);
     advancedGrid->addWidget(boxOf(EGroup::Times), 1, 0);

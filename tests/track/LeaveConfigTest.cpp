@@ -1,0 +1,197 @@
+// The main window's unsaved-changes mark on the configuration page of firmware 0x14, against the
+// simulated controller: filling the page marks nothing, the user's edit marks it and lights the
+// write button, and leaving the page asks whether to write: Cancel stays with the edit, No leaves
+// and sends nothing, Yes writes and then leaves.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SimProcess.h"
+#include "app/FMain.h"
+#include "app/PageControl.h"
+#include "comm/SharedPort.h"
+#include "protocol/DataManager.h"
+#include "widgets/Dialogs.h"
+
+namespace {
+
+using dialogs::EModalResult;
+using dialogs::TDialogRequest;
+
+class LeaveConfigTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "track_window_tests";
+        static char* argv[] = {name, nullptr};
+        if (!QApplication::instance()) new QApplication(argc, argv);
+    }
+
+    void SetUp() override {
+        ResetGlobals();
+        const std::string stem = "/tmp/zefro-track-test-" + std::to_string(::getpid());
+        link_ = stem + "-link";
+        log_ = stem + ".log";
+        std::remove(log_.c_str());
+        dialogs::SetDialogAnswerer([this](const TDialogRequest& r) {
+            asked_.push_back(r);
+            return answer_;
+        });
+        std::string error;
+        ASSERT_TRUE(sim_.Start(ZEFROSIM_PATH, {"--fw", "14", "--no-pace", "--link", link_, "--log", log_}, error))
+            << error;
+        window_ = std::make_unique<TFormMain>(QStringList{"--port", QString::fromStdString(link_)});
+        window_->show();
+        window_->Timerek()->stop();
+        window_->StartConnection();
+        window_->TimerekTimer();
+        window_->Timerek()->stop();
+    }
+
+    void TearDown() override {
+        window_.reset();
+        dialogs::SetDialogAnswerer({});
+        sim_.Stop();
+        ResetGlobals();
+        std::remove(link_.c_str());
+        std::remove(log_.c_str());
+    }
+
+    static void ResetGlobals() {
+        SharedPort().Close();
+        SharedPort().SetDevicePath({});
+        ZefroData() = TZefroData{};
+        TDataManager& dm = DataManager();
+        dm.LinkOk = false;
+        dm.LastCycleFailed = true;
+        dm.FailedCycles = 0;
+        dm.JustConnected = false;
+        dm.RevisionKnown = false;
+        dm.RevisionNewer = false;
+        dm.TroubleCodesPending = false;
+        dm.WorkType = 0;
+    }
+
+    // Configuration writes (byte and word parameters, the base block) logged since the last call.
+    std::vector<std::string> NewWrites() {
+        std::ifstream log(log_);
+        std::vector<std::string> writes;
+        std::string line;
+        size_t index = 0;
+        while (std::getline(log, line))
+            if (index++ >= logLines_)
+                for (const char* request : {"> C0 08", "> C0 52", "> C0 04"})
+                    if (line.rfind(request, 0) == 0) writes.push_back(line);
+        logLines_ = index;
+        return writes;
+    }
+
+    template <typename T>
+    T* Child(const char* name) const {
+        return window_->findChild<T*>(name);
+    }
+
+    // What the user does: selects the capacity field's text and types over it.
+    void TypeCapacity(const QString& text) {
+        QLineEdit* edit = Child<QLineEdit>("EdtKnfCubicCapacity");
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+
+    QString Capacity() const { return Child<QLineEdit>("EdtKnfCubicCapacity")->text().trimmed(); }
+
+    sim::SimProcess sim_;
+    std::string link_;
+    std::string log_;
+    size_t logLines_ = 0;
+    std::unique_ptr<TFormMain> window_;
+    std::vector<TDialogRequest> asked_;
+    EModalResult answer_ = EModalResult::Cancel;
+};
+
+}  // namespace
+
+TEST_F(LeaveConfigTest, FillMarksNothingAndTheUsersEditMarksAndLightsTheWriteButton) {
+    TFormMain& w = *window_;
+    ASSERT_TRUE(DataManager().LinkOk);
+    // The connection filled the page's lists from the record without a mark.
+    EXPECT_GE(Child<QComboBox>("CmBKnfSwitchTemp")->currentIndex(), 0);
+    EXPECT_FALSE(w.Modified());
+    ASSERT_TRUE(w.PgCMain()->SwitchTo(w.Sheet("TbSConfig")));
+    EXPECT_FALSE(w.Modified());
+    auto* write = Child<QAbstractButton>("BtnKnfWrite");
+    EXPECT_FALSE(write->isEnabled());
+
+    QTest::keyClick(Child<QComboBox>("CmBKnfSwitchTemp"), Qt::Key_Down);
+    EXPECT_TRUE(w.Modified());
+    EXPECT_TRUE(write->isEnabled());
+    EXPECT_TRUE(write->font().bold());
+    EXPECT_EQ(write->palette().color(QPalette::ButtonText), QColor(255, 0, 0));
+
+    // The page's read button reads the controller again and clears the mark.
+    QTest::mouseClick(Child<QAbstractButton>("BtnKnfRead"), Qt::LeftButton);
+    EXPECT_FALSE(w.Modified());
+    EXPECT_FALSE(write->font().bold());
+}
+
+TEST_F(LeaveConfigTest, LeavingTheEditedPageFollowsTheAnswer) {
+    TFormMain& w = *window_;
+    TPageControl* pages = w.PgCMain();
+    QWidget* config = w.Sheet("TbSConfig");
+    QWidget* readings = w.Sheet("TbSMeasure");
+    ASSERT_TRUE(pages->SwitchTo(config));
+    const QString stored = Capacity();
+    ASSERT_NE(stored, "1998");
+
+    struct Case {
+        EModalResult Answer;
+        bool Leaves;
+        bool Writes;
+        const char* CapacityOnReturn;  // nullptr: still on the page
+    } const cases[] = {
+        {EModalResult::Cancel, false, false, nullptr},
+        {EModalResult::No, true, false, "stored"},
+        {EModalResult::Yes, true, true, "1998"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.Answer));
+        if (pages->ActiveSheet() != config) {
+            ASSERT_TRUE(pages->SwitchTo(config));
+        }
+        TypeCapacity("1998");
+        ASSERT_TRUE(w.Modified());
+        NewWrites();
+        asked_.clear();
+        answer_ = c.Answer;
+
+        pages->SwitchTo(readings);
+        ASSERT_EQ(asked_.size(), 1u);
+        EXPECT_EQ(asked_[0].Buttons, dialogs::EDialogButtons::YesNoCancel);
+        EXPECT_EQ(pages->ActiveSheet(), c.Leaves ? readings : config);
+        EXPECT_EQ(!NewWrites().empty(), c.Writes);
+        if (!c.Leaves) {
+            EXPECT_EQ(Capacity(), "1998");  // the edit is still there
+            EXPECT_TRUE(w.Modified());
+            continue;
+        }
+        EXPECT_FALSE(w.Modified());
+        // Back on the page: what the controller holds now.
+        ASSERT_TRUE(pages->SwitchTo(config));
+        EXPECT_EQ(Capacity(), std::string(c.CapacityOnReturn) == "stored" ? stored : QString(c.CapacityOnReturn));
+        EXPECT_FALSE(w.Modified());
+    }
+}
