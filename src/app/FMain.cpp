@@ -30,6 +30,7 @@
 #include "widgets/ChangeHelper.h"
 #include "widgets/Common.h"
 #include "widgets/Dialogs.h"
+#include "widgets/ExHint.h"
 #include "widgets/FAbout.h"
 #include "widgets/FPicture.h"
 #include "widgets/SelectComPort.h"
@@ -50,6 +51,9 @@ constexpr const char* kWatchedPanels[] = {
 };
 // The write buttons the unsaved-changes mark enables: configuration, Model1, Model2, corrections.
 constexpr const char* kWriteButtons[] = {"BtnKnfWrite", "BtBModWrite", "BtBModel2Write", "BtnCorWriteCorrections"};
+// The main window's extended hints.
+constexpr int kHintDisplayMs = 2500;
+constexpr int kHintDescriptionWidth = 300;
 // The write button whose caption shows the mark.
 constexpr const char* kMarkedWriteButton = "BtnKnfWrite";
 
@@ -125,6 +129,17 @@ TFormMain::TFormMain(const QStringList& args, QWidget* parent) : QMainWindow(par
     changeHelper_->OnModified = [this](QObject*) { ChangeHelperModified(); };
     ShowModified(false);
     WatchPanels();
+
+    // Extended hints: a control whose name has a description in the language file shows it under
+    // its hint.
+    exHint_ = new TExHint(this);
+    exHint_->DisplayTime = kHintDisplayMs;
+    exHint_->DescriptionWidth = kHintDescriptionWidth;
+    exHint_->OnNeedData = [](const QString&, QStringList& detail, THintInfo& info) {
+        if (!info.Control) return;
+        const std::string text = LM().LangHintDetail(info.Control->objectName().toStdString());
+        if (!text.empty()) detail.append(QString::fromStdString(text));
+    };
 
     setWindowState(Qt::WindowMaximized);
 

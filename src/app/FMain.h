@@ -21,6 +21,7 @@ class QLabel;
 class QMenu;
 class QTimer;
 class TChangeHelper;
+class TExHint;
 class TDataManager;
 class TPageControl;
 
@@ -70,6 +71,8 @@ public:
     void SetModified(bool modified);
     bool Modified() const;
     void ChangeHelperModified() { SetModified(true); }
+    // The extended hints of the window's controls (title: the hint, detail: the language file).
+    TExHint& ExHint() const { return *exHint_; }
     // The change tracker of the pages' panels.
     TChangeHelper& ChangeHelper() const { return *changeHelper_; }
     // Lets the change tracker watch the listed panels that exist now and are not watched yet
@@ -188,6 +191,7 @@ private:
     QHash<QString, QAction*> actions_;
     QHash<QString, QLabel*> panels_;
     TChangeHelper* changeHelper_ = nullptr;
+    TExHint* exHint_ = nullptr;
     QList<QWidget*> watchedPanels_;
     // Stores the mark and shows it on the write buttons, whatever the link.
     void ShowModified(bool modified);
