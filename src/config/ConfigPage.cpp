@@ -86,8 +86,8 @@ void TConfigPage::Fill() {
     ShowIdleTime(d.IdleHotTb);
 
     Check("AlwaysStartOnGas")->setVisible(d.FirmwareVersion == FirmwareOld15 && RevisionAtLeast(d, 'D'));
-    filling_ = false;
 
+    // What the page's rules change while it fills is part of the fill, not an edit.
     UpdateLambda();
     UpdateMicroInjection();
     UpdateExternalEmulator();
@@ -95,6 +95,7 @@ void TConfigPage::Fill() {
     UpdateLevelSensorButton();
     UpdateHorsePower();
     UpdateSuggestedNozzle();
+    filling_ = false;
     if (PressureSensorChanged && List("PressureSensorType")->currentIndex() >= 0) PressureSensorChosen();
 }
 
@@ -110,7 +111,6 @@ void TConfigPage::Clear() {
     capacity_->clear();
     power_->clear();
     idleTime_->setText(QStringLiteral("0,00"));
-    filling_ = false;
     UpdateLambda();
     UpdateMicroInjection();
     UpdateExternalEmulator();
@@ -118,6 +118,7 @@ void TConfigPage::Clear() {
     UpdateLevelSensorButton();
     UpdateHorsePower();
     UpdateSuggestedNozzle();
+    filling_ = false;
 }
 
 config::TConfigChoices TConfigPage::Choices() const {
