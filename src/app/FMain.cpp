@@ -138,7 +138,7 @@ TFormMain::TFormMain(const QStringList& args, QWidget* parent) : QMainWindow(par
     exHint_->OnNeedData = [](const QString&, QStringList& detail, THintInfo& info) {
         if (!info.Control) return;
         const std::string text = LM().LangHintDetail(info.Control->objectName().toStdString());
-        if (!text.empty()) detail.append(QString::fromStdString(text));
+        if (!text.empty()) detail.append(QString::fromStdString(text).replace("\r\n", "\n"));
     };
 
     setWindowState(Qt::WindowMaximized);

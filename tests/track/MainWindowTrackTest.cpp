@@ -1,7 +1,7 @@
-// The main window's unsaved-changes mark on the configuration page of firmware 0x14, against the
-// simulated controller: filling the page marks nothing, the user's edit marks it and lights the
-// write button, and leaving the page asks whether to write: Cancel stays with the edit, No leaves
-// and sends nothing, Yes writes and then leaves.
+// The main window against the simulated controller of firmware 0x14: the unsaved-changes mark of
+// the configuration page (filling marks nothing, the user's edit marks it and lights the write
+// button; leaving asks whether to write: Cancel stays with the edit, No leaves and sends nothing,
+// Yes writes and then leaves) and the extended hint of a control described in the language file.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,6 +9,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QHelpEvent>
+#include <QLabel>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
@@ -24,14 +26,16 @@
 #include "app/PageControl.h"
 #include "comm/SharedPort.h"
 #include "protocol/DataManager.h"
+#include "settings/LangManager.h"
 #include "widgets/Dialogs.h"
+#include "widgets/ExHint.h"
 
 namespace {
 
 using dialogs::EModalResult;
 using dialogs::TDialogRequest;
 
-class LeaveConfigTest : public ::testing::Test {
+class MainWindowTrackTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -125,7 +129,7 @@ protected:
 
 }  // namespace
 
-TEST_F(LeaveConfigTest, FillMarksNothingAndTheUsersEditMarksAndLightsTheWriteButton) {
+TEST_F(MainWindowTrackTest, FillMarksNothingAndTheUsersEditMarksAndLightsTheWriteButton) {
     TFormMain& w = *window_;
     ASSERT_TRUE(DataManager().LinkOk);
     // The connection filled the page's lists from the record without a mark.
@@ -148,7 +152,7 @@ TEST_F(LeaveConfigTest, FillMarksNothingAndTheUsersEditMarksAndLightsTheWriteBut
     EXPECT_FALSE(write->font().bold());
 }
 
-TEST_F(LeaveConfigTest, LeavingTheEditedPageFollowsTheAnswer) {
+TEST_F(MainWindowTrackTest, LeavingTheEditedPageFollowsTheAnswer) {
     TFormMain& w = *window_;
     TPageControl* pages = w.PgCMain();
     QWidget* config = w.Sheet("TbSConfig");
@@ -194,4 +198,28 @@ TEST_F(LeaveConfigTest, LeavingTheEditedPageFollowsTheAnswer) {
         EXPECT_EQ(Capacity(), std::string(c.CapacityOnReturn) == "stored" ? stored : QString(c.CapacityOnReturn));
         EXPECT_FALSE(w.Modified());
     }
+}
+
+TEST_F(MainWindowTrackTest, ControlDescribedInTheLanguageFileShowsTheHintWindow) {
+    const std::string file = "FileVersion=" + LM().FileVersion +
+                             "\n[FormMain]\nBtnKnfWrite=|Write settings||Sends the page to the controller||then reads it back\n"
+                             "[Strings]\nstrComError=No device\n";
+    ASSERT_TRUE(LM().LoadLanguageData("EN", "_EN.lang", file));
+    TExHint::ResetLastPosition();
+    auto ask = [this](const char* name, QPoint global) {
+        auto* control = Child<QWidget>(name);
+        QHelpEvent event(QEvent::ToolTip, control->mapFromGlobal(global), global);
+        QApplication::sendEvent(control, &event);
+        return window_->ExHint().HintForm().isVisible();
+    };
+    ASSERT_TRUE(ask("BtnKnfWrite", {100, 100}));
+    const THintForm& form = window_->ExHint().HintForm();
+    EXPECT_EQ(form.Keyword->text(), "Write settings");
+    EXPECT_EQ(form.Text->text(), "Sends the page to the controller\nthen reads it back");
+    EXPECT_EQ(form.Text->width(), 300);
+    // A control without a description: no window.
+    EXPECT_FALSE(ask("BtnKnfRead", {200, 200}));
+    EXPECT_FALSE(ask("BtnKnfRead", {210, 210}));
+    // The window stores its language when it closes: leave the shipped Polish file in place.
+    EXPECT_TRUE(LM().LoadLanguage("PL"));
 }
