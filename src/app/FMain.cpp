@@ -44,13 +44,14 @@ constexpr uint8_t kConfigByte22 = 22;
 // The panels whose controls the change tracker watches: the configuration page of firmware
 // 0x14/0x15, the wizard's pages, the model pages, the corrections and the model parameters.
 constexpr const char* kWatchedPanels[] = {
-    "PnlKnfBase",          "PnlKnfAdvance",           "TbSConfEngine",          "PnlConfWGasElements",
-    "PnlConfWSwitching",   "PnlConfWAdvanced",        "PnlModel1Controls",      "PnlModel2WithIdlePoints",
+    "PnlKnfBase",          "PnlKnfAdvance",          "TbSConfEngine",          "PnlConfWGasElements",
+    "PnlConfWSwitching",   "PnlConfWAdvanced",       "PnlModel1Controls",      "PnlModel2WithIdlePoints",
     "PnlModel2ModelControls", "PnlModel2CorControls", "PnlModel2AdaptControls", "PnlCalCorrections",
     "PnlModel2Params",
 };
 // The write buttons the unsaved-changes mark enables: configuration, Model1, Model2, corrections.
-constexpr const char* kWriteButtons[] = {"BtnKnfWrite", "BtBModWrite", "BtBModel2Write", "BtnCorWriteCorrections"};
+constexpr const char* kWriteButtons[] = {"BtnKnfWrite", "BtBModWrite", "BtBModel2Write",
+                                         "BtnCorWriteCorrections"};
 // The main window's extended hints.
 constexpr int kHintDisplayMs = 2500;
 constexpr int kHintDescriptionWidth = 300;

@@ -129,11 +129,14 @@ bool RecordChecked(const TZefroData& data, std::string_view control) {
 
 std::string OneDecimal(double value) {
     char buffer[32];
-    const auto result = std::to_chars(std::begin(buffer), std::end(buffer), value, std::chars_format::fixed, 1);
+    const auto result =
+        std::to_chars(std::begin(buffer), std::end(buffer), value, std::chars_format::fixed, 1);
     return std::string(buffer, result.ptr);
 }
 
-std::string L(const char* key) { return key ? lang::Text(key, std::string("!_") + key) : std::string(); }
+std::string L(const char* key) {
+    return key ? lang::Text(key, std::string("!_") + key) : std::string();
+}
 
 constexpr const char* kCrLf = "\r\n";
 
@@ -162,13 +165,13 @@ enum class EWhen : uint8_t {
 
 // How a line is laid out (V: the value with its unit).
 enum class EShape : uint8_t {
-    Label,         // Key
-    Colon,         // Key: V
-    Space,         // Key V
-    Power,         // Key: kW-value kW-unit (hp-value hp-unit)
-    Overlap,       // Key V, V2
-    Threshold,     // Key V Key2 V2
-    ThresholdLoad, // Key V Key2 V2%
+    Label,          // Key
+    Colon,          // Key: V
+    Space,          // Key V
+    Power,          // Key: kW-value kW-unit (hp-value hp-unit)
+    Overlap,        // Key V, V2
+    Threshold,      // Key V Key2 V2
+    ThresholdLoad,  // Key V Key2 V2%
 };
 
 // Where a line's value comes from.
@@ -274,31 +277,43 @@ const TSummaryLine kAdvancedLines[] = {
 
 }  // namespace
 
-TProgramLogic::TProgramLogic(const TZefroData& data, TWizardView view) : data_(data), view_(std::move(view)) {}
+TProgramLogic::TProgramLogic(const TZefroData& data, TWizardView view)
+    : data_(data), view_(std::move(view)) {}
 
 bool TProgramLogic::Shown(const TSummaryLine& line) const {
     switch (line.When) {
-        case EWhen::Always: return true;
-        case EWhen::Checked: return view_.Checked(line.Box);
-        case EWhen::Unchecked: return !view_.Checked(line.Box);
-        case EWhen::VisibleChecked: return view_.Visible(line.Box) && view_.Checked(line.Box);
-        case EWhen::LambdaFitted: return data_.LambdaType >= 1;
+        case EWhen::Always:
+            return true;
+        case EWhen::Checked:
+            return view_.Checked(line.Box);
+        case EWhen::Unchecked:
+            return !view_.Checked(line.Box);
+        case EWhen::VisibleChecked:
+            return view_.Visible(line.Box) && view_.Checked(line.Box);
+        case EWhen::LambdaFitted:
+            return data_.LambdaType >= 1;
     }
     return false;
 }
 
 std::string TProgramLogic::Value(const TSummaryLine& line) const {
     switch (line.Source) {
-        case EValue::None: return "";
-        case EValue::List: return view_.ListText(line.List);
+        case EValue::None:
+            return "";
+        case EValue::List:
+            return view_.ListText(line.List);
         case EValue::Fuel:
             if (view_.Checked("RdBConfFuelLPG")) return L("strConfFuelLPG");
             if (view_.Checked("RdBConfFuelCNG")) return L("strConfFuelCNG");
             return "";
-        case EValue::InjCount: return std::to_string(data_.InjSW);
-        case EValue::CubicCap: return std::to_string(data_.EngineCubicCapacity);
-        case EValue::IdleMs: return OneDecimal(readings::TicksToMs(data_.IdleHotTb));
-        case EValue::SwitchTemp: return OneDecimal(readings::Temperature(data_.T));
+        case EValue::InjCount:
+            return std::to_string(data_.InjSW);
+        case EValue::CubicCap:
+            return std::to_string(data_.EngineCubicCapacity);
+        case EValue::IdleMs:
+            return OneDecimal(readings::TicksToMs(data_.IdleHotTb));
+        case EValue::SwitchTemp:
+            return OneDecimal(readings::Temperature(data_.T));
     }
     return "";
 }
@@ -310,15 +325,25 @@ std::string TProgramLogic::Compose(const char* title, std::span<const TSummaryLi
         const std::string value = Value(*line) + L(line->Unit);
         const std::string value2 = line->List2 ? view_.ListText(line->List2) + L(line->Unit2) : std::string();
         switch (line->Shape) {
-            case EShape::Label: text += L(line->Key); break;
-            case EShape::Colon: text += L(line->Key) + ": " + value; break;
-            case EShape::Space: text += L(line->Key) + " " + value; break;
+            case EShape::Label:
+                text += L(line->Key);
+                break;
+            case EShape::Colon:
+                text += L(line->Key) + ": " + value;
+                break;
+            case EShape::Space:
+                text += L(line->Key) + " " + value;
+                break;
             case EShape::Power:
                 text += L(line->Key) + ": " + std::to_string(data_.Power) + L(line->Unit) + " (" +
                         OneDecimal(HorsePower(data_.Power)) + L(line->Unit2) + ")";
                 break;
-            case EShape::Overlap: text += L(line->Key) + " " + value + ", " + value2; break;
-            case EShape::Threshold: text += L(line->Key) + " " + value + " " + L(line->Key2) + " " + value2; break;
+            case EShape::Overlap:
+                text += L(line->Key) + " " + value + ", " + value2;
+                break;
+            case EShape::Threshold:
+                text += L(line->Key) + " " + value + " " + L(line->Key2) + " " + value2;
+                break;
             case EShape::ThresholdLoad:
                 text += L(line->Key) + " " + value + " " + L(line->Key2) + " " + value2 + "%";
                 break;

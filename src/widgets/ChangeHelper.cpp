@@ -75,12 +75,14 @@ bool HookSlider(QWidget* w, QObject* ctx, const std::function<void()>& report) {
     return true;
 }
 
-constexpr THookRow kHooks[] = {{HookEdit}, {HookSpin},  {HookCheckable},
+constexpr THookRow kHooks[] = {{HookEdit},  {HookSpin}, {HookCheckable},
                                {HookCombo}, {HookList}, {HookSlider}};
 
 }  // namespace
 
-TChangeHelper::TChangeHelper(QObject* parent) : QObject(parent) { setObjectName(QStringLiteral("ChangeHelper")); }
+TChangeHelper::TChangeHelper(QObject* parent) : QObject(parent) {
+    setObjectName(QStringLiteral("ChangeHelper"));
+}
 
 void TChangeHelper::Watch(QWidget* control) {
     if (!control) return;

@@ -1,7 +1,6 @@
 #include "widgets/ExHint.h"
 
 #include <QApplication>
-#include <algorithm>
 #include <QCursor>
 #include <QHelpEvent>
 #include <QLabel>
@@ -9,6 +8,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
+#include <algorithm>
 
 namespace {
 
@@ -36,7 +36,8 @@ QToolButton* FlatButton(const QString& caption, const char* name, QWidget* paren
 }  // namespace
 
 THintForm::THintForm()
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus) {
+    : QWidget(nullptr,
+              Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus) {
     setObjectName(QStringLiteral("HintForm"));
     // The window never takes the focus from the control the user works in.
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -87,8 +88,12 @@ TExHint::~TExHint() {
     delete form_;
 }
 
-QPoint TExHint::LastPosition() { return gLastPosition; }
-void TExHint::ResetLastPosition() { gLastPosition = QPoint(); }
+QPoint TExHint::LastPosition() {
+    return gLastPosition;
+}
+void TExHint::ResetLastPosition() {
+    gLastPosition = QPoint();
+}
 
 bool TExHint::eventFilter(QObject* watched, QEvent* event) {
     if (watched == form_ || watched == form_->PanelBorder) {

@@ -52,7 +52,8 @@ protected:
         slider_ = new QSlider(Qt::Horizontal);
         scroll_ = new QScrollBar(Qt::Horizontal);
         button_ = new QPushButton("write");
-        for (QWidget* w : std::initializer_list<QWidget*>{edit_, check_, radio_, combo_, list_, slider_, scroll_, button_})
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{edit_, check_, radio_, combo_, list_, slider_, scroll_, button_})
             innerLayout->addWidget(w);
         outside_ = new QLineEdit;
         layout->addWidget(outside_);
@@ -90,7 +91,10 @@ TEST_F(ChangeHelperTest, UserActionsReportTheirControlOnce) {
         {"radio button click", radio_, [this] { QTest::keyClick(radio_, Qt::Key_Space); }},
         {"list key", combo_, [this] { QTest::keyClick(combo_, Qt::Key_Down); }},
         {"list box click", list_,
-         [this] { QTest::mouseClick(list_->viewport(), Qt::LeftButton, {}, list_->visualItemRect(list_->item(1)).center()); }},
+         [this] {
+             QTest::mouseClick(list_->viewport(), Qt::LeftButton, {},
+                               list_->visualItemRect(list_->item(1)).center());
+         }},
         {"track bar key", slider_, [this] { QTest::keyClick(slider_, Qt::Key_Right); }},
         {"scroll bar key", scroll_, [this] { QTest::keyClick(scroll_, Qt::Key_Right); }},
     };

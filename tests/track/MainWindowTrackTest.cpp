@@ -9,9 +9,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QHelpEvent>
 #include <QLabel>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -56,7 +56,8 @@ protected:
             return answer_;
         });
         std::string error;
-        ASSERT_TRUE(sim_.Start(ZEFROSIM_PATH, {"--fw", "14", "--no-pace", "--link", link_, "--log", log_}, error))
+        ASSERT_TRUE(
+            sim_.Start(ZEFROSIM_PATH, {"--fw", "14", "--no-pace", "--link", link_, "--log", log_}, error))
             << error;
         window_ = std::make_unique<TFormMain>(QStringList{"--port", QString::fromStdString(link_)});
         window_->show();
@@ -195,15 +196,17 @@ TEST_F(MainWindowTrackTest, LeavingTheEditedPageFollowsTheAnswer) {
         EXPECT_FALSE(w.Modified());
         // Back on the page: what the controller holds now.
         ASSERT_TRUE(pages->SwitchTo(config));
-        EXPECT_EQ(Capacity(), std::string(c.CapacityOnReturn) == "stored" ? stored : QString(c.CapacityOnReturn));
+        EXPECT_EQ(Capacity(),
+                  std::string(c.CapacityOnReturn) == "stored" ? stored : QString(c.CapacityOnReturn));
         EXPECT_FALSE(w.Modified());
     }
 }
 
 TEST_F(MainWindowTrackTest, ControlDescribedInTheLanguageFileShowsTheHintWindow) {
-    const std::string file = "FileVersion=" + LM().FileVersion +
-                             "\n[FormMain]\nBtnKnfWrite=|Write settings||Sends the page to the controller||then reads it back\n"
-                             "[Strings]\nstrComError=No device\n";
+    const std::string file =
+        "FileVersion=" + LM().FileVersion +
+        "\n[FormMain]\nBtnKnfWrite=|Write settings||Sends the page to the controller||then reads it back\n"
+        "[Strings]\nstrComError=No device\n";
     ASSERT_TRUE(LM().LoadLanguageData("EN", "_EN.lang", file));
     TExHint::ResetLastPosition();
     auto ask = [this](const char* name, QPoint global) {

@@ -75,17 +75,18 @@ TEST_F(SummaryTest, InstallationFollowsLambdaRpmWireAndSensorLocation) {
     Load("EN");
     const std::string head = "GAS SYSTEM\r\nGas injectors: MATRIX (5ohms)\r\nPressure sensor: TX-20\r\n";
     const std::string rest = "Reducer: ZRV LYRA\r\nGas level sensor: ZRV NIVO\r\n";
-    const std::string tail = "RPM signal: 1 cewka na 1 cylinder\r\nWorking pressure: 1,00 bar\r\n"
-                             "Injection time at hot idle: 2.0 ms\r\n";
+    const std::string tail =
+        "RPM signal: 1 cewka na 1 cylinder\r\nWorking pressure: 1,00 bar\r\n"
+        "Injection time at hot idle: 2.0 ms\r\n";
     // No lambda probe: the text ends after the idle time.
     EXPECT_EQ(Logic().InstallationSummary(), head + rest + "RPM taken from: RPM\r\n" + tail);
 
     d_.LambdaType = 2;
     d_.GasTempSensorInFlow = 1;
     d_.RPMWireNotConnect = 1;
-    EXPECT_EQ(Logic().InstallationSummary(),
-              head + "Pressure sensor in the gas flow\r\n" + rest + "RPM wire not connected\r\n" + tail +
-                  "Lambda probe: 0 - 5 V +\r\n");
+    EXPECT_EQ(Logic().InstallationSummary(), head + "Pressure sensor in the gas flow\r\n" + rest +
+                                                 "RPM wire not connected\r\n" + tail +
+                                                 "Lambda probe: 0 - 5 V +\r\n");
 }
 
 TEST_F(SummaryTest, EveryLevelSensorTypeIsNamed) {
@@ -103,8 +104,9 @@ TEST_F(SummaryTest, SwitchingListsOnlyTheTickedReturnConditions) {
     const std::string common =
         "PRZEŁĄCZANIE\r\nPrzełączanie na gaz:\r\nTemperatura reduktora: 40.4 °C\r\nObroty: 800 obr/min\r\n"
         "Opóźnienie przełączania emulatorów: 0,2 s\r\n";
-    const std::string toPetrol = "Przełączanie na benzynę:\r\nciśnienie gazu niższe niż 0,4 bar przez 1,5 s\r\n"
-                                 "Automatyczny powrót na benzynę:\r\n";
+    const std::string toPetrol =
+        "Przełączanie na benzynę:\r\nciśnienie gazu niższe niż 0,4 bar przez 1,5 s\r\n"
+        "Automatyczny powrót na benzynę:\r\n";
     EXPECT_EQ(Logic().SwitchingSummary(), common + toPetrol);
 
     d_.GasInjHeating = 1;
@@ -141,9 +143,12 @@ TEST_F(SummaryTest, AdvancedShowsEmulatorOrEarlyOpeningAndTheTickedOptions) {
     d_.MinPressDuringCuttOffForPreinjections = 179;
     d_.AlWorkOnGas = 1;  // its box is hidden in the wizard: no line
     const std::string all =
-        "ADVANCED OPTIONS\r\nNon-sequential petrol injection\r\nPetrol micro-injections, maximum time 1 ms\r\n"
-        "HEMI engine\r\nPetrol injectors switched on the positive wire\r\nExternal petrol injector emulator\r\n"
-        "Semi-sequential gas control\r\nMASTER MODE\r\nPre-injection after fuel cut-off at pressure below 1,8 bar\r\n";
+        "ADVANCED OPTIONS\r\nNon-sequential petrol injection\r\nPetrol micro-injections, maximum time 1 "
+        "ms\r\n"
+        "HEMI engine\r\nPetrol injectors switched on the positive wire\r\nExternal petrol injector "
+        "emulator\r\n"
+        "Semi-sequential gas control\r\nMASTER MODE\r\nPre-injection after fuel cut-off at pressure below "
+        "1,8 bar\r\n";
     EXPECT_EQ(Logic().AdvancedSummary(), all);
 
     // A wizard that shows the box lists it last.
@@ -166,5 +171,6 @@ TEST_F(SummaryTest, ListTextsComeFromTheView) {
 TEST_F(SummaryTest, MissingKeysShowTheirName) {
     lang::SetProvider({});
     const std::string text = Logic().EngineSummary();
-    EXPECT_EQ(text.substr(0, text.find("\r\n", 16) + 2), "!_strConfEngine\r\n!_strConfFuel: !_strConfFuelCNG\r\n");
+    EXPECT_EQ(text.substr(0, text.find("\r\n", 16) + 2),
+              "!_strConfEngine\r\n!_strConfFuel: !_strConfFuelCNG\r\n");
 }
