@@ -3,10 +3,11 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSlider>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
-#include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 
 namespace {
@@ -45,10 +46,11 @@ bool HookSpin(QWidget* w, QObject* ctx, const std::function<void()>& report) {
     return false;
 }
 
-// Check boxes, radio buttons and other checkable buttons: the click (setChecked emits none).
+// Check boxes and radio buttons: the click (setChecked emits none). Other buttons, toggle
+// buttons included (a photo window's button), edit nothing.
 bool HookCheckable(QWidget* w, QObject* ctx, const std::function<void()>& report) {
     auto* button = As<QAbstractButton>(w);
-    if (!button || !button->isCheckable() || As<QPushButton>(w)) return false;
+    if (!As<QCheckBox>(w) && !As<QRadioButton>(w)) return false;
     QObject::connect(button, &QAbstractButton::clicked, ctx, report);
     return true;
 }

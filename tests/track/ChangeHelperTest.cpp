@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <functional>
 #include <memory>
@@ -52,8 +53,10 @@ protected:
         slider_ = new QSlider(Qt::Horizontal);
         scroll_ = new QScrollBar(Qt::Horizontal);
         button_ = new QPushButton("write");
-        for (QWidget* w :
-             std::initializer_list<QWidget*>{edit_, check_, radio_, combo_, list_, slider_, scroll_, button_})
+        toggle_ = new QToolButton;  // a photo window's toggle button
+        toggle_->setCheckable(true);
+        for (QWidget* w : std::initializer_list<QWidget*>{edit_, check_, radio_, combo_, list_, slider_,
+                                                          scroll_, button_, toggle_})
             innerLayout->addWidget(w);
         outside_ = new QLineEdit;
         layout->addWidget(outside_);
@@ -72,6 +75,7 @@ protected:
     QSlider* slider_ = nullptr;
     QScrollBar* scroll_ = nullptr;
     QPushButton* button_ = nullptr;
+    QToolButton* toggle_ = nullptr;
     QLineEdit* outside_ = nullptr;
     TChangeHelper helper_;
     std::vector<QObject*> reported_;
@@ -121,6 +125,7 @@ TEST_F(ChangeHelperTest, ProgramChangesPlainButtonsAndUnwatchedControlsReportNot
     slider_->setValue(40);
     scroll_->setValue(40);
     QTest::mouseClick(button_, Qt::LeftButton);
+    QTest::mouseClick(toggle_, Qt::LeftButton);
     QTest::keyClicks(outside_, "9");
     EXPECT_TRUE(reported_.empty());
 }
