@@ -88,13 +88,7 @@ void TConfigPage::Fill() {
     Check("AlwaysStartOnGas")->setVisible(d.FirmwareVersion == FirmwareOld15 && RevisionAtLeast(d, 'D'));
 
     // What the page's rules change while it fills is part of the fill, not an edit.
-    UpdateLambda();
-    UpdateMicroInjection();
-    UpdateExternalEmulator();
-    UpdateRpmWire();
-    UpdateLevelSensorButton();
-    UpdateHorsePower();
-    UpdateSuggestedNozzle();
+    UpdateDependentControls();
     filling_ = false;
     if (PressureSensorChanged && List("PressureSensorType")->currentIndex() >= 0) PressureSensorChosen();
 }
@@ -111,6 +105,11 @@ void TConfigPage::Clear() {
     capacity_->clear();
     power_->clear();
     idleTime_->setText(QStringLiteral("0,00"));
+    UpdateDependentControls();
+    filling_ = false;
+}
+
+void TConfigPage::UpdateDependentControls() {
     UpdateLambda();
     UpdateMicroInjection();
     UpdateExternalEmulator();
@@ -118,7 +117,6 @@ void TConfigPage::Clear() {
     UpdateLevelSensorButton();
     UpdateHorsePower();
     UpdateSuggestedNozzle();
-    filling_ = false;
 }
 
 config::TConfigChoices TConfigPage::Choices() const {

@@ -63,6 +63,8 @@ private:
     void ConnectHandlers();
 
     void Edited();
+    // The controls whose state follows other controls (lambda, micro-injection, emulator, ...).
+    void UpdateDependentControls();
     void UpdateLambda();
     void UpdateMicroInjection();
     void UpdateExternalEmulator();
