@@ -7,7 +7,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
-#include <QProgressBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -19,6 +18,7 @@
 #include "app/readings/PageColors.h"
 #include "app/readings/PageLogic.h"
 #include "app/readings/ReadingsPage.h"
+#include "widgets/LevelBar.h"
 #include "app/readings/SwitchPanel.h"
 #include "comm/SharedPort.h"
 #include "protocol/DataManager.h"
@@ -129,14 +129,14 @@ TEST_F(PageOnSimulator, ShowsTheControllersReadings) {
     EXPECT_EQ(selector->count(), 9);
     for (int k = 1; k <= 8; ++k) {
         SCOPED_TRACE(k);
-        auto* bar = Child<QProgressBar>(*page, "PrBOdcPetrol" + std::to_string(k));
+        auto* bar = Child<TLevelBar>(*page, "PrBOdcPetrol" + std::to_string(k));
         ASSERT_NE(bar, nullptr);
         EXPECT_TRUE(bar->isVisibleTo(page.get()));
         EXPECT_GT(bar->value(), 0);
         const std::string load = TextOf(*page, "LblOdcWskTb" + std::to_string(k));
         EXPECT_TRUE(load == "MAX" || (!load.empty() && load.back() == '%')) << load;
         // On petrol the gas side stays at zero whatever the controller reports.
-        EXPECT_EQ(Child<QProgressBar>(*page, "PrBOdcLPG" + std::to_string(k))->value(), 0);
+        EXPECT_EQ(Child<TLevelBar>(*page, "PrBOdcLPG" + std::to_string(k))->value(), 0);
     }
     EXPECT_EQ(CaptionOf(*page, "DgDOdcLPG"), "0.00");
 
@@ -145,7 +145,7 @@ TEST_F(PageOnSimulator, ShowsTheControllersReadings) {
     page->Refresh();
     EXPECT_EQ(CaptionOf(*page, "DgDOdcPetrol"), readings::FormatTime(data.PetrolTime[3]));
     auto* marker = Child<QWidget>(*page, "PnlOdcInjMarkPetrol");
-    auto* bar3 = Child<QProgressBar>(*page, "PrBOdcPetrol3");
+    auto* bar3 = Child<TLevelBar>(*page, "PrBOdcPetrol3");
     EXPECT_TRUE(marker->isVisibleTo(page.get()));
     EXPECT_EQ(marker->mapTo(page.get(), QPoint(0, 0)).y(), bar3->mapTo(page.get(), QPoint(0, 0)).y());
     EXPECT_EQ(marker->height(), bar3->height());
@@ -177,7 +177,7 @@ TEST_F(PageOnSimulator, FuelLampClicksSwitchTheController) {
     page->RebuildLayout(true);
     page->Refresh();
     EXPECT_NE(CaptionOf(*page, "DgDOdcLPG"), "0.00");
-    EXPECT_GT(Child<QProgressBar>(*page, "PrBOdcLPG1")->value(), 0);
+    EXPECT_GT(Child<TLevelBar>(*page, "PrBOdcLPG1")->value(), 0);
 
     // On gas a left click on the text goes back to petrol.
     QTest::mouseClick(text, Qt::LeftButton);
@@ -260,7 +260,7 @@ TEST_F(PageOnRecord, StoppedEngineShowsDashesAndWaitingForGasBlinks) {
 }
 
 TEST_F(PageOnRecord, WithoutInjectorsTheBarsKeepTheirSizesAndOnlyTheMeanIsOffered) {
-    auto* bar = Child<QProgressBar>(*page, "PrBOdcPetrol1");
+    auto* bar = Child<TLevelBar>(*page, "PrBOdcPetrol1");
     const QRect before = bar->geometry();
     data.InjSW = 0;
     page->RebuildLayout(true);

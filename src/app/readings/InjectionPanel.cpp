@@ -6,10 +6,10 @@
 #include <QLabel>
 #include <QPieSeries>
 #include <QPieSlice>
-#include <QProgressBar>
 #include <algorithm>
 
 #include "app/readings/PageLogic.h"
+#include "widgets/LevelBar.h"
 #include "widgets/DigitalDisplay.h"
 
 namespace readingspage {
@@ -19,13 +19,6 @@ constexpr double DisplayAspect = 3.2;
 constexpr int MarkerWidth = 6;
 constexpr int Margin = 6;
 const QColor PieRest(226, 226, 222);
-
-QString BarStyle(const QColor& chunk) {
-    return QStringLiteral(
-               "QProgressBar { border: 1px solid #6b6b6b; border-radius: 2px; background: #fbfbf8; }"
-               "QProgressBar::chunk { background: %1; }")
-        .arg(chunk.name());
-}
 
 }  // namespace
 
@@ -65,17 +58,14 @@ TInjectionPanel::TInjectionPanel(const TInjectionSideNames& names, QWidget* pare
     pieText_->setAlignment(Qt::AlignCenter);
     pieText_->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    const QString barStyle = BarStyle(names.LoadColor);
     for (size_t k = 0; k < bars_.size(); ++k) {
         const QString n = QString::number(k + 1);
         numbers_[k] = new QLabel(n, this);
         numbers_[k]->setAlignment(Qt::AlignCenter);
-        bars_[k] = new QProgressBar(this);
+        bars_[k] = new TLevelBar(this);
         bars_[k]->setObjectName(QString::fromLatin1(names.BarPrefix) + n);
-        bars_[k]->setRange(0, InjectionBarMaxTicks);
-        bars_[k]->setValue(0);
-        bars_[k]->setTextVisible(false);
-        bars_[k]->setStyleSheet(barStyle);
+        bars_[k]->setMaximum(static_cast<int>(InjectionBarMaxTicks));
+        bars_[k]->SetFillColor(names.LoadColor);
         loads_[k] = new QLabel(QString::fromLatin1(NoLoadText), this);
         loads_[k]->setObjectName(QString::fromLatin1(names.LabelPrefix) + n);
         loads_[k]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

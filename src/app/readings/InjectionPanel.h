@@ -11,7 +11,7 @@
 class QChartView;
 class QLabel;
 class QPieSeries;
-class QProgressBar;
+class TLevelBar;
 class TDigitalDisplay;
 
 namespace readingspage {
@@ -63,7 +63,7 @@ private:
     QPieSeries* series_ = nullptr;
     QLabel* pieText_ = nullptr;
     std::array<QLabel*, 8> numbers_{};
-    std::array<QProgressBar*, 8> bars_{};
+    std::array<TLevelBar*, 8> bars_{};
     std::array<QLabel*, 8> loads_{};
     QFrame* marker_ = nullptr;
     int count_ = 4;

@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
-#include <QProgressBar>
 #include <QResizeEvent>
 #include <algorithm>
 #include <span>
@@ -18,6 +17,7 @@
 #include "protocol/readings/TextForms.h"
 #include "settings/LangText.h"
 #include "widgets/DigitalDisplay.h"
+#include "widgets/LevelBar.h"
 
 using namespace readingspage;
 
@@ -65,15 +65,11 @@ TDigitalDisplay* MakeDisplay(QWidget* parent, const char* name) {
     return display;
 }
 
-QProgressBar* MakeBar(QWidget* parent, const char* name, int maximum, const QColor& color) {
-    auto* bar = new QProgressBar(parent);
+TLevelBar* MakeBar(QWidget* parent, const char* name, int maximum, const QColor& color) {
+    auto* bar = new TLevelBar(parent);
     bar->setObjectName(QString::fromLatin1(name));
-    bar->setRange(0, maximum);
-    bar->setValue(0);
-    bar->setTextVisible(false);
-    bar->setStyleSheet(QStringLiteral("QProgressBar { border: 1px solid #6b6b6b; border-radius: 2px;"
-                                      " background: #fbfbf8; } QProgressBar::chunk { background: %1; }")
-                           .arg(color.name()));
+    bar->setMaximum(maximum);
+    bar->SetFillColor(color);
     return bar;
 }
 
@@ -85,6 +81,7 @@ QFrame* MakePanel(QWidget* parent, const char* name) {
 }
 
 void SetTextColor(QLabel* label, const QColor& color) {
+    if (label->palette().color(QPalette::WindowText) == color) return;  // a new palette repolishes
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, color);
     label->setPalette(pal);

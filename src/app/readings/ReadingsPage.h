@@ -12,7 +12,7 @@
 class QComboBox;
 class QFrame;
 class QLabel;
-class QProgressBar;
+class TLevelBar;
 class TDataManager;
 class TDigitalDisplay;
 
@@ -67,10 +67,10 @@ private:
     QFrame* speedPanel_ = nullptr;
     QLabel* rpmCaption_ = nullptr;
     TDigitalDisplay* rpm_ = nullptr;
-    QProgressBar* rpmBar_ = nullptr;
+    TLevelBar* rpmBar_ = nullptr;
     std::array<QLabel*, 4> captions_{};          // Psys, Pcol, Tred, Tgaz
     std::array<TDigitalDisplay*, 4> sensors_{};  // the same order
-    QProgressBar* psysBar_ = nullptr;
+    TLevelBar* psysBar_ = nullptr;
     QLabel* nominalCaption_ = nullptr;
     QLabel* nominal_ = nullptr;
     QFrame* lambdaPanel_ = nullptr;
