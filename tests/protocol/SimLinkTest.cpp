@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -209,6 +211,10 @@ TEST_F(ProtocolOverSimulator, FaultyLineEndsInACleanReconnection) {
             EXPECT_EQ(ok, !manager.LastCycleFailed);
             EXPECT_EQ(manager.LastCycleFailed, manager.FailedCycles != 0);
             clean += ok ? 1 : 0;
+            // The latch still sends the rest of a failed burst and the controller answers it; the
+            // main window's next tick comes 1.5 s later, when those answers have long arrived and
+            // the reopen discards them. Give a loaded machine that time too.
+            if (!ok) std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         EXPECT_GT(clean, 0);
         sim.Stop();
