@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "ProgramGlobals.h"
 #include "SimProcess.h"
 #include "app/FMain.h"
 #include "settings/LangManager.h"
@@ -49,7 +50,7 @@ protected:
     }
 
     void SetUp() override {
-        ResetGlobals();
+        testsupport::ResetProgramGlobals();
         link_ = "/tmp/zefro-app-test-" + std::to_string(::getpid()) + "-link";
         log_ = "/tmp/zefro-app-test-" + std::to_string(::getpid()) + ".log";
         std::remove(log_.c_str());
@@ -64,27 +65,11 @@ protected:
         dialogs::SetDialogAnswerer({});
         lang::SetProvider({});
         sim_.Stop();
-        ResetGlobals();
+        testsupport::ResetProgramGlobals();
         std::remove(link_.c_str());
         std::remove(log_.c_str());
     }
 
-    // The program's globals outlive a window; each case starts from a program that just started.
-    static void ResetGlobals() {
-        SharedPort().Close();
-        SharedPort().SetDevicePath({});
-        ZefroData() = TZefroData{};
-        TDataManager& dm = DataManager();
-        dm.LinkOk = false;
-        dm.CycleFailed = false;
-        dm.LastCycleFailed = true;
-        dm.FailedCycles = 0;
-        dm.JustConnected = false;
-        dm.RevisionKnown = false;
-        dm.RevisionNewer = false;
-        dm.TroubleCodesPending = false;
-        dm.WorkType = 0;
-    }
 
     void StartSim(std::vector<std::string> args) {
         args.insert(args.end(), {"--no-pace", "--link", link_});
@@ -160,7 +145,7 @@ TEST_F(MainWindowTest, StartConnectsAndTheWindowFollowsTheFamily) {
         EXPECT_TRUE(shown_.empty());
         window_.reset();
         sim_.Stop();
-        ResetGlobals();
+        testsupport::ResetProgramGlobals();
     }
 }
 
@@ -195,7 +180,7 @@ TEST_F(MainWindowTest, GatingReachesControlsOfLaterPagesByName) {
         EXPECT_FALSE(injectorTest->isEnabled());
         window_.reset();
         sim_.Stop();
-        ResetGlobals();
+        testsupport::ResetProgramGlobals();
     }
 }
 

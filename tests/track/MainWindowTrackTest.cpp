@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "ProgramGlobals.h"
 #include "SimProcess.h"
 #include "app/FMain.h"
 #include "app/PageControl.h"
@@ -46,7 +47,7 @@ protected:
     }
 
     void SetUp() override {
-        ResetGlobals();
+        testsupport::ResetProgramGlobals();
         const std::string stem = "/tmp/zefro-track-test-" + std::to_string(::getpid());
         link_ = stem + "-link";
         log_ = stem + ".log";
@@ -71,25 +72,11 @@ protected:
         window_.reset();
         dialogs::SetDialogAnswerer({});
         sim_.Stop();
-        ResetGlobals();
+        testsupport::ResetProgramGlobals();
         std::remove(link_.c_str());
         std::remove(log_.c_str());
     }
 
-    static void ResetGlobals() {
-        SharedPort().Close();
-        SharedPort().SetDevicePath({});
-        ZefroData() = TZefroData{};
-        TDataManager& dm = DataManager();
-        dm.LinkOk = false;
-        dm.LastCycleFailed = true;
-        dm.FailedCycles = 0;
-        dm.JustConnected = false;
-        dm.RevisionKnown = false;
-        dm.RevisionNewer = false;
-        dm.TroubleCodesPending = false;
-        dm.WorkType = 0;
-    }
 
     // Configuration writes (byte and word parameters, the base block) logged since the last call.
     std::vector<std::string> NewWrites() {

@@ -1,0 +1,27 @@
+#pragma once
+// The program's globals outlive a window; window tests put them back as a freshly started program
+// has them, so each case starts from a program that just started.
+
+#include "comm/SharedPort.h"
+#include "protocol/DataManager.h"
+#include "protocol/ZefroData.h"
+
+namespace testsupport {
+
+inline void ResetProgramGlobals() {
+    SharedPort().Close();
+    SharedPort().SetDevicePath({});
+    ZefroData() = TZefroData{};
+    TDataManager& dm = DataManager();
+    dm.LinkOk = false;
+    dm.CycleFailed = false;
+    dm.LastCycleFailed = true;
+    dm.FailedCycles = 0;
+    dm.JustConnected = false;
+    dm.RevisionKnown = false;
+    dm.RevisionNewer = false;
+    dm.TroubleCodesPending = false;
+    dm.WorkType = 0;
+}
+
+}  // namespace testsupport
