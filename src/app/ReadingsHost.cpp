@@ -3,14 +3,11 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#if ZEFRO_HAVE_READINGS_PAGE
 #include "app/readings/FuelLamp.h"
 #include "app/readings/ReadingsPage.h"
-#endif
 
 namespace app {
 
-#if ZEFRO_HAVE_READINGS_PAGE
 struct TReadingsHost::TImpl {
     TReadingsPage* Page = nullptr;
     TFuelLamp* Lamp = nullptr;
@@ -53,33 +50,6 @@ void TReadingsHost::UpdateLamp() {
 void TReadingsHost::SetAutocalBusy(std::function<bool()> busy) {
     impl_->Lamp->AutocalBusy = std::move(busy);
 }
-#else
-// Without the readings page library: an empty page and no lamp.
-struct TReadingsHost::TImpl {
-    QWidget* Page = nullptr;
-};
-
-TReadingsHost::TReadingsHost(TDataManager&, QWidget* sheet, QWidget*) : impl_(new TImpl) {
-    impl_->Page = new QWidget(sheet);
-    auto* layout = new QVBoxLayout(sheet);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(impl_->Page);
-}
-
-QWidget* TReadingsHost::Page() const {
-    return impl_->Page;
-}
-QWidget* TReadingsHost::Lamp() const {
-    return nullptr;
-}
-void TReadingsHost::Refresh() {}
-void TReadingsHost::RebuildLayout(bool) {}
-void TReadingsHost::RefreshPressureSensorLayout() {}
-void TReadingsHost::RefreshSwitchPanel() {}
-void TReadingsHost::SetLocked(bool) {}
-void TReadingsHost::UpdateLamp() {}
-void TReadingsHost::SetAutocalBusy(std::function<bool()>) {}
-#endif
 
 TReadingsHost::~TReadingsHost() = default;
 
