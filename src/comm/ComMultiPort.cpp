@@ -140,6 +140,10 @@ bool TComMultiPort::Write(const uint8_t* buffer, uint32_t count, uint32_t& bytes
                    [&] { return device_->Write(buffer, count, bytesWritten); });
 }
 
+void TComMultiPort::ExpectReply(uint32_t bytes) {
+    Guarded(Opt::ManualWriteLock, Opt::ManualWriteUnlock, [&] { device_->ExpectReply(bytes); });
+}
+
 void TComMultiPort::Lock() {
     if (!lock_)
         throw EComPortError("Could not acquire exclusive lock when thread-safe operations are disabled");

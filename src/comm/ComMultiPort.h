@@ -100,6 +100,8 @@ public:
     void Close();
     bool Read(uint8_t* buffer, uint32_t count, uint32_t& bytesRead);
     bool Write(const uint8_t* buffer, uint32_t count, uint32_t& bytesWritten);
+    // The next request written is answered with this many bytes (a pacing hint, see SerialDevice).
+    void ExpectReply(uint32_t bytes);
     void Lock();
     void Unlock();
     bool ApplySettings();

@@ -53,6 +53,11 @@ public:
     // between two bytes after the first. A time-out is a success with a short count.
     virtual bool Read(uint8_t* buffer, uint32_t count, uint32_t& bytesRead) = 0;
     virtual bool Write(const uint8_t* buffer, uint32_t count, uint32_t& bytesWritten) = 0;
+
+    // A hint that the next request written is answered with this many bytes, however the reply
+    // is then read (the sync byte alone, then the rest). A device that paces its waits by the
+    // line time can then sleep once for the whole reply. Results are the same without it.
+    virtual void ExpectReply(uint32_t bytes) { (void)bytes; }
 };
 
 std::unique_ptr<SerialDevice> CreateSerialDevice();

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <optional>
+#include <utility>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -133,6 +134,7 @@ public:
         ::ioctl(fd_, TIOCNXCL);
         ::close(fd_);
         fd_ = -1;
+        lineFreeAt_ = 0;
     }
 
     bool IsOpen() const override { return fd_ >= 0; }
@@ -221,6 +223,16 @@ public:
             }
             if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
             if (immediate) return true;
+            // Nothing yet while our own request is still on the line: the reply cannot end before
+            // the request has left and all its characters have followed, so one sleep covers it.
+            if (bytesRead == 0 && byteNs_ > 0 && lineFreeAt_ > Now()) {
+                Nanos until = lineFreeAt_ + byteNs_ * std::max(count, lineReply_) + byteNs_ / 16;
+                if (total) until = std::min(until, *total);
+                lineFreeAt_ = 0;
+                lineReply_ = 0;
+                SleepUntil(until);
+                continue;
+            }
             std::optional<Nanos> deadline = total;
             if (useInterval && bytesRead > 0) {
                 const Nanos gap = lastByte + Millis(to.ReadIntervalTimeout);
@@ -232,9 +244,12 @@ public:
         }
     }
 
+    void ExpectReply(uint32_t bytes) override { nextReply_ = bytes; }
+
     bool Write(const uint8_t* buffer, uint32_t count, uint32_t& bytesWritten) override {
         bytesWritten = 0;
         if (fd_ < 0) return Fail(EBADF);
+        lineReply_ = std::exchange(nextReply_, 0);
         const auto& to = timeouts_;
         std::optional<Nanos> deadline;
         if (to.WriteTotalTimeoutConstant != 0 || to.WriteTotalTimeoutMultiplier != 0)
@@ -244,6 +259,7 @@ public:
             const ssize_t n = ::write(fd_, buffer + bytesWritten, count - bytesWritten);
             if (n > 0) {
                 bytesWritten += static_cast<uint32_t>(n);
+                lineFreeAt_ = std::max(lineFreeAt_, Now()) + byteNs_ * n;
                 continue;
             }
             if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
@@ -263,6 +279,9 @@ private:
     int fd_ = -1;
     CommTimeouts timeouts_{};
     Nanos byteNs_ = 0;  // time one character takes on the line; 0 while the rate is unknown
+    Nanos lineFreeAt_ = 0;  // when the last character written will have left the line
+    uint32_t nextReply_ = 0;  // reply length announced for the next request written
+    uint32_t lineReply_ = 0;  // reply length of the request on the line, when announced
 };
 
 }  // namespace

@@ -72,6 +72,7 @@ TReply TDataManager::Transact(ECommand command, const uint8_t* args, size_t coun
     const auto& spec = protocol::CommandSpec(command);
     const std::vector<uint8_t> request = protocol::BuildRequest(spec, std::span<const uint8_t>(args, count));
     uint32_t written = 0;
+    port_.ExpectReply(spec.ReplyLength);
     port_.Write(request.data(), static_cast<uint32_t>(request.size()), written);  // a failed write shows as no reply
 
     TReply reply;

@@ -122,6 +122,46 @@ TEST_F(PortTiming, WritesReachTheDevice) {
     EXPECT_EQ(pty.Received(), (std::vector<uint8_t>{0xC0, 0x05, 0x05, 0xCA}));
 }
 
+// An announced reply only decides how long the port sleeps before looking; the time-outs of the
+// reads that fetch it (the sync byte alone, then the rest) still hold.
+TEST_F(PortTiming, AnAnnouncedReplyIsReadAsTheTimeoutsAllow) {
+    struct Case {
+        uint32_t Announced;
+        std::vector<uint8_t> Reply;  // sent 5 ms after the request; empty: a silent device
+        uint32_t FirstGot;
+        double FirstMsMax;  // upper end of the sync-byte read's time, before Slack
+    };
+    const std::vector<Case> cases = {
+        {8, {0xD0, 1, 2, 3, 4, 5, 6, 7}, 1, 4 * 1.05 + 8 * 1.05},
+        // Longer on the line than the first read's own time-out (80 + 40 x 1 ms): the sync byte
+        // is still taken at that time-out and the rest follows.
+        {250, std::vector<uint8_t>(250, 0xD0), 1, 120.0},
+        {8, {}, 0, 120.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Announced);
+        if (player.joinable()) player.join();
+        if (!c.Reply.empty()) Play({{5, c.Reply}});
+        const uint8_t request[] = {0xC0, 0x05, 0x05, 0xCA};
+        uint32_t put = 0;
+        port.ExpectReply(c.Announced);
+        const auto t0 = Clock::now();
+        ASSERT_TRUE(port.Write(request, 4, put));
+        std::vector<uint8_t> buffer(c.Announced);
+        uint32_t got = 0;
+        EXPECT_TRUE(port.Read(buffer.data(), 1, got));
+        EXPECT_LT(MsSince(t0), c.FirstMsMax + Slack);
+        EXPECT_EQ(got, c.FirstGot);
+        if (got == 0) {
+            EXPECT_GE(MsSince(t0), 120.0 - 1.0);
+            continue;
+        }
+        EXPECT_TRUE(port.Read(buffer.data() + 1, c.Announced - 1, got));
+        EXPECT_EQ(got, c.Announced - 1);
+        EXPECT_EQ(buffer, c.Reply);
+    }
+}
+
 TEST(PortReopen, InputWaitingBeforeTheOpenIsDiscarded) {
     testsupport::Pty pty;
     TComMultiPort port;
