@@ -6,6 +6,7 @@
 #include "SerialDevice.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -135,6 +136,7 @@ public:
         ::close(fd_);
         fd_ = -1;
         lineFreeAt_ = 0;
+        aheadBegin_ = aheadEnd_ = 0;
     }
 
     bool IsOpen() const override { return fd_ >= 0; }
@@ -206,7 +208,16 @@ public:
                                    uint64_t{to.ReadTotalTimeoutMultiplier} * count);
         Nanos lastByte = 0;
         for (;;) {
-            const ssize_t n = ::read(fd_, buffer + bytesRead, count - bytesRead);
+            // Nothing yet while our own request is still on the line: the reply cannot end before
+            // the request has left and all its characters have followed, so one sleep covers it.
+            if (!immediate && bytesRead == 0 && byteNs_ > 0 && lineFreeAt_ > Now()) {
+                Nanos until = lineFreeAt_ + byteNs_ * std::max(count, lineReply_) + byteNs_ / 16;
+                if (total) until = std::min(until, *total);
+                lineFreeAt_ = 0;
+                lineReply_ = 0;
+                SleepUntil(until);
+            }
+            const ssize_t n = Take(buffer + bytesRead, count - bytesRead);
             if (n > 0) {
                 bytesRead += static_cast<uint32_t>(n);
                 if (bytesRead == count) return true;
@@ -223,16 +234,6 @@ public:
             }
             if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
             if (immediate) return true;
-            // Nothing yet while our own request is still on the line: the reply cannot end before
-            // the request has left and all its characters have followed, so one sleep covers it.
-            if (bytesRead == 0 && byteNs_ > 0 && lineFreeAt_ > Now()) {
-                Nanos until = lineFreeAt_ + byteNs_ * std::max(count, lineReply_) + byteNs_ / 16;
-                if (total) until = std::min(until, *total);
-                lineFreeAt_ = 0;
-                lineReply_ = 0;
-                SleepUntil(until);
-                continue;
-            }
             std::optional<Nanos> deadline = total;
             if (useInterval && bytesRead > 0) {
                 const Nanos gap = lastByte + Millis(to.ReadIntervalTimeout);
@@ -271,6 +272,22 @@ public:
     }
 
 private:
+    // Up to count received bytes: first those read ahead, else whatever the terminal holds (one
+    // system call fetches a whole reply even when it is read in two parts, as the driver's own
+    // queue does on Windows).
+    ssize_t Take(uint8_t* buffer, uint32_t count) {
+        if (aheadBegin_ == aheadEnd_) {
+            const ssize_t n = ::read(fd_, ahead_.data(), ahead_.size());
+            if (n <= 0) return n;
+            aheadBegin_ = 0;
+            aheadEnd_ = static_cast<size_t>(n);
+        }
+        const size_t n = std::min<size_t>(count, aheadEnd_ - aheadBegin_);
+        std::copy_n(ahead_.data() + aheadBegin_, n, buffer);
+        aheadBegin_ += n;
+        return static_cast<ssize_t>(n);
+    }
+
     static bool Fail(int code) {
         errno = code;
         return false;
@@ -280,6 +297,8 @@ private:
     CommTimeouts timeouts_{};
     Nanos byteNs_ = 0;  // time one character takes on the line; 0 while the rate is unknown
     Nanos lineFreeAt_ = 0;  // when the last character written will have left the line
+    std::array<uint8_t, 512> ahead_{};  // received, not yet handed to a reader
+    size_t aheadBegin_ = 0, aheadEnd_ = 0;
     uint32_t nextReply_ = 0;  // reply length announced for the next request written
     uint32_t lineReply_ = 0;  // reply length of the request on the line, when announced
 };

@@ -32,6 +32,8 @@ constexpr QFrame::Shadow kPlainShadow = QFrame::Sunken;
 TDigitalDisplay::TDigitalDisplay(QWidget* parent) : QFrame(parent) {
     colorBorder_ = palette().color(QPalette::Shadow);
     setFrameStyle(kPlainFrame | kPlainShadow);
+    // The plate and its border cover every pixel: a new caption repaints this control alone.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     unitPoints_ = sevenseg::UnitCellPoints(weight_);
     resize(137, 42);
 }
@@ -112,6 +114,7 @@ void TDigitalDisplay::SetRounded(bool rounded) {
     if (rounded_) {
         // No border; the corners outside the plate show the parent, as this control paints nothing.
         setFrameStyle(QFrame::NoFrame);
+        setAttribute(Qt::WA_OpaquePaintEvent, false);
         shape_ = new TPaintShape(this);
         shape_->SetShape(TPaintShape::TShapeType::stRoundRect);
         shape_->SetPen(QPen(colorBorder_));
@@ -123,6 +126,7 @@ void TDigitalDisplay::SetRounded(bool rounded) {
         delete shape_;
         shape_ = nullptr;
         setFrameStyle(kPlainFrame | kPlainShadow);
+        setAttribute(Qt::WA_OpaquePaintEvent);
     }
     ConvertPoints();
     update();
