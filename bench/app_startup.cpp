@@ -1,6 +1,7 @@
 // Main window start-up and steady polling against the paced simulator: the time to the first
 // painted window, then resident memory and CPU time after polling on the readings page.
-// Usage: bench_app_startup [seconds of polling, default 60]. Prints figures; asserts nothing.
+// Usage: bench_app_startup [seconds of polling, default 60] [--paints]. Prints figures; asserts
+// nothing. --paints adds how often each control painted while polling.
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -10,11 +11,16 @@
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "SimProcess.h"
 #include "app/FMain.h"
@@ -68,6 +74,30 @@ TCpu CpuSeconds() {
     return {seconds(usage.ru_utime), seconds(usage.ru_stime)};
 }
 
+// Counts paint events per control ("class name").
+class TPaintCount : public QObject {
+public:
+    void Print() const {
+        std::vector<std::pair<int, QString>> rows;
+        for (const auto& [control, count] : counts_) rows.emplace_back(count, control);
+        std::sort(rows.rbegin(), rows.rend());
+        std::printf("paint events while polling:\n");
+        for (const auto& [count, control] : rows) std::printf("  %6d %s\n", count, qPrintable(control));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint) return false;
+        QString name = watched->objectName();
+        if (name.isEmpty() && watched->parent() != nullptr) name = "(in " + watched->parent()->objectName() + ")";
+        ++counts_[QString::fromLatin1(watched->metaObject()->className()) + " " + name];
+        return false;
+    }
+
+private:
+    std::map<QString, int> counts_;
+};
+
 // Notes the first paint of any widget of the main window.
 class TFirstPaint : public QObject {
 public:
@@ -99,6 +129,7 @@ int main(int argc, char** argv) {
     const Clock::time_point atMain = Clock::now();
     const double beforeMain = SecondsSinceProcessStart();
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
+    const bool countPaints = argc > 2 && std::strcmp(argv[2], "--paints") == 0;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
 
     sim::SimProcess simulator;
@@ -134,6 +165,8 @@ int main(int argc, char** argv) {
                 Ms(appReady, windowReady));
     std::printf("  show to first paint:    %8.1f ms\n", Ms(windowReady, painted));
 
+    TPaintCount paints;
+    if (countPaints) app.installEventFilter(&paints);
     const TCpu cpuBefore = CpuSeconds();
     const Clock::time_point pollStart = Clock::now();
     QTimer::singleShot(seconds * 1000, &app, &QApplication::quit);
@@ -153,6 +186,7 @@ int main(int argc, char** argv) {
     std::printf("    in the program:       %8.3f s = %.2f %%\n", user, percent(user));
     std::printf("    in the system:        %8.3f s = %.2f %% (the port's reads and waits)\n", system,
                 percent(system));
+    if (countPaints) paints.Print();
     simulator.Stop();
     return 0;
 }

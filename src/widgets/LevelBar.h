@@ -1,7 +1,7 @@
 #pragma once
 // TLevelBar: a horizontal bar that fills in proportion to its value, like a progress bar without
-// text. Setting a value only schedules a repaint (Qt coalesces them), so a page that refreshes
-// sixteen bars five times a second paints once per refresh.
+// text. Setting a value only schedules a repaint of the columns whose colour changes (Qt coalesces
+// them), so a page that refreshes sixteen bars five times a second paints little or nothing.
 
 #include <QColor>
 #include <QWidget>
@@ -22,6 +22,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QRect Inner() const;                 // inside the border
+    int FillWidth(int value) const;      // filled columns of Inner() for a value
+
     int value_ = 0;
     int maximum_ = 100;
     QColor fill_{0, 120, 215};
