@@ -4,6 +4,9 @@
 #include <QPainter>
 #include <QPolygon>
 #include <QResizeEvent>
+#include <algorithm>
+#include <map>
+#include <utility>
 
 #include "widgets/PaintShape.h"
 
@@ -55,7 +58,41 @@ void TDigitalDisplay::Redraw() {
 }
 
 void TDigitalDisplay::SetCaption(const QString& caption) {
-    Change(caption_, caption);
+    if (caption == caption_) return;
+    if (shape_ != nullptr || !pixelsValid_) {
+        caption_ = caption;
+        Redraw();
+        return;
+    }
+    // A reading that changes by one digit repaints that digit's cell, not the whole plate.
+    const QRegion dirty = ChangedCells(caption_, caption);
+    caption_ = caption;
+    const QRect client = contentsRect();
+    update(dirty.translated(client.topLeft()) & client);
+}
+
+QRegion TDigitalDisplay::ChangedCells(const QString& from, const QString& to) const {
+    std::map<int, std::pair<sevenseg::SegmentSet, sevenseg::SegmentSet>> cells;
+    for (const auto& glyph : sevenseg::LayoutCaption(from.toStdU16String())) cells[glyph.offsetCells].first |= glyph.segments;
+    for (const auto& glyph : sevenseg::LayoutCaption(to.toStdU16String())) cells[glyph.offsetCells].second |= glyph.segments;
+    QRegion dirty;
+    for (const auto& [offset, segments] : cells)
+        if (segments.first != segments.second) dirty += CellBounds(offset);
+    return dirty;
+}
+
+QRect TDigitalDisplay::CellBounds(int offsetCells) const {
+    int left = pixelPoints_[0].x, right = left, top = pixelPoints_[0].y, bottom = top;
+    for (const sevenseg::PixelPoint& p : pixelPoints_) {
+        left = std::min(left, p.x);
+        right = std::max(right, p.x);
+        top = std::min(top, p.y);
+        bottom = std::max(bottom, p.y);
+    }
+    const int margin = penWidth_ + 1;
+    return QRect(QPoint(left, top), QPoint(right, bottom))
+        .adjusted(-margin, -margin, margin, margin)
+        .translated(-pitch_ * offsetCells, 0);
 }
 
 void TDigitalDisplay::SetColorFill(const QColor& color) {
@@ -152,18 +189,19 @@ void TDigitalDisplay::resizeEvent(QResizeEvent* event) {
 
 void TDigitalDisplay::paintEvent(QPaintEvent* event) {
     if (rounded_) return;  // the plate paints itself and the caption
-    {
+    const QRect client = contentsRect();
+    const QRect area = client & event->rect();
+    if (!area.isEmpty()) {
         QPainter painter(this);
-        const QRect client = contentsRect();
-        painter.fillRect(client, colorFill_);
-        painter.setClipRect(client);
+        painter.fillRect(area, colorFill_);
+        painter.setClipRect(area);
         painter.translate(client.topLeft());
-        PaintCaption(painter);
+        PaintCaption(painter, area.translated(-client.topLeft()));
     }
-    QFrame::paintEvent(event);  // the border
+    if (!client.contains(event->rect())) QFrame::paintEvent(event);  // the border
 }
 
-void TDigitalDisplay::PaintCaption(QPainter& painter) {
+void TDigitalDisplay::PaintCaption(QPainter& painter, const QRect& area) {
     if (!pixelsValid_) ConvertPoints();
     painter.save();
     QPen pen(penWidth_ < 1 ? digitsColor_ : digitsBorder_);
@@ -174,6 +212,7 @@ void TDigitalDisplay::PaintCaption(QPainter& painter) {
     painter.setBrush(digitsColor_);
     QPolygon polygon;
     for (const sevenseg::PlacedGlyph& glyph : sevenseg::LayoutCaption(caption_.toStdU16String())) {
+        if (area.isValid() && !area.intersects(CellBounds(glyph.offsetCells))) continue;
         const int offset = pitch_ * glyph.offsetCells;
         for (int s = 0; s < sevenseg::SegmentCount; ++s) {
             const auto segment = static_cast<sevenseg::Segment>(s);

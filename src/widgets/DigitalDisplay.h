@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QFrame>
+#include <QRegion>
 #include <QString>
 #include <functional>
 
@@ -70,7 +71,11 @@ protected:
 private:
     sevenseg::CellArea ClientArea() const;
     void ConvertPoints();
-    void PaintCaption(QPainter& painter);
+    // Draws the caption's strokes in client coordinates; with a valid area only the cells that
+    // reach into it.
+    void PaintCaption(QPainter& painter, const QRect& area = {});
+    QRect CellBounds(int offsetCells) const;  // pixels a cell's strokes may touch (client)
+    QRegion ChangedCells(const QString& from, const QString& to) const;
     bool InRange(int value, int max) const;
     template <typename T>
     void Change(T& field, const T& value);

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QImage>
 #include <QPalette>
+#include <QScreen>
+#include <QTest>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -266,6 +268,25 @@ TEST_F(DisplayRenderTest, WeightChangesTheStrokes) {
     EXPECT_EQ(heavy.pixel(corner), qRgb(0, 64, 0));
     display_->SetWeight(80);
     EXPECT_EQ(Render().pixel(corner), qRgb(220, 216, 0));
+}
+
+// A new caption repaints only the cells that change: what is then on screen must be exactly what a
+// whole repaint draws, slanted strokes, pen and decimal points included.
+TEST_F(DisplayRenderTest, ACaptionChangeLeavesTheScreenAsAWholeRepaintWould) {
+    display_->SetItalic(15);
+    display_->SetPenWidth(3);
+    display_->SetDigitsBorder(QColor(255, 0, 0));
+    parent_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&parent_));
+    const char* captions[] = {"810", "820", "8.20", "18.20", "8.2", "-", "", "88888888888", "7"};
+    for (const char* caption : captions) {
+        SCOPED_TRACE(caption);
+        display_->SetCaption(QString::fromLatin1(caption));
+        QApplication::processEvents();
+        const QImage onScreen = parent_.screen()->grabWindow(parent_.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(onScreen.copy(display_->geometry()), Render().copy(display_->geometry()));
+    }
+    parent_.hide();
 }
 
 }  // namespace
