@@ -22,8 +22,9 @@ QApplication& App() {
     static int argc = 1;
     static char name[] = "widgets_display_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: once a window was shown, Qt's device globals outlive a static application.
+    static auto* app = new QApplication(argc, argv);
+    return *app;
 }
 
 class DigitalDisplayTest : public ::testing::Test {
