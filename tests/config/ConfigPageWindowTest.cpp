@@ -21,17 +21,11 @@
 #include "config/ConfigPage.h"
 #include "protocol/DataManager.h"
 #include "widgets/Dialogs.h"
+#include "TestApp.h"
 
 namespace {
 
-QApplication& App() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "config_window_tests";
-    static char* argv[] = {name, nullptr};
-    static auto* app = new QApplication(argc, argv);
-    return *app;
-}
+QApplication& App() { return testsupport::App("config_window_tests"); }
 
 class ConfigPageFixture : public ::testing::Test {
 protected:

@@ -25,18 +25,11 @@
 #include "protocol/readings/TextForms.h"
 #include "widgets/DigitalDisplay.h"
 #include "widgets/PaintShape.h"
+#include "TestApp.h"
 
 namespace {
 
-QApplication& App() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "readingspage_window_tests";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: the chart module's globals outlive a static application at exit.
-    static auto* app = new QApplication(argc, argv);
-    return *app;
-}
+QApplication& App() { return testsupport::App("readingspage_window_tests"); }
 
 template <typename T>
 T* Child(QWidget& parent, const std::string& name) {

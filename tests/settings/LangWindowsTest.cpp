@@ -25,19 +25,13 @@
 #include "settings/LangPictures.h"
 #include "settings/LangWidgets.h"
 #include "settings/LanguageMenu.h"
+#include "TestApp.h"
 
 using settingstest::TempFolder;
 
 namespace {
 
-QApplication& App() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "settings_window_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
+QApplication& App() { return testsupport::App("settings_window_tests"); }
 
 template <typename T, typename P>
 T* Named(P* parent, const char* name) {

@@ -12,20 +12,13 @@
 
 #include "widgets/DigitalDisplay.h"
 #include "widgets/PaintShape.h"
+#include "TestApp.h"
 
 namespace {
 
 using sevenseg::Segment;
 
-QApplication& App() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "widgets_display_tests";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: once a window was shown, Qt's device globals outlive a static application.
-    static auto* app = new QApplication(argc, argv);
-    return *app;
-}
+QApplication& App() { return testsupport::App("widgets_display_tests"); }
 
 class DigitalDisplayTest : public ::testing::Test {
 protected:

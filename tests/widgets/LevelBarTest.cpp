@@ -9,18 +9,11 @@
 #include <QTest>
 
 #include "widgets/LevelBar.h"
+#include "TestApp.h"
 
 namespace {
 
-QApplication& App() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "widgets_bar_tests";
-    static char* argv[] = {name, nullptr};
-    // Never destroyed: once a window was shown, Qt's device globals outlive a static application.
-    static auto* app = new QApplication(argc, argv);
-    return *app;
-}
+QApplication& App() { return testsupport::App("widgets_bar_tests"); }
 
 TEST(LevelBar, ValueChangesLeaveTheScreenAsAWholeRepaintWould) {
     App();
