@@ -145,6 +145,11 @@ private:
     void BuildMenu();
     void BuildStatusBar();
     void BuildTimers();
+    // The language switch's hooks: the schema picture, the texts code writes, the lists and the
+    // layout that follow a language (FMainLanguage.cpp).
+    void ConnectLanguageHooks();
+    // The status panels' texts in the current language.
+    void RefreshPanelTexts();
     QAction* Action(const char* name) const;
     QLabel* Panel(const char* name) const;
 

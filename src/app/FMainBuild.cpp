@@ -243,6 +243,7 @@ void TFormMain::BuildMenu() {
     languageMenu_->CreateItems(menus[MLang]);
     languageMenu_->Attach(menus[MLang]);
     languageMenu_->ShowItemsOfMask(CustomParameters().LanguageMask);
+    ConnectLanguageHooks();
 }
 
 void TFormMain::BuildStatusBar() {
@@ -264,6 +265,11 @@ void TFormMain::BuildStatusBar() {
     info->setObjectName("PnlStatusDeviceInfo");
     panels_.insert(info->objectName(), info);
     statusBar()->addPermanentWidget(info);
+}
+
+void TFormMain::RefreshPanelTexts() {
+    for (const TPanelRow& row : kPanels)
+        if (row.Key) Panel(row.Name)->setText(QString::fromStdString(lang::Text(row.Key, row.Text)));
 }
 
 void TFormMain::BuildTimers() {
