@@ -54,10 +54,11 @@ bool TDataManager::ReadVersion() {
     return r.Ok;
 }
 
-void TDataManager::ReadIdentByte(uint8_t index) {
-    if (data_.FirmwareVersion == 0 && !LinkOk) return;
+bool TDataManager::ReadIdentByte(uint8_t index) {
+    if (data_.FirmwareVersion == 0 && !LinkOk) return false;
     const TReply r = Transact(ECommand::IdentByte, {index});
     if (r.Decode) StoreIdentByte(data_, index, r.Byte(2));
+    return r.Ok;
 }
 
 void TDataManager::ReadIdentification() {

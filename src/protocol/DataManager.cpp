@@ -94,9 +94,11 @@ void TDataManager::Reconnect() {
     ReadLockState();
     ReadIdentification();
     if (data_.FirmwareVersion == Firmware30) {
-        ReadIdentByte(0);
+        // Only a letter that arrived says anything about the hardware: a failed read is no newer
+        // revision. It leaves the link down, and the next cycle reconnects and asks again.
+        if (!ReadIdentByte(0)) return;
         if (!data_.RevisionLetter.empty()) {
-            RevisionKnown = LinkOk && RevisionAtLeast(data_, 'A') && !RevisionAtLeast(data_, 'G');
+            RevisionKnown = RevisionAtLeast(data_, 'A') && !RevisionAtLeast(data_, 'G');
             RevisionNewer = !RevisionKnown;
         }
     }

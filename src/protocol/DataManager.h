@@ -82,7 +82,8 @@ public:
 
     // ---- Identification
     bool ReadVersion();
-    void ReadIdentByte(uint8_t index);
+    // True when the reply arrived intact (false also when nothing was sent).
+    bool ReadIdentByte(uint8_t index);
     void ReadIdentification();
     bool ReadCompileInfo();
     bool CheckVersion(bool showMessage);

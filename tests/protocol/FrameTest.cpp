@@ -272,3 +272,69 @@ TEST_F(PollCycles, IncompatibleControllerKeepsTheLinkDownAndEveryCycleFails) {
     EXPECT_EQ(std::count(codes.begin(), codes.end(), 0x01), 3);
     EXPECT_EQ(std::count(codes.begin(), codes.end(), 0x3F), 0);
 }
+
+TEST_F(PollCycles, FailedRevisionReadAfterIdentificationIsNoNewerRevision) {
+    // The controller drops its answer to the revision read that follows the identification bytes,
+    // once each time the test arms it.
+    bool identified = false;
+    bool armed = true;
+    link.Line->Responder = [&, c = link.Controller](const Bytes& request, std::deque<uint8_t>& out) {
+        if (request[1] == 0x01) identified = false;
+        if (request[1] == 0x53 && request[2] == 6) identified = true;
+        if (armed && identified && request[1] == 0x53 && request[2] == 0) {
+            armed = false;
+            return;
+        }
+        c->Respond(request, out);
+    };
+    const auto expectKnownAndDown = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_FALSE(armed);
+        EXPECT_FALSE(manager.RevisionNewer);
+        EXPECT_TRUE(manager.RevisionKnown);
+        EXPECT_FALSE(manager.LinkOk);
+        // The next cycle reconnects and judges the letter that arrives.
+        link.TakeCodes();
+        manager.PollCycle(PollNothing);
+        EXPECT_EQ(link.TakeCodes().front(), 0x01);
+        EXPECT_TRUE(manager.LinkOk);
+        EXPECT_TRUE(manager.RevisionKnown);
+        EXPECT_FALSE(manager.RevisionNewer);
+    };
+
+    // On the first connection the failure is the first of its kind: nothing is decoded.
+    EXPECT_FALSE(manager.PollCycle(PollMainReadings));
+    expectKnownAndDown("first connection");
+
+    // After a lost link the failure is one cycle deep already.
+    manager.PollCycle(PollNothing);
+    link.Controller->Silent = {0x05};
+    EXPECT_FALSE(manager.PollCycle(PollMainReadings));
+    link.Controller->Silent.clear();
+    armed = true;
+    EXPECT_FALSE(manager.PollCycle(PollMainReadings));
+    expectKnownAndDown("reconnection");
+}
+
+TEST_F(PollCycles, ZerosArriveWithTheSecondFailingCycleItself) {
+    // Each tick polls and then reads the manifold, as the main window does.
+    const auto tick = [&] {
+        const bool ok = manager.PollCycle(PollMainReadings);
+        manager.ReadManifold();
+        return ok;
+    };
+    tick();
+    tick();
+    ASSERT_EQ(data.PsysRaw, 0x81);
+    ASSERT_EQ(data.PcolRaw, 0x44);
+
+    link.Controller->Silent = {0x01, 0x05, 0x22};
+    EXPECT_FALSE(tick());
+    EXPECT_EQ(manager.FailedCycles, 1u);
+    EXPECT_EQ(data.PsysRaw, 0x81);
+    EXPECT_EQ(data.PcolRaw, 0x44);
+
+    EXPECT_FALSE(tick());
+    EXPECT_EQ(manager.FailedCycles, 2u);
+    EXPECT_EQ(data.PcolRaw, 0);
+}
