@@ -46,6 +46,151 @@ TEST(ValueLists, EveryItemFitsItsFieldAndReadsBackToItself) {
     EXPECT_GT(lists, 30);
 }
 
+// Which value each item stands for, as the controller documents it. Texts are separated by "|";
+// rows past Offered are ones reading back still matches but the page and the wizard do not offer.
+TEST(ValueLists, EachTextStandsForItsDocumentedValue) {
+    const struct {
+        const char* Key;
+        const char* Texts;
+        std::vector<int32_t> Values;
+        int Offered;
+    } cases[] = {
+        {"T", "20|25|30|35|40|45|50|55|60|65|70", {142, 127, 114, 100, 88, 77, 67, 58, 51, 44, 38}, 11},
+        {"RPM",
+         "400|600|800|1000|1200|1400|1600|1800|2000|2200|2400|2600|2800|3000",
+         {56100, 37400, 28050, 22440, 18700, 16028, 14024, 12464, 11220, 10200, 9348, 8628, 8012, 7480},
+         9},
+        {"EmulatorSwitchDelay",
+         "0|0,2|0,4|0,6|0,8|1|2|3|4|5",
+         {0, 100, 200, 300, 400, 500, 1000, 1500, 2000, 2500},
+         10},
+        {"PostValveDelay",
+         "0,1|0,2|0,3|0,4|0,5|0,6|0,7|0,8|0,9|1|2|4|6|8|10",
+         {50, 100, 150, 200, 250, 300, 350, 400, 450, 500, 1000, 2000, 3000, 4000, 5000},
+         15},
+        {"LowPT", "0,3|0,4|0,5|0,6|0,7|0,8|0,9", {38, 47, 57, 66, 76, 85, 94}, 7},
+        {"LowPD",
+         "0,1|0,2|0,3|0,4|0,5|0,6|0,7|0,8|0,9|1|1,5|2|2,5|3|3,5|4|4,5|5",
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 15, 20, 25, 30, 35, 40, 45, 50},
+         18},
+        {"MicroInjectionTime",
+         "0,2|0,3|0,4|0,5|0,6|0,7|0,8|0,9|1|1,1|1,2|1,3|1,4|1,5|1,6|1,7|1,8|1,9|2|2,1|2,2|2,3|2,4|2,5|2,6",
+         {19,  28,  37,  47,  56,  65,  75,  84,  94,  103, 112, 122, 131,
+          140, 150, 159, 168, 178, 187, 196, 206, 215, 224, 234, 243},
+         25},
+        {"NozzleSize",
+         "1,5|1,6|1,7|1,8|1,9|2,0|2,1|2,2|2,3|2,4|2,5|2,6|2,7|2,8|2,9|3,0|3,1|3,2|3,3|3,4|3,5|"
+         "3,6|3,7|3,8|3,9|4,0",
+         {15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27,
+          28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40},
+         21},
+        {"RPM<val",
+         "400|500|600|700|800|900|1000|1100|1200|1300|1400|1500|1600|1700|1800|1900|2000",
+         {400, 500, 600, 700, 800, 900, 1000, 1100, 1200, 1300, 1400, 1500, 1600, 1700, 1800, 1900, 2000},
+         17},
+        {"RPM>val",
+         "3000|3500|4000|4500|5000|5500|6000|6500|7000|7500|8000",
+         {3000, 3500, 4000, 4500, 5000, 5500, 6000, 6500, 7000, 7500, 8000},
+         11},
+        {"LoadP>val",
+         "50%|55%|60%|65%|70%|75%|80%|85%|90%|95%",
+         {50, 55, 60, 65, 70, 75, 80, 85, 90, 95},
+         10},
+        {"Tgas<val",
+         "-10|-9|-8|-7|-6|-5|-4|-3|-2|-1|0|1|2|3|4|5|6|7|8|9|10",
+         {217, 215, 213, 211, 209, 207, 205, 203, 200, 198, 195,
+          193, 191, 188, 186, 183, 181, 178, 175, 172, 170},
+         21},
+        {"Tred<&Load_Tredval",
+         "20|25|30|35|40|45|50|55|60|65|70|75|80",
+         {142, 127, 114, 100, 88, 77, 67, 58, 51, 44, 38, 33, 28},
+         13},
+        {"Tred<&Load_Lval",
+         "20|25|30|35|40|45|50|55|60|65|70|75|80|85|90|95",
+         {20, 25, 30, 35, 40, 45, 50, 55, 60, 65, 70, 75, 80, 85, 90, 95},
+         16},
+        {"Tgas<&Load_Lval",
+         "20|25|30|35|40|45|50|55|60|65|70|75|80|85|90|95",
+         {20, 25, 30, 35, 40, 45, 50, 55, 60, 65, 70, 75, 80, 85, 90, 95},
+         16},
+        {"MinTredForGasInjHeating",
+         "-5|0|5|10|15|20|25|30|35|40|45|50|55|60|65|70|75|80",
+         {207, 196, 183, 169, 156, 142, 128, 114, 101, 88, 77, 67, 58, 50, 44, 37, 33, 28},
+         10},
+        {"MaxCyclesMixedFuel", "0|1|2|3|4|5", {0, 1, 2, 3, 4, 5}, 6},
+        {"MaxTimeMixedFuel",
+         "1|2|3|4|5|6|7|8|9|10",
+         {187, 374, 561, 748, 935, 1122, 1309, 1496, 1683, 1870},
+         10},
+        {"InjTimeForEnrichmentDuringCutOff",
+         "1|2|3|4|5|6|7|8|9|10",
+         {187, 374, 561, 748, 935, 1122, 1309, 1496, 1683, 1870},
+         10},
+        {"MaxRpmForEnrichmentDuringCutOff",
+         "1000|1100|1200|1300|1400|1500|2000|2200|2500|2700|3000|3200|3500",
+         {1000, 1100, 1200, 1300, 1400, 1500, 2000, 2200, 2500, 2700, 3000, 3200, 3500},
+         13},
+        {"MazdaEnrichmentPercentage",
+         "-100|-95|-90|-85|-80|-75|-70|-65|-60|-55|-50|-45|-40|-35|-30|-25|"
+         "-20|-15|-10|-5|0|5|10|15|20|25|30|35|40|45|50",
+         {-100, -95, -90, -85, -80, -75, -70, -65, -60, -55, -50, -45, -40, -35, -30, -25,
+          -20,  -15, -10, -5,  0,   5,   10,  15,  20,  25,  30,  35,  40,  45,  50},
+         31},
+        {"MinPressDuringCuttOffForPreinjections",
+         "1,6|1,7|1,8|1,9|2|2,1|2,2|2,3",
+         {160, 170, 179, 188, 198, 207, 217, 226},
+         8},
+        {"WorkPress",
+         "0,70|0,80|0,90|1,00|1,10|1,20|1,30|1,40|1,50|1,60|1,70|1,80|1,90|2,00",
+         {76, 85, 94, 104, 113, 123, 132, 141, 151, 160, 170, 179, 188, 198},
+         14},
+        // Lists whose items name a choice; the lambda probe stores its position + 1 (0: none).
+        {"InjSystemType", "INNY|SEKWENCYJNY|PÓŁSEKWENCYJNY|FULLGROUP", {0, 1, 2, 3}, 4},
+        {"EngineType", "STANDARD|TURBO", {0, 1}, 2},
+        {"ReserveType", "Rezerwa|ZRV NIVO|AEB 1050|0-90", {0, 1, 2, 3}, 4},
+        {"RedType", "INNY|ZRV ORION|ZRV ORION TURBO|ZRV LYRA|ZRV LYRA TURBO", {0, 1, 2, 3, 4}, 5},
+        {"RPMsource",
+         "1 cewka na 1 cylinder|DIS - podwójna cewka|Obrotomierz|Obrotomierz 2",
+         {0, 1, 2, 3},
+         4},
+        {"RPMSourceType", "Wtryskiwacze benzynowe|RPM", {0, 1}, 2},
+        {"LambdaType", "0 - 1 V|0 - 5 V +|0 - 5 V -|5 - 0 V +|5 - 0 V -|0,8 - 1,6 V", {1, 2, 3, 4, 5, 6}, 6},
+        {"FuelType", "LPG|CNG", {0, 1}, 2},
+        {"InjSW", "3|4|5|6|8", {3, 4, 5, 6, 8}, 5},
+        {"PressureSensorType", "TX-10|TX-20/30", {1, 2}, 2},
+    };
+    std::set<std::string> pinned;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Key);
+        pinned.insert(c.Key);
+        std::vector<std::string> texts;
+        for (std::string rest = c.Texts;;) {
+            const auto bar = rest.find('|');
+            texts.push_back(rest.substr(0, bar));
+            if (bar == std::string::npos) break;
+            rest.erase(0, bar + 1);
+        }
+        ASSERT_EQ(texts.size(), c.Values.size());
+        // A field kept in two places (a block and a parameter) offers the same list in both.
+        for (const auto& f : protocol::ConfigFields()) {
+            if (f.List == nullptr || c.Key != std::string(f.Key)) continue;
+            const auto& list = *f.List;
+            ASSERT_EQ(list.Items.size(), c.Values.size());
+            EXPECT_EQ(list.Offered, c.Offered);
+            for (size_t i = 0; i < c.Values.size(); ++i) {
+                EXPECT_EQ(list.Items[i].Text, texts[i]) << "row " << i;
+                EXPECT_EQ(list.Items[i].Value, c.Values[i]) << "item " << texts[i];
+            }
+        }
+        EXPECT_NE(protocol::ValueListOf(c.Key), nullptr);
+    }
+    // Every list attached to a field is pinned here.
+    for (const auto& f : protocol::ConfigFields()) {
+        if (f.List == nullptr) continue;
+        EXPECT_EQ(pinned.count(f.Key), 1u) << f.Key;
+    }
+}
+
 TEST(ValueLists, ReadingBackSelectsByValueWithinTheComparedBits) {
     const auto& rpm = *protocol::ValueListOf("RPM");
     const auto& nozzle = *protocol::ValueListOf("NozzleSize");
