@@ -198,57 +198,80 @@ bool TLM::LoadLanguageData(const std::string& code, const std::string& fileName,
 
     texts_.Clear();
     hintDetails_.Clear();
+    sections_.clear();
     // Window captions may stand anywhere in the file, as "[FormMain]=Caption".
     TValueList captions;
     for (const auto& line : lines)
         if (!line.empty() && line.front() == '[') captions.Add(line);
 
     const int charset = CharsetOf(code);
-    std::string window;
+    std::string window;              // the open window the current section addresses
+    TWindowSection* kept = nullptr;  // the current section's lines, kept for windows opened later
     for (size_t i = 1; i < lines.size(); ++i) {
         const std::string& line = lines[i];
         if (!line.empty() && line.front() == '[') {
             const auto close = line.find(']');
             const std::string header = close == std::string::npos ? line : line.substr(0, close + 1);
             window.clear();
-            for (const auto& section : kSections)
-                if (section.Header == header && !section.Window.empty() && Windows &&
-                    Windows->HasWindow(section.Window))
-                    window = std::string(section.Window);
-            if (!window.empty()) {
+            kept = nullptr;
+            for (const auto& section : kSections) {
+                if (section.Header != header || section.Window.empty()) continue;
+                kept = &SectionOf(section.Window);
                 if (const std::string* caption = captions.Find(header))
-                    Windows->SetCaption(window, std::string(ValuePart(*caption)));
+                    kept->Caption = std::string(ValuePart(*caption));
+                if (Windows && Windows->HasWindow(section.Window)) window = std::string(section.Window);
+            }
+            if (!window.empty()) {
+                if (kept->Caption) Windows->SetCaption(window, *kept->Caption);
                 Windows->SetCharset(window, charset);
             }
             continue;
         }
+        if (kept) kept->Lines.push_back(line);
         if (window.empty())
             texts_.Add(line);
         else
-            ApplyLine(window, line);
+            ApplyLine(*Windows, window, line);
     }
     if (Windows) Windows->SetStatusFieldCharset(charset);
     currentCode_ = code;
     return true;
 }
 
-void TLM::ApplyLine(std::string_view window, const std::string& line) {
+void TLM::ApplyLine(ILangWindows& windows, std::string_view window, const std::string& line) {
     bool hasEquals = false;
     const std::string_view control = NamePart(line, hasEquals);
     if (control.empty()) return;
     const std::string value(ValuePart(line));
     if (value.empty() || value.front() != '|') {
-        Windows->SetText(window, control, value);
+        windows.SetText(window, control, value);
         return;
     }
     const std::string hint = value.substr(1);
     const auto split = hint.find("||");
     if (split == std::string::npos) {
-        Windows->SetHint(window, control, hint);
+        windows.SetHint(window, control, hint);
         return;
     }
-    if (Windows->SetHint(window, control, hint.substr(0, split)))
+    if (windows.SetHint(window, control, hint.substr(0, split)) && !hintDetails_.Find(control))
         hintDetails_.Add(std::string(control) + "=" + ReplaceAll(hint.substr(split + 2), "||", "\r\n"));
+}
+
+TLM::TWindowSection& TLM::SectionOf(std::string_view window) {
+    for (auto& section : sections_)
+        if (section.Window == window) return section;
+    sections_.push_back({std::string(window), std::nullopt, {}});
+    return sections_.back();
+}
+
+bool TLM::ApplyWindowSection(std::string_view window, ILangWindows& windows) {
+    const auto found = std::find_if(sections_.begin(), sections_.end(),
+                                    [&](const TWindowSection& section) { return section.Window == window; });
+    if (found == sections_.end()) return false;
+    if (found->Caption) windows.SetCaption(window, *found->Caption);
+    windows.SetCharset(window, CharsetOf(currentCode_));
+    for (const std::string& line : found->Lines) ApplyLine(windows, window, line);
+    return true;
 }
 
 void TLM::LoadCurrentOrDefault() {

@@ -73,6 +73,11 @@ public:
     // The extended-hint detail of a control, empty if none.
     std::string LangHintDetail(std::string_view control) const;
 
+    // Applies the loaded file's section of window ("FormAbout": its caption line and control lines)
+    // through windows: for a window created after the load, so that it shows the current language.
+    // False when the file has no such section.
+    bool ApplyWindowSection(std::string_view window, ILangWindows& windows);
+
     const std::string& CurrentCode() const { return currentCode_; }
     void SetCurrentCode(std::string code) { currentCode_ = std::move(code); }
 
@@ -95,12 +100,21 @@ private:
         std::unordered_map<std::string, size_t> index_;
     };
 
+    // A window section as the file gives it, kept for windows opened after the load.
+    struct TWindowSection {
+        std::string Window;
+        std::optional<std::string> Caption;
+        std::vector<std::string> Lines;
+    };
+
     void Error(const std::string& text) const;
-    void ApplyLine(std::string_view window, const std::string& line);
+    void ApplyLine(ILangWindows& windows, std::string_view window, const std::string& line);
+    TWindowSection& SectionOf(std::string_view window);
 
     std::string currentCode_ = "PL";
     TValueList texts_;
     TValueList hintDetails_;
+    std::vector<TWindowSection> sections_;
 };
 
 // The program's one language manager.

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMetaProperty>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -18,6 +19,10 @@ namespace langui {
 namespace {
 
 constexpr QStringView kClearList = u"^";
+// What a list held before its "^" line: its items' values and its selection. The items that follow
+// take these values by position, so a translated list still stores and selects the same values.
+constexpr char kReplacedValues[] = "langReplacedValues";
+constexpr char kReplacedSelection[] = "langReplacedSelection";
 
 QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -50,6 +55,34 @@ bool SetTextProperty(QObject* control, const QString& value) {
     return property.write(control, value);
 }
 
+// A list line: "^" clears the list, any other value appends an item. The n-th item after the
+// clear takes the value of the n-th item before it, and the selection stays on the same item, so
+// the list stores and selects the same values in every language. The replacement changes no
+// choice, so it signals nothing.
+void ApplyListLine(QComboBox* combo, const QString& value) {
+    if (value == kClearList) {
+        const QSignalBlocker quiet(combo);
+        QVariantList values;
+        for (int i = 0; i < combo->count(); ++i) values << combo->itemData(i);
+        combo->setProperty(kReplacedValues, values);
+        combo->setProperty(kReplacedSelection, combo->currentIndex());
+        combo->clear();
+        return;
+    }
+    const QVariant selection = combo->property(kReplacedSelection);
+    if (!selection.isValid()) {  // items added to a list that no file has cleared
+        combo->addItem(value);
+        return;
+    }
+    const QSignalBlocker quiet(combo);
+    const QVariantList values = combo->property(kReplacedValues).toList();
+    const int index = combo->count();
+    combo->addItem(value, index < values.size() ? values[index] : QVariant());
+    // The first item of an empty list would otherwise become the selection by itself.
+    const int selected = selection.toInt();
+    combo->setCurrentIndex(selected < combo->count() ? selected : -1);
+}
+
 }  // namespace
 
 QObject* FindControl(QObject* window, const QString& name) {
@@ -61,10 +94,7 @@ QObject* FindControl(QObject* window, const QString& name) {
 
 void ApplyText(QObject* control, const QString& value) {
     if (auto* combo = qobject_cast<QComboBox*>(control)) {
-        if (value == kClearList)
-            combo->clear();
-        else
-            combo->addItem(value);
+        ApplyListLine(combo, value);
     } else if (auto* plain = qobject_cast<QPlainTextEdit*>(control)) {
         if (value == kClearList)
             plain->clear();
@@ -138,5 +168,41 @@ bool TQtLangWindows::SetText(std::string_view window, std::string_view control, 
 }
 
 void TQtLangWindows::SetStatusFieldCharset(int) {}
+
+namespace {
+
+// One window, addressed by its section's name.
+class TOneWindow final : public ILangWindows {
+public:
+    explicit TOneWindow(QWidget* window) : window_(window) {}
+    bool HasWindow(std::string_view window) override { return Is(window); }
+    void SetCaption(std::string_view window, const std::string& caption) override {
+        if (Is(window)) window_->setWindowTitle(FromUtf8(caption));
+    }
+    void SetCharset(std::string_view, int) override {}
+    bool SetHint(std::string_view window, std::string_view control, const std::string& hint) override {
+        QObject* found = Is(window) ? FindControl(window_, FromUtf8(control)) : nullptr;
+        if (found) ApplyHint(found, FromUtf8(hint));
+        return found != nullptr;
+    }
+    bool SetText(std::string_view window, std::string_view control, const std::string& value) override {
+        QObject* found = Is(window) ? FindControl(window_, FromUtf8(control)) : nullptr;
+        if (found) ApplyText(found, FromUtf8(value));
+        return found != nullptr;
+    }
+    void SetStatusFieldCharset(int) override {}
+
+private:
+    bool Is(std::string_view window) const { return window_->objectName() == FromUtf8(window); }
+    QWidget* window_;
+};
+
+}  // namespace
+
+bool ApplyWindowSection(TLM& languages, QWidget* window) {
+    if (!window) return false;
+    TOneWindow target(window);
+    return languages.ApplyWindowSection(window->objectName().toStdString(), target);
+}
 
 }  // namespace langui

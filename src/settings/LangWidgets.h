@@ -19,7 +19,9 @@ QObject* FindControl(QObject* window, const QString& name);
 
 // A text value by the control's kind: menu items, buttons, check and radio boxes, labels and
 // panels take it as caption; group boxes as title; tab pages as tab text; combo boxes and memos
-// clear on "^" and append any other value as a line. Other kinds ignore it.
+// clear on "^" and append any other value as a line. Other kinds ignore it. The items that follow
+// a list's "^" take the values (item data) of the items they replace, in order, and the list keeps
+// its selected position: a translated list stores and selects the same values.
 void ApplyText(QObject* control, const QString& value);
 // The hint of a control (its tool tip); group boxes and tab pages take none.
 void ApplyHint(QObject* control, const QString& hint);
@@ -37,5 +39,9 @@ public:
 
     static QWidget* FindWindow(std::string_view window);
 };
+
+// Gives window (a window created after the language was loaded, such as "FormAbout") its section
+// of the loaded language file: caption, captions, hints and lists. False when there is none.
+bool ApplyWindowSection(TLM& languages, QWidget* window);
 
 }  // namespace langui

@@ -16,6 +16,7 @@
 #include "settings/LangManager.h"
 #include "settings/LangPictures.h"
 #include "settings/LangText.h"
+#include "settings/LangWidgets.h"
 #include "widgets/Dialogs.h"
 
 namespace {
@@ -142,6 +143,9 @@ TFormAbout::TFormAbout(QWidget* owner) : QDialog(owner) {
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     ReadDevice = [] { return ReadAboutDevice(DataManager()); };
+    // A window made after the language was loaded (the main window makes one per click) takes
+    // the loaded file's section now, so it speaks the current language.
+    langui::ApplyWindowSection(LM(), this);
 }
 
 QLabel* TFormAbout::Caption(const char* name, const char* text) {

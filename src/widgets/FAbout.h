@@ -48,6 +48,7 @@ std::string AboutClipboardText(const TAboutCaptions& captions, const TAboutTexts
 
 class TFormAbout : public QDialog {
 public:
+    // The window takes the loaded language file's "[FormAbout]" section as it is made.
     explicit TFormAbout(QWidget* owner = nullptr);
 
     // Where the controller's texts come from; by default ReadAboutDevice on the program's one

@@ -15,7 +15,7 @@ struct TVersionText {
 // The program's texts. The internal name, the build date, is added when they are read.
 constexpr std::array<TVersionText, 7> kProgramTexts{{
     {"CompanyName", "Zefro"},
-    {"FileDescription", "konfigurator sterowników wtrysku gazu LPG/CNG"},
+    {"FileDescription", "LPG/CNG gas injection controller configurator"},
     {"FileVersion", zefro::FileVersion},
     {"LegalCopyright", ""},
     {"OriginalFilename", "zefrocfg"},

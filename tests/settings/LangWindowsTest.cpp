@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -126,6 +127,79 @@ TEST_F(LangWindowsTest, EachKindOfControlTakesItsValue) {
     // The injector test window is not open: its lines are texts.
     EXPECT_EQ(lm.LangText("Foo"), "Bar");
     EXPECT_TRUE(errors.empty());
+}
+
+// A list filled by code carries a value in each item: a translation replaces the texts, one for
+// one, and the items keep their values and the list its selection, without a signal (the choice
+// did not change). Items beyond the old list have no value; a selection beyond the new list goes,
+// and an empty selection stays empty.
+TEST_F(LangWindowsTest, ATranslatedListKeepsItsValuesAndItsSelection) {
+    combo->clear();
+    for (int value : {10, 20, 30}) combo->addItem(QString("Pozycja %1").arg(value), value);
+    combo->setCurrentIndex(2);
+    int changes = 0;
+    QObject::connect(combo, &QComboBox::currentIndexChanged, [&] { ++changes; });
+    const auto items = [this] {
+        QStringList out;
+        for (int i = 0; i < combo->count(); ++i)
+            out << combo->itemText(i) + "=" +
+                       (combo->itemData(i).isValid() ? combo->itemData(i).toString() : "-");
+        return out;
+    };
+    const auto file = [](std::initializer_list<const char*> values) {
+        std::string text = "FileVersion=3.0.3.3\r\n[FormMain]\r\nCmbKnfInjType=^\r\n";
+        for (const char* value : values) text += std::string("CmbKnfInjType=") + value + "\r\n";
+        return text;
+    };
+
+    folder.Write("_EN.lang", file({"Item 10", "Item 20", "Item 30"}));
+    ASSERT_TRUE(lm.LoadLanguage("EN"));
+    EXPECT_EQ(items(), QStringList({"Item 10=10", "Item 20=20", "Item 30=30"}));
+    EXPECT_EQ(combo->currentData().toInt(), 30);
+    EXPECT_EQ(changes, 0);
+
+    folder.Write("_TR.lang", file({"Madde 10", "Madde 20"}));
+    ASSERT_TRUE(lm.LoadLanguage("TR"));
+    EXPECT_EQ(items(), QStringList({"Madde 10=10", "Madde 20=20"}));
+    EXPECT_EQ(combo->currentIndex(), -1);
+
+    folder.Write("_EN.lang", file({"Item 10", "Item 20", "Item 30"}));
+    ASSERT_TRUE(lm.LoadLanguage("EN"));
+    EXPECT_EQ(items(), QStringList({"Item 10=10", "Item 20=20", "Item 30=-"}));
+    EXPECT_EQ(combo->currentIndex(), -1);
+    EXPECT_TRUE(errors.empty());
+}
+
+// A window made after the load (the about window is made per click) asks for its section then.
+TEST_F(LangWindowsTest, AWindowOpenedAfterTheLoadTakesItsSectionWhenItAsks) {
+    folder.Write("_EN.lang",
+                 "FileVersion=3.0.3.3\r\n"
+                 "[FormAbout]=About the program\r\n"
+                 "LblSN=Serial:\r\n"
+                 "ImgIco=|Icon||Click to copy\r\n"
+                 "[Strings]\r\n"
+                 "strUnknown=unknown\r\n");
+    ASSERT_TRUE(lm.LoadLanguage("EN"));
+    // Not open during the load: its lines became texts, as for any window that is not open.
+    EXPECT_EQ(lm.LangText("LblSN"), "Serial:");
+
+    QDialog about;
+    about.setObjectName("FormAbout");
+    auto* serial = Named<QLabel>(&about, "LblSN");
+    auto* icon = Named<QLabel>(&about, "ImgIco");
+    ASSERT_TRUE(langui::ApplyWindowSection(lm, &about));
+    EXPECT_EQ(about.windowTitle(), "About the program");
+    EXPECT_EQ(serial->text(), "Serial:");
+    EXPECT_EQ(icon->toolTip(), "Icon");
+    EXPECT_EQ(lm.LangHintDetail("ImgIco"), "Click to copy");
+
+    QDialog password;
+    password.setObjectName("FrmHaslo");
+    EXPECT_FALSE(langui::ApplyWindowSection(lm, &password));
+    // The next language's file has no such section: nothing of the last one is applied.
+    folder.Write("_PL.lang", "FileVersion=3.0.3.3\r\n");
+    ASSERT_TRUE(lm.LoadLanguage("PL"));
+    EXPECT_FALSE(langui::ApplyWindowSection(lm, &about));
 }
 
 TEST_F(LangWindowsTest, TheEditionsMaskShowsOnlyItsLanguagesAndTheMenuChecksTheCurrentOne) {

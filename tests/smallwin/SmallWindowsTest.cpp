@@ -170,6 +170,36 @@ TEST_F(AboutWindowTest, LogoComesFromTheJpegNamedDataRegAndADamagedOneIsLeftOut)
     EXPECT_FALSE(Child<QLabel>(other, "ImageLogo")->isVisible());
 }
 
+// The window is made per click, after the language was loaded: it takes its section as it is made.
+TEST_F(AboutWindowTest, ShowsTheLanguageLoadedBeforeItWasMade) {
+    TLM& languages = LM();
+    languages.LangFolder = folder;
+    WriteFile("_EN.lang",
+              "FileVersion=3.0.3.3\r\n"
+              "[FormAbout]=About the program\r\n"
+              "LblFileVersion=Program version:\r\n"
+              "LblDeviceVersion=Device version read:\r\n"
+              "BtnOK=Close\r\n");
+    ASSERT_TRUE(languages.LoadLanguage("EN"));
+    TFormAbout late;
+    late.ReadDevice = [] { return TAboutDevice{}; };
+    late.LangFolder = folder.string();
+    late.show();
+    EXPECT_EQ(late.windowTitle(), "About the program");
+    EXPECT_EQ(Child<QLabel>(late, "LblFileVersion")->text(), "Program version:");
+    EXPECT_EQ(Child<QLabel>(late, "LblDeviceVersion")->text(), "Device version read:");
+    EXPECT_EQ(Child<QPushButton>(late, "BtnOK")->text(), "Close");
+    // Polish again: the next window shows the Polish file's texts.
+    WriteFile("_PL.lang", "FileVersion=3.0.3.3\r\n[FormAbout]=Informacje o programie\r\nBtnOK=OK\r\n");
+    ASSERT_TRUE(languages.LoadLanguage("PL"));
+    TFormAbout again;
+    again.ReadDevice = [] { return TAboutDevice{}; };
+    again.LangFolder = folder.string();
+    again.show();
+    EXPECT_EQ(again.windowTitle(), QString::fromUtf8("Informacje o programie"));
+    EXPECT_EQ(Child<QPushButton>(again, "BtnOK")->text(), "OK");
+}
+
 // ---- Port selection
 
 class PortWindowTest : public SmallWindowsTest {
