@@ -169,21 +169,14 @@ TEST(LangFiles, EveryFileHasTheSameKeysAndControls) {
     }
 }
 
-// Lists that the code fills from message keys and rebuilds itself: a list in the file would
-// replace them with a fixed set of items.
-const std::set<std::string> kListsFromKeys = {
-    "CmbOdcInjDisplay",  // the readings page's injector selector: "strInj" 1..n and "strAvg"
-};
-
 // Whether the file's lines for a control can give it what it shows now.
 std::string Missing(const std::map<std::string, std::vector<std::string>>& controls,
                     const langcheck::TShownText& shown) {
-    if (shown.Kind == EShown::List && (shown.CarriesValues || kListsFromKeys.count(Q(shown.Names.front())))) {
+    if (shown.Kind == EShown::List && shown.FilledByCode) {
         for (const QString& name : shown.Names) {
             const auto it = controls.find(Q(name));
             if (it != controls.end() && std::find(it->second.begin(), it->second.end(), "^") != it->second.end())
-                return "has a list, but the code fills this list (its items carry values or come from keys); "
-                       "the file's items would replace them";
+                return "has a list, but the code fills this list itself; the file's items would replace them";
         }
         return {};
     }
@@ -201,11 +194,16 @@ std::string Missing(const std::map<std::string, std::vector<std::string>>& contr
                     return {};
                 return "no caption line";
             case EShown::List: {
-                const auto clear = std::find(values.begin(), values.end(), "^");
-                if (clear != values.end() &&
-                    std::any_of(clear + 1, values.end(), [&](const auto& v) { return !isHint(v) && v != "^"; }))
-                    return {};
-                return "no list (a \"^\" line followed by one line per item)";
+                const auto clear = std::find(values.rbegin(), values.rend(), "^").base();
+                if (clear == values.begin()) return "no list (a \"^\" line followed by one line per item)";
+                const auto items =
+                    std::count_if(clear, values.end(), [&](const auto& v) { return !isHint(v); });
+                if (items == 0) return "no list (a \"^\" line followed by one line per item)";
+                // The items take the values of the items they replace, one for one.
+                if (shown.CarriesValues && items != shown.Texts.size())
+                    return "the list has " + std::to_string(items) + " items, the window's list " +
+                           std::to_string(shown.Texts.size()) + ": each item carries a value, so both need as many";
+                return {};
             }
         }
     }

@@ -19,6 +19,19 @@ bool HasLetter(const QString& text) {
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); });
 }
 
+// "0,5": a number written with a decimal comma.
+bool HasDecimalComma(const QString& text) {
+    for (qsizetype i = 1; i + 1 < text.size(); ++i)
+        if (text[i] == u',' && text[i - 1].isDigit() && text[i + 1].isDigit()) return true;
+    return false;
+}
+
+// Lists the code fills itself: the readings page's injector selector ("strAvg", "strInj" n), the
+// configuration's injector models (the edition's names, by code) and its pressure sensors (type
+// names).
+const QStringList kListsFilledByCode = {QStringLiteral("CmbOdcInjDisplay"), QStringLiteral("CmBKnfInjType"),
+                                        QStringLiteral("CmBKnfPressureSensorType")};
+
 bool Addressable(const QString& name) { return !name.isEmpty() && !name.startsWith(u"qt_"); }
 
 // The text a custom control (a panel drawn by the program) shows through a writable property.
@@ -47,7 +60,10 @@ QString ExplicitToolTip(const QAction* action) {
 void Add(std::vector<TShownText>& out, QStringList names, EShown kind, const QObject* object,
          QStringList texts) {
     texts.removeAll(QString());
-    if (texts.isEmpty() || !std::any_of(texts.begin(), texts.end(), HasLetter)) return;
+    const auto translatable = [kind](const QString& text) {
+        return HasLetter(text) || (kind == EShown::List && HasDecimalComma(text));
+    };
+    if (texts.isEmpty() || !std::any_of(texts.begin(), texts.end(), translatable)) return;
     out.push_back({std::move(names), kind, QString::fromLatin1(object->metaObject()->className()),
                    std::move(texts)});
 }
@@ -80,7 +96,10 @@ void CollectOne(QObject* object, std::vector<TShownText>& out) {
             values = values || combo->itemData(i).isValid();
         }
         Add(out, {name}, EShown::List, combo, items);
-        if (!out.empty() && out.back().Names.front() == name) out.back().CarriesValues = values;
+        if (!out.empty() && out.back().Names.front() == name) {
+            out.back().CarriesValues = values;
+            out.back().FilledByCode = kListsFilledByCode.contains(name);
+        }
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
         Add(out, {name}, EShown::Caption, button, {button->text()});
     } else if (auto* label = qobject_cast<QLabel*>(widget)) {
@@ -120,7 +139,7 @@ QStringList DraftLines(const TShownText& shown) {
         case EShown::Caption: lines << name + u'=' + shown.Texts.front(); break;
         case EShown::Hint: lines << name + QStringLiteral("=|") + shown.Texts.front(); break;
         case EShown::List:
-            if (shown.CarriesValues) break;  // the code fills it; the file must not
+            if (shown.FilledByCode) break;  // the code fills it; the file must not
             lines << name + QStringLiteral("=^");
             for (const QString& item : shown.Texts) lines << name + u'=' + item;
             break;
