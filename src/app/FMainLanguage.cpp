@@ -1,6 +1,70 @@
-// What the main window does when the language changes.
+// What the main window does when the language changes: the schema page shows the language's
+// picture, the texts that code writes are written again in the new language, the lists keep their
+// values and the readings page is laid out for its new captions.
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QVBoxLayout>
 
 #include "app/FMain.h"
+#include "app/SchemaPage.h"
+#include "config/ConfigPage.h"
+#include "protocol/DataManager.h"
 #include "settings/LanguageMenu.h"
+#include "widgets/FPicture.h"
 
-void TFormMain::ConnectLanguageHooks() {}
+namespace {
+
+// The picture window when it exists and is shown (it is made only when first asked for).
+TFormPicture* ShownPictureWindow() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* picture = dynamic_cast<TFormPicture*>(window); picture && picture->isVisible())
+            return picture;
+    return nullptr;
+}
+
+}  // namespace
+
+void TFormMain::ConnectLanguageHooks() {
+    QWidget* sheet = Sheet("TbSSchema");
+    auto* schema = new app::TSchemaPage(sheet);
+    auto* layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(schema);
+
+    languageMenu_->OnSchemaPicture = [schema](const QImage* picture) { schema->SetPicture(picture); };
+
+    languageMenu_->OnCodeTexts = [this] {
+        RefreshPanelTexts();
+        readings_->UpdateLamp();
+        // The caption's notice follows the link; with no polling it stays as it is.
+        if (!switches_.Offline) RefreshStatusTexts();
+        if (TFormPicture* picture = ShownPictureWindow()) picture->RetranslateTexts();
+    };
+
+    languageMenu_->OnRefresh = [this] {
+        // The configuration lists kept their values and selections through the new texts. A page
+        // that shows the controller's configuration unedited is filled again, so every text that
+        // follows the record (the power in horse-power, the pressure sensor) is in the new
+        // language; edits the user has not written stay as they are.
+        if (dm_.LinkOk && editable_ && !Modified()) {
+            configPage_->Fill();
+        } else if (auto* power = configPage_->findChild<QLineEdit*>("EdtKnfPower");
+                   power && !power->text().isEmpty()) {
+            // The note beside the power field follows the field: set it again in the new unit.
+            // (No edit is marked: without an editable link or with the mark already set, the mark
+            // does not change.)
+            const QString kw = power->text();
+            power->setText(QString());
+            power->setText(kw);
+        }
+        // The injector selector takes its new texts; the captions beside it their new widths.
+        readings_->RebuildLayout(false);
+    };
+
+    // Opening the language menu lists the trouble codes again in the current language (through
+    // the trouble-code page's refresh, when that page is part of the window).
+    languageMenu_->OnMenuOpened = [this] {
+        if (const auto list = PageRefresh.value("TbSDgnErrorCodes")) list();
+    };
+}
