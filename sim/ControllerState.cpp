@@ -75,7 +75,8 @@ void OldFamily(ControllerState& s) {
     b[4] = 57;    // low-pressure threshold 0,5 bar
     b[10] = 21;   // nozzle 2,1 mm
     b[23] = 150;  // micro-injection limit 1,6 ms
-    b[28] = 2;    // pressure sensor TX-20/30
+    // A 0x14 controller's sensor follows its hardware variant (STAND: TX-10); 0x15 reports it.
+    b[28] = s.Firmware == 0x14 && s.Ident[1] == 0 ? 1 : 2;  // TX-10 / TX-20/30
     b[19] = 2;    // map range ~2500
     w[6] = 66;
     w[9] = 500;
@@ -106,7 +107,9 @@ void CurrentFamily(ControllerState& s) {
     b[32] = 1;    // gas temperature sensor in the flow
     b[33] = 1;    // level sensor ZRV NIVO
     b[35] = 195;
-    b[37] = 0x41; // model at idle, pre-injections during cut-off
+    // Model at idle and pre-injections during cut-off; before revision C the byte holds the model
+    // at idle only.
+    b[37] = s.RevisionAtLeast('C') ? 0x41 : 0x01;
     b[38] = 77;
     b[39] = 50;
     b[40] = 1;
@@ -206,6 +209,8 @@ void RestoreFactoryConfiguration(ControllerState& s) {
         default: CurrentFamily(s); break;
     }
     s.CalParams[74] = 3;  // gas pressure and gas temperature corrections active
+    // The drive profile of the factory injector, MATRIX (5ohms): profile 11.
+    if (s.Fam() != Family::Previous) s.InjectorProfile = {0x01, 0x76, 38, 8, 10, 10, 0x52, 0x59, 0, 255, 0x01, 0x76};
 }
 
 ControllerState FactoryState(uint8_t firmware, char revision, int cylinders) {

@@ -33,6 +33,7 @@ std::string UsageText() {
            "  --no-pace          reply at once instead of at 9600 baud\n"
            "  --link PATH        also make PATH a symbolic link to the port (kept across a vanish)\n"
            "  --log FILE         log every frame to FILE ('-': standard error)\n"
+           "  --dump FILE        write the settings to FILE at exit, as a state file\n"
            "  --seed N           seed of the faults and the engine's spread (default 1)\n"
            "  --fault NAME[:PCT] inject a fault into PCT % of the replies; repeatable:\n"
            "                     drop, corrupt, late, stray, vanish\n"
@@ -77,6 +78,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
         } else if (arg == "--state") o.StatePath = value, takes();
         else if (arg == "--link") o.Host.LinkPath = value, takes();
         else if (arg == "--log") o.LogPath = value, takes();
+        else if (arg == "--dump") o.DumpPath = value, takes();
         else if (arg == "--seed") {
             if (!Unsigned(value, n, 10)) return fail("bad seed " + value);
             o.Seed = n, takes();

@@ -27,6 +27,7 @@ struct SimOptions {
     uint64_t Seed = 1;
     std::vector<FaultSpec> Faults;
     std::string LogPath;
+    std::string DumpPath;  // the settings at exit, as a state file
     HostOptions Host;
 };
 

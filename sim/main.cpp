@@ -10,6 +10,7 @@
 #include "Controller.h"
 #include "Options.h"
 #include "PtyHost.h"
+#include "StateDump.h"
 
 namespace {
 
@@ -66,5 +67,13 @@ int main(int argc, char** argv) {
     }
     PrintPort(host.SlavePath());
     host.OnNewPort(PrintPort);
-    return host.Run(stopRequested) == sim::RunEnd::Vanished ? 3 : 0;
+    const bool vanished = host.Run(stopRequested) == sim::RunEnd::Vanished;
+    if (!options.DumpPath.empty()) {
+        if (std::FILE* f = std::fopen(options.DumpPath.c_str(), "w")) {
+            const std::string text = sim::DumpSettings(controller.State());
+            std::fwrite(text.data(), 1, text.size(), f);
+            std::fclose(f);
+        }
+    }
+    return vanished ? 3 : 0;
 }

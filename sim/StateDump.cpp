@@ -1,0 +1,54 @@
+#include "StateDump.h"
+
+#include <cstdio>
+
+namespace sim {
+namespace {
+
+void Value(std::string& out, const char* key, unsigned value) {
+    out.append(key).append(" = ").append(std::to_string(value)).append("\n");
+}
+
+template <typename Array>
+void List(std::string& out, const char* key, const Array& values) {
+    out.append(key).append(" =");
+    for (const auto v : values) out.append(" ").append(std::to_string(static_cast<int>(v)));
+    out += '\n';
+}
+
+template <typename Array>
+void Numbered(std::string& out, const char* section, const Array& values) {
+    out.append("[").append(section).append("]\n");
+    for (size_t i = 0; i < values.size(); ++i) Value(out, std::to_string(i).c_str(), values[i]);
+}
+
+}  // namespace
+
+std::string DumpSettings(const ControllerState& s) {
+    std::string out = "[config]\n";
+    Value(out, "T", s.SwitchTemp);
+    Value(out, "RPM", s.SwitchRpm);
+    Value(out, "InjMask", s.InjMask);
+    Value(out, "Flags", s.BaseFlags);
+    Value(out, "FlagsCSpare", s.FlagsCSpare);
+    Value(out, "CapTie", s.CapTie ? 1 : 0);
+    Numbered(out, "bytes", s.ByteParams);
+    Numbered(out, "words", s.WordParams);
+    Numbered(out, "cal", s.CalParams);
+    out += "[corrections]\n";
+    static const char* const kTables[CorrTableCount] = {"pressure", "manifold", "gastemp", "rpm"};
+    for (size_t t = 0; t < CorrTableCount; ++t) List(out, kTables[t], s.Corrections[t]);
+    out += "[injectors]\n";
+    List(out, "table", s.GasInjectorTable);
+    List(out, "profile", s.InjectorProfile);
+    out += "[memory]\n" + std::to_string(mem::Thresholds) + " =";
+    for (uint16_t a = mem::Thresholds; a < mem::Thresholds + 8; ++a) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%02X", s.Memory[a]);
+        out.append(" ").append(hex);
+    }
+    out += '\n';
+    return out;
+}
+
+}  // namespace sim
