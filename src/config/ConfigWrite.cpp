@@ -29,7 +29,8 @@ const TOldRule kOldRules[] = {
     {"RPM", ENone::Refuse},
     {"MicroInjectionTime", ENone::Refuse},
     {"InjTypeName", ENone::Refuse},
-    {"InjSW", ENone::Default, 0},
+    // Never InjMask 0: that would switch every gas injector off.
+    {"InjSW", ENone::Refuse},
     {"ReserveType", ENone::Default, 0},
     {"FuelType", ENone::Default, 0},
     {"RPMsource", ENone::Default, 0},
@@ -68,7 +69,7 @@ bool Unlocked(const TDataManager& manager, const TZefroData& data) {
     return manager.LinkOk && data.LockState == LockStateUnlocked;
 }
 
-EWriteOutcome OutcomeOf(bool ok) { return ok ? EWriteOutcome::Written : EWriteOutcome::BlockFailed; }
+EWriteOutcome OutcomeOf(bool ok) { return ok ? EWriteOutcome::Written : EWriteOutcome::Failed; }
 
 }  // namespace
 
@@ -99,7 +100,7 @@ TWriteResult WriteOldConfiguration(TDevData& dev, TDataManager& manager, const T
     }
     data.InjMask = MaskOfCount(data.InjSW);
     data.InjType = static_cast<uint8_t>(InjectorClass(manager, data.InjTypeName) & 3);
-    result.Outcome = OutcomeOf(dev.WriteConfiguration(&before, &result.ReadBackOk));
+    result.Outcome = OutcomeOf(dev.WriteConfiguration(&before, &result.ReadBackOk, &result.FailedStep));
     return result;
 }
 
@@ -130,7 +131,7 @@ TWriteResult WriteConfiguration30(TDevData& dev, TDataManager& manager, const TC
     data.CMActive = static_cast<uint8_t>(kBaseCorrections | (choices.RpmCorrectionVariant > 0 ? kRpmCorrection : 0));
     if (!choices.CapTieShown) data.CapTieEnabled = 1;
 
-    result.Outcome = OutcomeOf(dev.WriteConfiguration());
+    result.Outcome = OutcomeOf(dev.WriteConfiguration(nullptr, nullptr, &result.FailedStep));
     return result;
 }
 

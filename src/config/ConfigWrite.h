@@ -32,8 +32,8 @@ struct TConfigChoices {
 };
 
 enum class EWriteOutcome {
-    Written,       // the block write succeeded
-    BlockFailed,   // sent, but the controller did not take the block (or the read-back failed)
+    Written,       // every transfer succeeded (0x14/0x15: and the read-back)
+    Failed,        // a transfer failed: the write stopped there (FailedStep names it)
     NotSent,       // no link, settings locked or not this family: nothing was exchanged
     MissingChoice, // a list the write needs has no selection: nothing was exchanged
 };
@@ -41,6 +41,7 @@ enum class EWriteOutcome {
 struct TWriteResult {
     EWriteOutcome Outcome = EWriteOutcome::NotSent;
     std::string MissingKey;  // the key of the list without a selection
+    std::string FailedStep;  // the transfer that failed (command bytes and keys)
     bool ReadBackOk = false; // 0x14/0x15: the configuration was read back after the write
 };
 

@@ -1,6 +1,8 @@
 #include "protocol/DevData.h"
 
 #include <array>
+#include <cstdio>
+#include <string>
 #include <cmath>
 #include <span>
 
@@ -62,12 +64,15 @@ const TReadStep kWriteOld[] = {
 const TReadStep kWrite15[] = {{S::ByteParam, 29, 'D'}, {S::ByteParam, 30, 'E'}};
 
 // Firmware 0x30: the correction activity, the options, the block, then the remaining values.
+// Parameters that came with later revisions are written from the revisions that read them: the
+// record holds nothing of them before, and zeros would overwrite what the controller keeps.
 const TReadStep kWrite30[] = {
-    {S::CalParam, 74}, {S::ByteParam, 32}, {S::ByteParam, 35}, {S::ByteParam, 43}, {S::ByteParam, 31},
-    {S::ByteParam, 37}, {S::ByteParam, 44}, {S::ByteParam, 42}, {S::ByteParam, 38}, {S::ByteParam, 39},
+    {S::CalParam, 74}, {S::ByteParam, 32}, {S::ByteParam, 35}, {S::ByteParam, 43, 'D'}, {S::ByteParam, 31},
+    {S::ByteParam, 37}, {S::ByteParam, 44, 'D'}, {S::ByteParam, 42}, {S::ByteParam, 38}, {S::ByteParam, 39},
     {S::ConfigBlock},
     {S::WordParam, 11}, {S::WordParam, 12}, {S::ByteParam, 29}, {S::ByteParam, 33}, {S::ByteParam, 40},
-    {S::WordParam, 16}, {S::WordParam, 19}, {S::WordParam, 18}, {S::ByteParam, 49}, {S::ByteParam, 50},
+    {S::WordParam, 16}, {S::WordParam, 19, 'F'}, {S::WordParam, 18, 'F'}, {S::ByteParam, 49, 'F'},
+    {S::ByteParam, 50, 'F'},
 };
 
 // Masks of the option word Markers, by index.
@@ -159,56 +164,104 @@ bool TDevData::ReadConfiguration() {
     return blockOk;
 }
 
-bool TDevData::WriteConfiguration(const TZefroData* before, bool* readBack) {
+namespace {
+
+// How a failed transfer is named to the user: the request's command and parameter bytes and the
+// configuration keys it carries ("08 03 LowPD", "04 T RPM InjMask ...").
+std::string StepName(const TReadStep& step, uint8_t family) {
+    char code[16];
+    protocol::ESource source = protocol::ESource::Derived;
+    switch (step.Kind) {
+        case S::ByteParam:
+            std::snprintf(code, sizeof code, "08 %02X", step.Number);
+            source = protocol::ESource::ByteParam;
+            break;
+        case S::WordParam:
+            std::snprintf(code, sizeof code, "52 %02X", step.Number);
+            source = protocol::ESource::WordParam;
+            break;
+        case S::CalParam: std::snprintf(code, sizeof code, "16 %02X", step.Number); break;
+        case S::BaseBlock:
+            std::snprintf(code, sizeof code, "04");
+            source = protocol::ESource::BaseBlock;
+            break;
+        case S::ConfigBlock:
+            std::snprintf(code, sizeof code, "D9");
+            source = protocol::ESource::ConfigBlock;
+            break;
+        default: std::snprintf(code, sizeof code, "--"); break;
+    }
+    std::string name = code;
+    const bool block = source == protocol::ESource::BaseBlock || source == protocol::ESource::ConfigBlock;
+    for (const protocol::TConfigField& f : protocol::ConfigFields())
+        if (f.Source == source && (f.Families & family) != 0 && (block || f.Number == step.Number))
+            name.append(" ").append(f.Key);
+    return name;
+}
+
+}  // namespace
+
+bool TDevData::WriteConfiguration(const TZefroData* before, bool* readBack, std::string* failedStep) {
     if (!manager_.LinkOk || data_.LockState != LockStateUnlocked) return false;
     const bool old = IsOldFamily(data_.FirmwareVersion);
     if (!old && data_.FirmwareVersion != Firmware30) return false;
+    const uint8_t family = FamilyForAccess(data_);
 
-    const auto send = [&](std::span<const TReadStep> steps, bool& blockOk) {
+    // Runs the steps in order and stops at the first transfer the controller did not confirm:
+    // the link is down then, and every later transfer would fail without reaching it.
+    bool blockWritten = false;
+    const auto send = [&](std::span<const TReadStep> steps) {
         for (const TReadStep& step : steps) {
             if (step.MinRevision != 0 && !RevisionAtLeast(data_, step.MinRevision)) continue;
+            bool ok = true;
             switch (step.Kind) {
                 case S::ByteParam:
-                    manager_.WriteByteParam(step.Number, protocol::ComposeByteParam(data_, step.Number));
+                    ok = manager_.WriteByteParam(step.Number, protocol::ComposeByteParam(data_, step.Number));
                     break;
                 case S::WordParam:
-                    manager_.WriteWordParam(step.Number,
-                                            static_cast<int16_t>(protocol::ComposeWordParam(data_, step.Number)));
+                    ok = manager_.WriteWordParam(step.Number,
+                                                 static_cast<int16_t>(protocol::ComposeWordParam(data_, step.Number)));
                     break;
                 case S::CalParam:
-                    manager_.WriteCalParam(step.Number, protocol::EncodeCalParam(data_, step.Number));
+                    ok = manager_.WriteCalParam(step.Number, protocol::EncodeCalParam(data_, step.Number));
                     break;
                 case S::BaseBlock: {
                     std::array<uint8_t, 8> block{};
                     protocol::ComposeBlock(data_, protocol::ESource::BaseBlock, block);
                     // The write carries InjMask before the flags byte; the read reply the other way.
-                    blockOk = manager_.WriteBaseBlock(block[2], data_.RPM, block[6], block[5]);
-                    if (!blockOk && before != nullptr) {
-                        data_.T = before->T;
-                        data_.RPM = before->RPM;
-                        data_.InjSW = before->InjSW;
-                        data_.FuelType = before->FuelType;
-                        data_.ReserveType = before->ReserveType;
-                    }
+                    ok = blockWritten = manager_.WriteBaseBlock(block[2], data_.RPM, block[6], block[5]);
                     break;
                 }
-                case S::ConfigBlock: blockOk = manager_.WriteConfigBlock(); break;
+                case S::ConfigBlock: ok = blockWritten = manager_.WriteConfigBlock(); break;
                 default: break;
             }
+            if (!ok) {
+                if (failedStep != nullptr) *failedStep = StepName(step, family);
+                return false;
+            }
         }
+        return true;
     };
 
-    bool blockOk = false;
     if (old) {
-        send(kWriteOld, blockOk);
-        if (data_.FirmwareVersion == FirmwareOld15) send(kWrite15, blockOk);
+        bool ok = send(kWriteOld);
+        if (ok && data_.FirmwareVersion == FirmwareOld15) ok = send(kWrite15);
+        // The record takes the switch values only when the controller took the base block.
+        if (!blockWritten && before != nullptr) {
+            data_.T = before->T;
+            data_.RPM = before->RPM;
+            data_.InjSW = before->InjSW;
+            data_.FuelType = before->FuelType;
+            data_.ReserveType = before->ReserveType;
+        }
+        if (!ok) return false;
         // Read back what the controller now holds.
         const bool readOk = ReadConfiguration();
         if (readBack != nullptr) *readBack = readOk;
-        return readOk && blockOk;
+        if (!readOk && failedStep != nullptr) *failedStep = "03 03";
+        return readOk;
     }
-    send(kWrite30, blockOk);
-    return blockOk;
+    return send(kWrite30);
 }
 
 TDevData& DevData() {

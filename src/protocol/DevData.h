@@ -5,6 +5,7 @@
 // transfer sequence of the connected firmware family.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "protocol/ZefroData.h"
@@ -41,13 +42,16 @@ public:
     bool ReadConfiguration();
     // Sends the configuration held in the record (the page or the wizard puts the user's edits
     // there first) with the connected family's sequence; firmware 0x14/0x15 then reads it back.
-    // Only while the link is up and the settings are unlocked. The result is that of the block
-    // write (and, for 0x14/0x15, of the read-back). The injector drive profile and the
+    // Only while the link is up and the settings are unlocked. The sequence stops at the first
+    // transfer the controller does not confirm; the result is true only when every transfer (and,
+    // for 0x14/0x15, the read-back) succeeded. failedStep, when given, names the failed transfer
+    // (its command and parameter bytes and the keys it carries). The injector drive profile and the
     // gas-temperature corrections that go with a write are the caller's. With before (the record
-    // as it was ahead of the edits), a failed 0x14/0x15 base-block write puts back its T, RPM,
-    // InjSW, FuelType and ReserveType: the record takes them only when the controller did.
-    // readBack, when given, tells whether the 0x14/0x15 read-back succeeded.
-    bool WriteConfiguration(const TZefroData* before = nullptr, bool* readBack = nullptr);
+    // as it was ahead of the edits), a 0x14/0x15 write whose base block did not get through puts
+    // back T, RPM, InjSW, FuelType and ReserveType: the record takes them only when the controller
+    // did. readBack, when given, tells whether the 0x14/0x15 read-back succeeded.
+    bool WriteConfiguration(const TZefroData* before = nullptr, bool* readBack = nullptr,
+                            std::string* failedStep = nullptr);
 
 private:
     TZefroData& data_;

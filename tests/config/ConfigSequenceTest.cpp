@@ -37,11 +37,21 @@ const Requests kWriteOld = {
     "08 17", "08 12", "08 15", "08 05", "08 14", "08 01", "52 07", "52 06", "08 0A", "08 0B", "08 0C",
     "52 09", "52 08", "52 0A", "08 08", "08 1B", "08 1C",
 };
-const Requests kWrite30 = {
-    "15 01 E6 26 07 0A 0A 52 60 00 FF 01 76", "16 4A 00 03", "08 20", "08 23", "08 2B", "08 1F", "08 25",
-    "08 2C", "08 2A", "08 26", "08 27", "D9", "52 0B", "52 0C", "08 1D", "08 21", "08 28", "52 10",
-    "52 13", "52 12", "08 31", "08 32",
+// The wizard's write, with the revision each request comes with (parameters a revision does not
+// read are not written to it either).
+const std::pair<const char*, char> kWrite30[] = {
+    {"15 01 E6 26 07 0A 0A 52 60 00 FF 01 76", 0}, {"16 4A 00 03", 0}, {"08 20", 0}, {"08 23", 0}, {"08 2B", 'D'},
+    {"08 1F", 0}, {"08 25", 0}, {"08 2C", 'D'}, {"08 2A", 0}, {"08 26", 0}, {"08 27", 0}, {"D9", 0}, {"52 0B", 0},
+    {"52 0C", 0}, {"08 1D", 0}, {"08 21", 0}, {"08 28", 0}, {"52 10", 0}, {"52 13", 'F'}, {"52 12", 'F'},
+    {"08 31", 'F'}, {"08 32", 'F'},
 };
+
+Requests Write30(char revision) {
+    Requests r;
+    for (const auto& [request, since] : kWrite30)
+        if (revision >= since) r.push_back(request);
+    return r;
+}
 
 Requests operator+(Requests a, const Requests& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -203,7 +213,7 @@ TEST_F(ConfigOverSimulator, WizardWriteSendsItsSequenceAndReadsBackWhatItWrote) 
         SCOPED_TRACE(rev);
         Start("30", rev);
         EXPECT_EQ(config::WriteConfiguration30(dev, manager, c).Outcome, config::EWriteOutcome::Written);
-        ExpectSince(kWrite30);
+        ExpectSince(Write30(rev[0]));
 
         data = TZefroData{};
         manager.LinkOk = false;

@@ -351,8 +351,10 @@ TEST(ConfigCalculations, NumberFieldsTakeTheirTextOrZero) {
 }
 
 TEST(ConfigCalculations, OnlyTheListsWithoutDefaultsAreRequired) {
-    for (const char* key : {"T", "RPM", "MicroInjectionTime", "InjTypeName"}) EXPECT_TRUE(config::RequiredForOldWrite(key));
-    for (const char* key : {"LowPD", "NozzleSize", "InjSW", "PressureSensorType"})
+    // The injector count has no safe default: mask 0 switches every gas injector off.
+    for (const char* key : {"T", "RPM", "MicroInjectionTime", "InjTypeName", "InjSW"})
+        EXPECT_TRUE(config::RequiredForOldWrite(key));
+    for (const char* key : {"LowPD", "NozzleSize", "PressureSensorType"})
         EXPECT_FALSE(config::RequiredForOldWrite(key));
 }
 

@@ -123,7 +123,9 @@ TEST_F(ConfigWrite, OlderFamilyFillsUnchosenListsWithDefaultsAndKeepsAnUnlistedN
     Family(0x15, "E");
     data.NozzleSize = 36;  // 3.6 mm: the page cannot show it
     link.Controller->Values[28] = 3;
-    const auto result = config::WriteOldConfiguration(dev, manager, Required());
+    auto choices = Required();
+    choices.Values["InjSW"] = 4;
+    const auto result = config::WriteOldConfiguration(dev, manager, choices);
     EXPECT_EQ(result.Outcome, config::EWriteOutcome::Written);
     EXPECT_TRUE(result.ReadBackOk);
     EXPECT_EQ(SentByte(3), 2);      // 0,2 s
@@ -134,8 +136,8 @@ TEST_F(ConfigWrite, OlderFamilyFillsUnchosenListsWithDefaultsAndKeepsAnUnlistedN
     EXPECT_EQ(SentWord(9), 500);
     EXPECT_EQ(SentWord(10), 50);
     EXPECT_TRUE(Frames(0x15).empty());  // KOLTEC is class 0
-    // No count chosen: mask 0; T and the whole RPM word as chosen; flags all clear.
-    EXPECT_EQ(Frames(0x04).at(0), (Bytes{0xC0, 0x04, 88, 0xDB, 0x24, 0x00, 0x00, 0x1B}));
+    // T and the whole RPM word as chosen, mask of 4 injectors, flags all clear.
+    EXPECT_EQ(Frames(0x04).at(0), (Bytes{0xC0, 0x04, 88, 0xDB, 0x24, 0x0F, 0x00, 0x2A}));
 }
 
 TEST_F(ConfigWrite, FailedBaseBlockWriteLeavesTheRecordsSwitchValues) {
@@ -145,19 +147,47 @@ TEST_F(ConfigWrite, FailedBaseBlockWriteLeavesTheRecordsSwitchValues) {
     data.InjSW = 4;
     data.FuelType = 0;
     data.ReserveType = 2;
-    link.Controller->Silent = {0x04, 0x03};  // neither the write nor the read-back answers
+    link.Controller->Silent = {0x04};  // the controller does not take the base block
     auto choices = Required();
     choices.Values.insert({{"InjSW", 6}, {"FuelType", 1}, {"ReserveType", 1}});
     const auto result = config::WriteOldConfiguration(dev, manager, choices);
-    EXPECT_EQ(result.Outcome, config::EWriteOutcome::BlockFailed);
+    EXPECT_EQ(result.Outcome, config::EWriteOutcome::Failed);
+    EXPECT_EQ(result.FailedStep.substr(0, 9), "04 T RPM ");  // named for the user
     EXPECT_FALSE(result.ReadBackOk);
     EXPECT_EQ(data.T, 100);
     EXPECT_EQ(data.RPM, 22440);
     EXPECT_EQ(data.InjSW, 4);
     EXPECT_EQ(data.FuelType, 0);
     EXPECT_EQ(data.ReserveType, 2);
-    EXPECT_EQ(data.InjTypeName, 20);  // the rest was sent and stays
-    EXPECT_GE(Frames(0x08).size(), 20u);  // one failed transfer does not stop the sequence
+    EXPECT_EQ(data.InjTypeName, 20);  // sent before the block and taken
+    // The write stops at the failed transfer: the link is down, nothing more goes out blind.
+    EXPECT_EQ(Frames(0x08).size(), 1u);
+    EXPECT_TRUE(Frames(0x03).empty());
+}
+
+TEST_F(ConfigWrite, AFailedTransferOfEitherFamilyFailsTheWriteAndNamesIt) {
+    const struct {
+        uint8_t Firmware;
+        uint8_t SilentCode;
+        const char* Step;
+    } cases[] = {
+        {0x15, 0x52, "52 07 EngineCubicCapacity"},  // a word after the block
+        {0x30, 0x08, "08 20 GasTempSensorInFlow"},  // the block would still have gone through
+        {0x30, 0x52, "52 0B RPM<val"},              // after the block
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Step);
+        link.Line->Writes.clear();
+        link.Controller->Silent = {c.SilentCode};
+        manager.LinkOk = true;
+        Family(c.Firmware, "F");
+        auto choices = Required();
+        choices.Values["InjSW"] = 4;
+        const auto result = c.Firmware == 0x30 ? config::WriteConfiguration30(dev, manager, choices)
+                                               : config::WriteOldConfiguration(dev, manager, choices);
+        EXPECT_EQ(result.Outcome, config::EWriteOutcome::Failed);
+        EXPECT_EQ(result.FailedStep, c.Step);
+    }
 }
 
 TEST_F(ConfigWrite, CurrentFamilyKeepsUnchosenFieldsAndForcesHiddenInterrupts) {
@@ -234,29 +264,39 @@ TEST_F(ConfigWrite, IdleTimeIsTheRoundedMeanOfTheActiveChannelsOnAWarmReducer) {
     }
     link.Controller->Blocks[0x05] = block;
     int waited = 0;
-    bool warned = false;
+    bool warned = false, noReadings = false;
     const auto capture = [&](uint8_t tredRaw, bool answer) {
-        data.TredRaw = tredRaw;
+        link.Controller->Blocks[0x05][1] = tredRaw;  // reply byte 3: the reducer temperature
+        data.TredRaw = 0;  // no readings yet: raw 0 would pass for 272 degrees
         config::TIdleCaptureHooks hooks;
         hooks.AskContinue = [answer] { return answer; };
         hooks.ReducerCold = [&] { warned = true; };
+        hooks.NoReadings = [&] { noReadings = true; };
         hooks.Wait = [&](int ms) { waited += ms; };
         return config::CaptureIdleHotTb(manager, hooks);
     };
     EXPECT_FALSE(capture(51, false).has_value());  // answered no
     EXPECT_FALSE(warned);
-    EXPECT_FALSE(capture(88, true).has_value());   // 40 degrees
+    EXPECT_TRUE(Frames(0x05).empty());
+    EXPECT_FALSE(capture(88, true).has_value());   // 40 degrees, read from the controller
     EXPECT_TRUE(warned);
     EXPECT_EQ(waited, 0);
-    EXPECT_TRUE(Frames(0x05).empty());
+    EXPECT_EQ(Frames(0x05).size(), 1u);
     EXPECT_EQ(Frames(0x20), (std::vector<Bytes>(2, Bytes{0xC0, 0x20, 5, 0xE5})));
 
     const auto captured = capture(51, true);  // 60 degrees
     ASSERT_TRUE(captured.has_value());
     EXPECT_EQ(waited, 2000);
-    EXPECT_EQ(Frames(0x05).size(), 1u);
+    EXPECT_EQ(Frames(0x05).size(), 3u);
+    EXPECT_FALSE(noReadings);
     EXPECT_EQ(data.IdleHotTb, 468);  // 2.5 ms x 187, rounded
     EXPECT_TRUE(Frames(0x52).empty());  // sent by the next write only
+
+    // A controller that sends no readings: nothing is stored, the user is told.
+    link.Controller->Silent = {0x05};
+    EXPECT_FALSE(capture(51, true).has_value());
+    EXPECT_TRUE(noReadings);
+    EXPECT_EQ(data.IdleHotTb, 468);
 
     data.LockState = LockStateLocked;
     link.Line->Writes.clear();
