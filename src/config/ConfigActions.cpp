@@ -67,12 +67,21 @@ std::optional<uint16_t> CaptureIdleHotTb(TDataManager& manager, const TIdleCaptu
     if (data.LockState != LockStateUnlocked) return std::nullopt;
     manager.SwitchFuel(kSwitchToPetrol);
     if (!hooks.AskContinue || !hooks.AskContinue()) return std::nullopt;
+    // The temperature check needs the controller's current readings, not whatever the record
+    // holds (zeros before the first readings, which would pass for a hot reducer).
+    if (!manager.ReadMainReadings()) {
+        if (hooks.NoReadings) hooks.NoReadings();
+        return std::nullopt;
+    }
     if (readings::Temperature(data.TredRaw) < kMinReducerTemperature) {
         if (hooks.ReducerCold) hooks.ReducerCold();
         return std::nullopt;
     }
     if (hooks.Wait) hooks.Wait(kSettleMs);
-    manager.ReadMainReadings();
+    if (!manager.ReadMainReadings()) {
+        if (hooks.NoReadings) hooks.NoReadings();
+        return std::nullopt;
+    }
     const double meanMs = readings::AverageMs(std::span<const uint32_t>(data.PetrolTime + 1, MaxCylinders), data.InjSW);
     const double rounded = std::round(meanMs * 10.0) / 10.0;
     data.IdleHotTb = static_cast<uint16_t>(std::lround(rounded * readings::TicksPerMs) & 0xFFFF);

@@ -63,8 +63,10 @@ void TConfigPage::RebuildCountList(uint8_t injHW) {
 }
 
 void TConfigPage::Fill() {
-    filling_ = true;
     TZefroData& d = dm_.Data();
+    // The counts the hardware offers, before the count is selected from the record.
+    RebuildCountList(d.InjHW);
+    filling_ = true;
     TDevData dev(d, dm_);
     for (const auto& l : lists_) {
         const std::string_view key = l.Key;
@@ -144,7 +146,6 @@ bool TConfigPage::Read() {
         ok = dev.ReadConfiguration();
     }
     if (ok) {
-        RebuildCountList(dm_.Data().InjHW);
         Fill();
     } else {
         Clear();
@@ -170,17 +171,18 @@ bool TConfigPage::Write() {
                                  " " + name);
             return false;
         }
-        case config::EWriteOutcome::Written:
-        case config::EWriteOutcome::BlockFailed: break;
+        case config::EWriteOutcome::Failed:
+            // The page keeps the user's edits and its mark, so the write can be tried again.
+            dialogs::ShowError(Text("strConfWriteFailed",
+                                    "Sterownik nie potwierdził zapisu. Zmiany pozostały na stronie; sprawdź "
+                                    "połączenie i zapisz ponownie. Przerwano na:") +
+                               " " + QString::fromStdString(result.FailedStep));
+            return false;
+        case config::EWriteOutcome::Written: break;
     }
-    if (result.ReadBackOk) {
-        RebuildCountList(dm_.Data().InjHW);
-        Fill();
-    } else {
-        Clear();
-    }
+    Fill();
     if (SetModified) SetModified(false);
-    return result.Outcome == config::EWriteOutcome::Written;
+    return true;
 }
 
 void TConfigPage::ConnectHandlers() {
@@ -263,7 +265,9 @@ void TConfigPage::UpdateRpmWire() {
 }
 
 void TConfigPage::UpdateLevelSensorButton() {
-    levelSensorButton_->setEnabled(List("ReserveType")->currentIndex() > 0);
+    // Buttons whose window or action is not part of the program stay disabled.
+    levelSensorButton_->setEnabled(OpenLevelSensorWindow && List("ReserveType")->currentIndex() > 0);
+    factoryButton_->setEnabled(static_cast<bool>(WriteFactoryConfiguration));
 }
 
 void TConfigPage::UpdateHorsePower() {
@@ -293,11 +297,11 @@ void TConfigPage::InjectorChosen() {
     if (filling_ || injType_->currentIndex() < 0) return;
     const auto code = static_cast<uint8_t>(injType_->currentData().toInt());
     const TZefroData& d = dm_.Data();
-    if (d.LockState != LockStateUnlocked || code == d.InjTypeName) return;
+    // Without the model's standard settings there is nothing to offer.
+    if (!LoadStandardModel || d.LockState != LockStateUnlocked || code == d.InjTypeName) return;
     if (dialogs::AskYesNo(Text("strQuestInjChangeModel",
                                "Zmieniono typ wtryskiwaczy. Czy wczytać standardowe ustawienia modelu dla tych wtryskiwaczy?"),
-                          Text("strQCaptInjChangeModel", "Zmiana wtryskiwaczy")) &&
-        LoadStandardModel)
+                          Text("strQCaptInjChangeModel", "Zmiana wtryskiwaczy")))
         LoadStandardModel(code);
 }
 
@@ -316,8 +320,17 @@ void TConfigPage::CaptureIdleTime() {
         dialogs::ShowWarning(Text("strTredLow", "Temperatura reduktora jest za niska.") + " " +
                              Text("strNoSaveTryAgain", "Czas nie został zapamiętany, spróbuj ponownie."));
     };
+    hooks.NoReadings = [] {
+        dialogs::ShowWarning(Text("strNoReadings", "Sterownik nie przesłał odczytów.") + " " +
+                             Text("strNoSaveTryAgain", "Czas nie został zapamiętany, spróbuj ponownie."));
+    };
     hooks.Wait = Wait ? Wait : [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
-    if (const auto ticks = config::CaptureIdleHotTb(dm_, hooks)) {
+    std::optional<uint16_t> ticks;
+    {
+        const config::TPollPause pause(PollTimerActive, SetPollTimerActive);
+        ticks = config::CaptureIdleHotTb(dm_, hooks);
+    }
+    if (ticks) {
         ShowIdleTime(*ticks);
         Edited();
     }
@@ -325,7 +338,12 @@ void TConfigPage::CaptureIdleTime() {
 }
 
 void TConfigPage::DetectInjSystem() {
-    if (const auto index = config::DetectInjSystem(dm_)) {
+    std::optional<int> index;
+    {
+        const config::TPollPause pause(PollTimerActive, SetPollTimerActive);
+        index = config::DetectInjSystem(dm_);
+    }
+    if (index) {
         List("InjSystemType")->setCurrentIndex(*index);
         UpdateSuggestedNozzle();
         if (SetModified) SetModified(true);

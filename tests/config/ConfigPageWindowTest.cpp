@@ -112,7 +112,7 @@ TEST_F(ConfigPageFixture, EditedPageWritesAndReadsBackTheSame) {
 
     Select("CmBKnfSwitchTemp", "55");
     Select("CmBKnfSwitchRPM", "1400");
-    Select("CmBKnfInjType", "MATRIX (2ohms)");  // asks about the model; "no"
+    Select("CmBKnfInjType", "MATRIX (2ohms)");  // no standard model to load: no question
     Select("CmBKnfNozzleSize", "2,7");
     Select("CmBKnfRedType", "ZRV LYRA");
     Select("CmBKnfLevelSensorType", "AEB 1050");
@@ -133,7 +133,7 @@ TEST_F(ConfigPageFixture, EditedPageWritesAndReadsBackTheSame) {
     Child<QLineEdit>("EdtKnfPower")->setText("110");
     Child<QLineEdit>("EdtKnfIdleHotTb")->setText("2,50");
     EXPECT_TRUE(modified);
-    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked.empty());
     const auto edited = page->Choices();
 
     pollCalls.clear();
@@ -207,6 +207,11 @@ TEST_F(ConfigPageFixture, PageRulesFollowTheChoices) {
     EXPECT_TRUE(Combo("CmBKnfRPMSourceType")->isEnabled());
     EXPECT_EQ(sensorInfo.back(), "Czujnik ciśnienia: TX-10");
 
+    // Without its window the level sensor's button stays disabled; with it, it follows the type.
+    Select("CmBKnfLevelSensorType", "0-90");
+    EXPECT_FALSE(Child<QPushButton>("BtnKnfLevelSensorConfig")->isEnabled());
+    EXPECT_FALSE(Child<QPushButton>("BtnKnfFactory")->isEnabled());
+    page->OpenLevelSensorWindow = [] {};
     Select("CmBKnfLevelSensorType", "Rezerwa");
     EXPECT_FALSE(Child<QPushButton>("BtnKnfLevelSensorConfig")->isEnabled());
     Select("CmBKnfLevelSensorType", "0-90");
