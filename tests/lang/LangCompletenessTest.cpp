@@ -254,6 +254,31 @@ TEST(LangFiles, EveryNamedControlThatShowsTextHasItsLineInEveryFile) {
 }
 
 
+// The Polish file restores what the program shows built in: its translated lists name the same
+// items in the same order, so every item gets back its own text with its value.
+TEST(LangFiles, ThePolishFileListsTheBuiltInItems) {
+    const auto polish =
+        std::find_if(Shipped().begin(), Shipped().end(), [](const auto& f) { return f.Code == "PL"; });
+    ASSERT_NE(polish, Shipped().end());
+    langcheck::TLangWindows windows;
+    size_t lists = 0;
+    for (const auto& window : windows.Windows()) {
+        const auto section = polish->File.Controls.find(Q(window.Section));
+        if (section == polish->File.Controls.end()) continue;
+        for (const auto& shown : langcheck::CollectShownTexts(window.Root)) {
+            if (shown.Kind != EShown::List || !shown.CarriesValues || shown.FilledByCode) continue;
+            const auto lines = section->second.find(Q(shown.Names.front()));
+            if (lines == section->second.end()) continue;
+            const auto clear = std::find(lines->second.rbegin(), lines->second.rend(), "^").base();
+            std::vector<std::string> built;
+            for (const QString& text : shown.Texts) built.push_back(Q(text));
+            EXPECT_EQ(std::vector<std::string>(clear, lines->second.end()), built) << Q(shown.Names.front());
+            ++lists;
+        }
+    }
+    EXPECT_GT(lists, 0u);
+}
+
 // Loading a file into the open windows gives each control the file's text: the names resolve and
 // each kind of control takes its line.
 TEST(LangFiles, LoadingAFileGivesTheOpenWindowsItsTexts) {
