@@ -1,0 +1,79 @@
+// The lock rule's wipe of the device record when the window has no lock information: a controller
+// that stopped answering leaves no configuration behind to be shown, saved or written.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QTimer>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "ProgramGlobals.h"
+#include "SimProcess.h"
+#include "TestApp.h"
+#include "app/FMain.h"
+#include "protocol/DataManager.h"
+#include "protocol/ZefroData.h"
+#include "widgets/Dialogs.h"
+
+namespace {
+
+class LockWipeTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { testsupport::App("app_lock_tests"); }
+
+    void SetUp() override {
+        testsupport::ResetProgramGlobals();
+        link_ = "/tmp/zefro-lock-test-" + std::to_string(::getpid()) + "-link";
+        dialogs::SetDialogAnswerer([](const dialogs::TDialogRequest&) { return dialogs::EModalResult::Ok; });
+    }
+
+    void TearDown() override {
+        window_.reset();
+        dialogs::SetDialogAnswerer({});
+        sim_.Stop();
+        testsupport::ResetProgramGlobals();
+        std::remove(link_.c_str());
+    }
+
+    sim::SimProcess sim_;
+    std::string link_;
+    std::unique_ptr<TFormMain> window_;
+};
+
+TEST_F(LockWipeTest, LostLinkWipesTheConfigurationAsALockDoes) {
+    std::string error;
+    ASSERT_TRUE(sim_.Start(ZEFROSIM_PATH, {"--cylinders", "6", "--no-pace", "--link", link_}, error)) << error;
+    window_ = std::make_unique<TFormMain>(QStringList{"--port", QString::fromStdString(link_)});
+    TFormMain& w = *window_;
+    w.show();
+    w.Timerek()->stop();
+    w.StartConnection();
+    w.TimerekTimer();
+    const TZefroData& d = ZefroData();
+    ASSERT_TRUE(DataManager().LinkOk);
+    ASSERT_EQ(d.LockState, 0xF0);
+    ASSERT_NE(d.T, 0);
+    ASSERT_NE(d.RPM, 0);
+    ASSERT_EQ(d.InjMask, 0x3F);
+    ASSERT_EQ(d.InjSW, 6);
+
+    // The controller goes away: no lock state can be read, and nothing of its settings stays.
+    sim_.Stop();
+    w.TimerekTimer();
+    EXPECT_FALSE(DataManager().LinkOk);
+    EXPECT_EQ(d.LockState, 0);
+    EXPECT_EQ(d.T, 0);
+    EXPECT_EQ(d.RPM, 0);
+    EXPECT_EQ(d.InjMask, 0);
+    EXPECT_EQ(d.InjSW, 6);  // kept by the wipe
+    EXPECT_TRUE(w.findChild<QLabel*>("PnlStatusLock")->isHidden());
+    EXPECT_FALSE(w.findChild<QAction*>("MnIDeviceLock")->isEnabled());
+    EXPECT_TRUE(w.findChild<QAction*>("MnIDeviceUnlock")->isEnabled());
+    EXPECT_FALSE(w.findChild<QAction*>("MnIFileSaveAs")->isVisible());
+}
+
+}  // namespace
