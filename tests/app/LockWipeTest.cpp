@@ -46,7 +46,8 @@ protected:
 
 TEST_F(LockWipeTest, LostLinkWipesTheConfigurationAsALockDoes) {
     std::string error;
-    ASSERT_TRUE(sim_.Start(ZEFROSIM_PATH, {"--cylinders", "6", "--no-pace", "--link", link_}, error)) << error;
+    ASSERT_TRUE(sim_.Start(ZEFROSIM_PATH, {"--cylinders", "6", "--no-pace", "--link", link_}, error))
+        << error;
     window_ = std::make_unique<TFormMain>(QStringList{"--port", QString::fromStdString(link_)});
     TFormMain& w = *window_;
     w.show();
