@@ -40,6 +40,11 @@
 #include "settings/LangText.h"
 #include "widgets/Dialogs.h"
 
+// Texts in failure messages as text.
+void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
 namespace {
 
 // A family 15 controller whose configuration chooses an item other than the first in most lists.
