@@ -84,7 +84,11 @@ TExHint::TExHint(QObject* parent) : QObject(parent), form_(new THintForm) {
 
 TExHint::~TExHint() {
     // The application's tooltips work as before.
-    qApp->removeEventFilter(this);
+    if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(this);
+    // The filters go before the window: its destruction still sends events (hide, child removal)
+    // that must not reach eventFilter once the window is no longer a whole THintForm.
+    form_->PanelBorder->removeEventFilter(this);
+    form_->removeEventFilter(this);
     delete form_;
 }
 
