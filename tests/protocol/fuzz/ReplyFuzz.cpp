@@ -4,16 +4,23 @@
 //              the input (version and lock-state bytes mostly steered to accepted values),
 //              correct checksum (bit 6 adds one stray byte after it, bit 5 flips the checksum);
 //   bit 7 clear: the next (control & 0x3F) input bytes as they are (garbage, short, long, none).
-// Whatever arrives, the manager must stay consistent: no crash, the record's packed fields in
-// range, the link state as the transaction layer defines it.
+// Once the input is used up the line is silent. Whatever arrives, the manager must stay
+// consistent: no crash, the record's packed fields in range, the link state as the transaction
+// layer defines it.
+//
+// The line lives in memory and answers without allocating, and the silent line is left to the
+// inputs that run dry (a sweep of every command after each input would repeat the same failure
+// paths every time and cost as much as the input itself).
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "FakeController.h"
-#include "ScriptedDevice.h"
 #include "comm/SharedPort.h"
 #include "protocol/DataManager.h"
 #include "protocol/DevData.h"
@@ -32,30 +39,87 @@ void Check(bool condition) {
     if (!condition) std::abort();
 }
 
-void Answer(InputStream& in, const std::vector<uint8_t>& request, std::deque<uint8_t>& out) {
-    if (in.Empty()) return;  // silence once the input is used up
-    const uint8_t control = in.Next();
-    if ((control & 0x80) != 0) {
-        const bool boot = !request.empty() && request[0] == 0xBC;
-        const size_t length = boot ? 6 : prototest::FakeController::ReplyLength(request.size() > 1 ? request[1] : 0);
+// The fake controller's reply lengths by request code, looked up once.
+const std::array<uint8_t, 256>& ReplyLengths() {
+    static const std::array<uint8_t, 256> lengths = [] {
+        std::array<uint8_t, 256> table{};
+        for (size_t code = 0; code < table.size(); ++code)
+            table[code] = static_cast<uint8_t>(prototest::FakeController::ReplyLength(static_cast<uint8_t>(code)));
+        return table;
+    }();
+    return lengths;
+}
+
+// The controller's end of an in-memory line: each request is answered from the input as it is
+// written; a read takes what is waiting (nothing waiting reads as a time-out, at once). Opening
+// discards what waited, as a driver purges its buffers.
+class FuzzLine final : public platform::SerialDevice {
+public:
+    explicit FuzzLine(InputStream& in) : in_(in) { pending_.reserve(256); }
+    bool Open(const std::string&, platform::OsError&) override {
+        open_ = true;
+        pending_.clear();
+        readPos_ = 0;
+        return true;
+    }
+    void Close() override { open_ = false; }
+    bool IsOpen() const override { return open_; }
+    bool GetState(platform::Dcb&) override { return open_; }
+    bool SetState(const platform::Dcb&) override { return open_; }
+    bool SetTimeouts(const platform::CommTimeouts&) override { return open_; }
+    bool Read(uint8_t* buffer, uint32_t count, uint32_t& bytesRead) override {
+        bytesRead = 0;
+        if (!open_) return false;
+        bytesRead = static_cast<uint32_t>(std::min<size_t>(count, pending_.size() - readPos_));
+        std::copy_n(pending_.begin() + static_cast<std::ptrdiff_t>(readPos_), bytesRead, buffer);
+        readPos_ += bytesRead;
+        if (readPos_ == pending_.size()) {
+            pending_.clear();
+            readPos_ = 0;
+        }
+        return true;
+    }
+    bool Write(const uint8_t* buffer, uint32_t count, uint32_t& written) override {
+        written = 0;
+        if (!open_) return false;
+        Answer(buffer, count);
+        written = count;
+        return true;
+    }
+
+private:
+    void Answer(const uint8_t* request, uint32_t size) {
+        if (in_.Empty()) return;  // silence once the input is used up
+        const uint8_t control = in_.Next();
+        if ((control & 0x80) == 0) {
+            for (int i = 0; i < (control & 0x3F) && !in_.Empty(); ++i) pending_.push_back(in_.Next());
+            return;
+        }
+        const uint8_t code = size > 1 ? request[1] : 0;
+        const bool boot = size > 0 && request[0] == 0xBC;
+        const size_t length = boot ? 6 : ReplyLengths()[code];
         if (length < 4) return;
-        std::vector<uint8_t> frame{static_cast<uint8_t>(boot ? 0xBD : 0xD0), in.Next()};
-        while (frame.size() + 1 < length) frame.push_back(in.Next());
+        const size_t start = pending_.size();
+        pending_.push_back(boot ? 0xBD : 0xD0);
+        pending_.push_back(in_.Next());
+        while (pending_.size() - start + 1 < length) pending_.push_back(in_.Next());
         // Steer the version and lock-state bytes towards the values that open the deeper paths.
-        const uint8_t code = request.size() > 1 ? request[1] : 0;
         static constexpr uint8_t kVersions[] = {0x14, 0x15, 0x30};
         static constexpr uint8_t kLockStates[] = {0xF0, 0xF0, 0x0F};
-        if (!boot && code == 0x01 && frame[2] % 4 != 3) frame[2] = kVersions[frame[2] % 4];
-        if (!boot && code == 0x3F && frame[2] % 4 != 3) frame[2] = kLockStates[frame[2] % 4];
+        uint8_t& first = pending_[start + 2];
+        if (!boot && code == 0x01 && first % 4 != 3) first = kVersions[first % 4];
+        if (!boot && code == 0x3F && first % 4 != 3) first = kLockStates[first % 4];
         unsigned sum = 0;
-        for (uint8_t b : frame) sum += b;
-        frame.push_back(static_cast<uint8_t>(sum ^ ((control & 0x20) != 0 ? 0x01 : 0x00)));
-        if ((control & 0x40) != 0) frame.push_back(in.Next());
-        out.insert(out.end(), frame.begin(), frame.end());
-    } else {
-        for (int i = 0; i < (control & 0x3F) && !in.Empty(); ++i) out.push_back(in.Next());
+        for (size_t i = start; i < pending_.size(); ++i) sum += pending_[i];
+        pending_.push_back(static_cast<uint8_t>(sum ^ ((control & 0x20) != 0 ? 0x01 : 0x00)));
+        if ((control & 0x40) != 0) pending_.push_back(in_.Next());
     }
-}
+
+    InputStream& in_;
+    std::vector<uint8_t> pending_;
+    size_t readPos_ = 0;
+    bool open_ = false;
+};
 
 void CheckRecord(const TZefroData& d) {
     const uint8_t counts[] = {0, 3, 4, 5, 6, 8};
@@ -129,22 +193,18 @@ void RunReadCommands(TDataManager& m, TDevData& dev) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    auto line = std::make_shared<prototest::ScriptedLine>();
-    auto in = std::make_shared<InputStream>(InputStream{data, size});
-    line->Responder = [in](const std::vector<uint8_t>& request, std::deque<uint8_t>& out) {
-        Answer(*in, request, out);
-    };
-    TComMultiPort port(std::make_unique<prototest::ScriptedDevice>(line));
+    InputStream in{data, size};
+    TComMultiPort port(std::make_unique<FuzzLine>(in));
     ConfigureSharedPort(port);
     port.SetDevicePath("/fuzz");
     TZefroData record;
     TDataManager manager(port, record);
     TDevData dev(record, manager);
 
-    // Poll cycles of every kind until the input runs dry, then every read command once more
-    // on whatever link state is left.
+    // Poll cycles of every kind and, every fourth cycle, every read command, until the input runs
+    // dry; then one more cycle on the silent line.
     const int kinds[] = {PollNothing, PollMainReadings, PollStatusOld, PollStatus30, 3};
-    for (int round = 0; round < 64 && !in->Empty(); ++round) {
+    for (int round = 0; round < 64 && !in.Empty(); ++round) {
         const bool result = manager.PollCycle(kinds[round % 5]);
         CheckCycle(manager, result);
         CheckRecord(record);
@@ -153,8 +213,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             CheckRecord(record);
         }
     }
-    RunReadCommands(manager, dev);
-    CheckRecord(record);
     const bool result = manager.PollCycle(PollMainReadings);
     CheckCycle(manager, result);
     CheckRecord(record);
