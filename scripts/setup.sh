@@ -1,8 +1,17 @@
 #!/usr/bin/env bash
-# Installs what the build needs (Debian packages) and configures and builds the tree in build/.
-# A second run installs nothing and rebuilds only what changed.
+# Installs what the build needs (Debian packages) and configures and builds a tree. A second run
+# installs nothing and rebuilds only what changed.
+#   scripts/setup.sh             the normal build in build/
+#   scripts/setup.sh --sanitize  every program with address and undefined-behaviour checks, in build-asan/
+#   scripts/setup.sh --fuzz      clang with libFuzzer: the fuzz programs, in build-fuzz/
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+mode=${1:-}
+case "$mode" in
+  "" | --sanitize | --fuzz) ;;
+  *) echo "usage: scripts/setup.sh [--sanitize | --fuzz]" >&2; exit 2 ;;
+esac
 
 PACKAGES=(
   cmake ninja-build g++ pkg-config
@@ -10,6 +19,8 @@ PACKAGES=(
   libjpeg-dev libsimpleini-dev libgtest-dev
   xvfb xauth xdotool
 )
+# libFuzzer and clang's sanitizer runtimes come with Debian's compiler-rt package.
+[ "$mode" = --fuzz ] && PACKAGES+=(clang libclang-rt-14-dev)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -23,5 +34,22 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-[ -f build/build.ninja ] || cmake -S . -B build -G Ninja
-cmake --build build -j"$(nproc)"
+targets=()
+case "$mode" in
+  "")
+    dir=build
+    options=()
+    ;;
+  --sanitize)
+    dir=build-asan
+    options=(-DZEFRO_SANITIZE=address,undefined)
+    ;;
+  --fuzz)
+    dir=build-fuzz
+    options=(-DCMAKE_CXX_COMPILER=clang++ -DZEFRO_FUZZ=ON -DZEFRO_WITH_UI=OFF)
+    targets=(--target protocol_reply_libfuzzer settings_lang_libfuzzer protocol_reply_fuzz settings_lang_fuzz)
+    ;;
+esac
+
+[ -f "$dir/build.ninja" ] || cmake -S . -B "$dir" -G Ninja "${options[@]}"
+cmake --build "$dir" -j"$(nproc)" "${targets[@]}"

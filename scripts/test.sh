@@ -1,7 +1,31 @@
 #!/usr/bin/env bash
-# Builds and runs every test (windows offscreen).
+# Builds and runs every test (windows offscreen). Further arguments go to ctest.
+#   scripts/test.sh                   the normal build in build/
+#   scripts/test.sh --sanitize        the whole suite with address and undefined-behaviour checks (build-asan/)
+#   scripts/test.sh --fuzz [SECONDS]  each libFuzzer program for SECONDS (default 60), clang (build-fuzz/)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir build --output-on-failure -j"$(nproc)" "$@"
+
+case "${1:-}" in
+  --sanitize)
+    shift
+    scripts/setup.sh --sanitize
+    ctest --test-dir build-asan --output-on-failure -j"$(nproc)" "$@"
+    ;;
+  --fuzz)
+    seconds=${2:-60}
+    scripts/setup.sh --fuzz
+    for fuzzer in protocol_reply settings_lang; do
+      corpus=build-fuzz/corpus/$fuzzer
+      mkdir -p "$corpus" build-fuzz/crashes
+      echo "== ${fuzzer}_libfuzzer for ${seconds} s (corpus $corpus)"
+      "build-fuzz/bin/${fuzzer}_libfuzzer" "$corpus" -max_total_time="$seconds" -print_final_stats=1 \
+        -artifact_prefix=build-fuzz/crashes/
+    done
+    ;;
+  *)
+    scripts/setup.sh
+    ctest --test-dir build --output-on-failure -j"$(nproc)" "$@"
+    ;;
+esac
