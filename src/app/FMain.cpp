@@ -18,6 +18,7 @@
 #include "Version.h"
 #include "app/PageControl.h"
 #include "comm/SharedPort.h"
+#include "config/ConfigPage.h"
 #include "platform/PortList.h"
 #include "protocol/DataManager.h"
 #include "protocol/DevData.h"
@@ -89,6 +90,7 @@ TFormMain::TFormMain(const QStringList& args, QWidget* parent) : QMainWindow(par
     // The application title names the dialogs that have no caption of their own. (Not the display
     // name: the window system would append that to every window's title.)
     dialogs::SetApplicationTitle(title_);
+    dialogs::SetDialogOwner(this);
 
     BuildTimers();
     BuildPages();
@@ -143,6 +145,7 @@ TFormMain::TFormMain(const QStringList& args, QWidget* parent) : QMainWindow(par
     };
 
     setWindowState(Qt::WindowMaximized);
+    ShowWindowStateItems();
 
     const std::vector<std::string> argv = ToStd(args);
     switches_ = app::ParseStartSwitches(argv);
@@ -298,9 +301,12 @@ void TFormMain::TimerekTimer(bool fromTimer) {
 
     if (dm_.JustConnected) {
         ApplyFirmwareGating();
-        if (FillAfterConnect) FillAfterConnect();
-        readings_->RebuildLayout(true);
-        ShowModified(false);
+        // A reconnection after a failed write finds the page still edited: the user's changes stay
+        // on it, with their mark, so they can be written again.
+        const bool keepEdits = Modified();
+        if (FillAfterConnect && !keepEdits) FillAfterConnect();
+        LayOutInjectors(true);
+        if (!keepEdits) ShowModified(false);
         dm_.JustConnected = false;
     }
 
@@ -377,6 +383,11 @@ void TFormMain::RefreshStatusTexts() {
     setWindowTitle(caption);
 }
 
+void TFormMain::LayOutInjectors(bool resetSelector) {
+    readings_->RebuildLayout(resetSelector);
+    if (configPage_) configPage_->RebuildCountList(ZefroData().InjHW);
+}
+
 void TFormMain::RefreshVisiblePage() {
     QWidget* page = pgCMain_->ActiveSheet();
     if (page == Sheet("TbSMeasure")) {
@@ -428,9 +439,14 @@ void TFormMain::ApplyFirmwareGating() {
             for (QWidget* panel : findChildren<QWidget*>(name)) panel->setVisible(d.IdentByte3 != 0);
     }
     const app::TFamilyFlags flags = app::FamilyFlagsOf(d.FirmwareVersion);
+    const QString calibrationSheet = pgCCalibration_->ActiveSheet()->objectName();
     for (const app::TGateEntry& entry : app::GatingTable())
         ApplyGateEntry(entry, app::GateRuleHolds(entry.Rule, flags, d.RevisionLetter));
     // The map page re-applies its chart choice after ChBMapG3Visible was unticked, once it exists.
+    // A hidden calibration sheet gives way to the model sheet of the family (Qt would pick the next
+    // tab, the map).
+    if (!SheetShown(calibrationSheet))
+        pgCCalibration_->setCurrentWidget(Sheet(SheetShown("TbSCalModel") ? "TbSCalModel" : "TbSCalModel2"));
 
     QAction* config = Action("MnIWindowConfig");
     QAction* wizard = Action("MnIConfigurator");
@@ -549,7 +565,7 @@ void TFormMain::PgCMainChange(QWidget* sheet) {
             const bool running = timerek_->isActive();
             timerek_->stop();
             if (online && DevData().ReadConfiguration()) {
-                readings_->RebuildLayout(false);
+                LayOutInjectors(false);
                 if (const auto enter = PageEnter.value("TbSConfig")) enter();
                 dm_.ReadByteParam(kConfigByte22);
             } else if (ClearConfigControls) {
@@ -589,6 +605,9 @@ bool TFormMain::PgCCalibrationChanging(QWidget* from, QWidget*) {
 }
 
 void TFormMain::PgCCalibrationChange(QWidget* sheet) {
+    // A sheet chosen while another main page is shown (the gating hid the one that was current) is
+    // entered when the calibration page is.
+    if (pgCMain_->ActiveSheet() != Sheet("TbSCalibration")) return;
     ShowModified(false);
     timerek_->start();
     timerMapa_->stop();
@@ -640,7 +659,7 @@ void TFormMain::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     if (!shownOnce_) return;
     if (!switches_.LowResolution && CheckScreenSize(false)) return;
-    readings_->RebuildLayout(true);
+    LayOutInjectors(true);
 }
 
 void TFormMain::closeEvent(QCloseEvent* event) {
@@ -658,14 +677,22 @@ void TFormMain::closeEvent(QCloseEvent* event) {
 
 void TFormMain::MnIWindowFullScreenClick() {
     showMaximized();
-    Action("MnIWindowFullScreen")->setVisible(false);
-    Action("MnIWindowRestoreScreen")->setVisible(true);
 }
 
 void TFormMain::MnIWindowRestoreScreenClick() {
     showNormal();
-    Action("MnIWindowFullScreen")->setVisible(true);
-    Action("MnIWindowRestoreScreen")->setVisible(false);
+}
+
+void TFormMain::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) ShowWindowStateItems();
+}
+
+void TFormMain::ShowWindowStateItems() {
+    // Only the item that changes the window's state is offered.
+    const bool maximized = isMaximized();
+    Action("MnIWindowFullScreen")->setVisible(!maximized);
+    Action("MnIWindowRestoreScreen")->setVisible(maximized);
 }
 
 void TFormMain::MnIDeviceStartClick() {

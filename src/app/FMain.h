@@ -132,6 +132,7 @@ protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -159,6 +160,9 @@ private:
     void ShowRevisionMessage();
     void RefreshStatusTexts();
     void RefreshVisiblePage();
+    // The readings layout and the configuration's injector-count list for the hardware.
+    void LayOutInjectors(bool resetSelector);
+    void ShowWindowStateItems();
     void ApplyGateEntry(const app::TGateEntry& entry, bool holds);
     bool ScanPort(const std::string& path);
     void OfferUpgrade();

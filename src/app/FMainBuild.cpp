@@ -13,6 +13,7 @@
 #include "app/PageControl.h"
 #include "app/ReadingsHost.h"
 #include "config/ConfigPage.h"
+#include "protocol/DataManager.h"
 #include "settings/Editions.h"
 #include "settings/LangManager.h"
 #include "settings/LangText.h"
@@ -62,7 +63,7 @@ constexpr TMenuDef kMenus[MenuCount] = {
     {"MenuWindow", "&Okno"}, {"MenuHelp", "Pomo&c"},        {"MnIWindowCalAutoPages", "wizard pages"},
 };
 
-enum EItemFlag : uint8_t { FNone = 0, FHidden = 1, FDisabled = 2, FSeparator = 4, FSubmenu = 8 };
+enum EItemFlag : uint8_t { FNone = 0, FHidden = 1, FDisabled = 2, FSeparator = 4, FSubmenu = 8, FCheckable = 16 };
 
 struct TMenuRow {
     EMenu Menu;
@@ -94,7 +95,7 @@ constexpr TMenuRow kMenuRows[] = {
     {MDevice, "MnIDeviceReset", "Przywróć ustawienia fabryczne / Reset", "", FNone, nullptr, nullptr, nullptr, nullptr, nullptr},
     {MDevice, "MnIDeviceSep2", "", "", FSeparator, nullptr, nullptr, nullptr, nullptr, nullptr},
     {MDevice, "MnIDeviceUpgradeFirmware", "Aktualizacja sterownika...", "", FNone, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {MDevice, "MnIDeviceUpgradeInfo", "Przypomnienie o aktualizacji", "", FNone, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {MDevice, "MnIDeviceUpgradeInfo", "Przypomnienie o aktualizacji", "", FCheckable, nullptr, nullptr, nullptr, nullptr, nullptr},
     {MWindow, "MnIWindowFullScreen", "Pełny rozmiar", "", FNone, &TFormMain::MnIWindowFullScreenClick, nullptr, nullptr, nullptr, nullptr},
     {MWindow, "MnIWindowRestoreScreen", "Przywróć rozmiar", "", FHidden, &TFormMain::MnIWindowRestoreScreenClick, nullptr, nullptr, nullptr, nullptr},
     {MWindow, "MnIWindowSep1", "", "", FSeparator, nullptr, nullptr, nullptr, nullptr, nullptr},
@@ -115,8 +116,8 @@ constexpr TMenuRow kMenuRows[] = {
     {MWindow, "MnIWindowSep2", "", "", FSeparator, nullptr, nullptr, nullptr, nullptr, nullptr},
     {MWindow, "MnIWindowRecords", "Ewidencja", "F7", FHidden | FDisabled, nullptr, "TbSRecords", nullptr, nullptr, nullptr},
     {MWindow, "MnIWindowSep3", "", "", FSeparator, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {MWindow, "MnIWindowCnfBasic", "Konfiguracja podstawowa", "Ctrl+F8", FNone, nullptr, "TbSConfig", nullptr, nullptr, nullptr},
-    {MWindow, "MnIWindowCnfAdv", "Konfiguracja zaawansowana", "Ctrl+F9", FNone, nullptr, "TbSConfig", nullptr, nullptr, nullptr},
+    {MWindow, "MnIWindowCnfBasic", "Konfiguracja podstawowa", "Ctrl+F8", FNone, nullptr, "TbSConfig", "TbSKnfBasic", nullptr, nullptr},
+    {MWindow, "MnIWindowCnfAdv", "Konfiguracja zaawansowana", "Ctrl+F9", FNone, nullptr, "TbSConfig", "TbSKnfAdvanced", nullptr, nullptr},
     {MWindow, "MnIWindowSep4", "", "", FSeparator, nullptr, nullptr, nullptr, nullptr, nullptr},
     {MWindow, "MnIWindowCalAuto", "Autokalibracja", "F8", FNone, nullptr, "TbSCalibration", "TbSCalAuto", "TbSConfigurator", "TbSConfAutoCal"},
     {MWindow, "MnIWindowCalModel", "Modelowanie", "F9", FNone, nullptr, "TbSCalibration", "TbSCalModel", "TbSCalibration", "TbSCalModel2"},
@@ -173,7 +174,11 @@ void TFormMain::BuildPages() {
     host(pgCMain_->Sheet("TbSDiagnostic"), pgCDiagnostyka_);
     BuildConfigPage([&host](QWidget* sheet, QWidget* content) { host(sheet, content); });
     readings_ = std::make_unique<app::TReadingsHost>(dm_, pgCMain_->Sheet("TbSMeasure"), this);
-    readings_->SetAutocalBusy([this] { return autocalActive_; });
+    // Fuel-lamp clicks wait while the controller runs its autocalibration.
+    readings_->SetAutocalBusy([this] {
+        const uint8_t work = dm_.WorkType;
+        return dm_.LinkOk && autocalActive_ && (work == 3 || work == 6 || work == 7);
+    });
 }
 
 void TFormMain::BuildConfigPage(const std::function<void(QWidget*, QWidget*)>& host) {
@@ -188,6 +193,9 @@ void TFormMain::BuildConfigPage(const std::function<void(QWidget*, QWidget*)>& h
     };
     configPage_->PollTimerActive = [this] { return timerek_->isActive(); };
     configPage_->SetModified = [this](bool modified) { SetModified(modified); };
+    configPage_->PressureSensorChanged = [this](uint8_t, const QString& info) {
+        readings_->SetPressureSensorInfo(info);
+    };
     PageEnter.insert("TbSConfig", [this] { configPage_->Fill(); });
     WriteConfiguration = [this] { return configPage_->Write(); };
     ClearConfigControls = [this] { configPage_->Clear(); };
@@ -222,6 +230,7 @@ void TFormMain::BuildMenu() {
         actions_.insert(Str(row.Name), action);
         if (*row.Shortcut) action->setShortcut(QKeySequence(Str(row.Shortcut)));
         action->setVisible(!(row.Flags & FHidden));
+        action->setCheckable(row.Flags & FCheckable);
         action->setEnabled(!(row.Flags & FDisabled));
         if (row.Handler) {
             const auto handler = row.Handler;
@@ -244,11 +253,17 @@ void TFormMain::BuildMenu() {
     languageMenu_->Attach(menus[MLang]);
     languageMenu_->ShowItemsOfMask(CustomParameters().LanguageMask);
     ConnectLanguageHooks();
+    // The update reminder starts as the edition has it; a click toggles it.
+    Action("MnIDeviceUpgradeInfo")->setChecked(CustomParameters().UpgradeReminderChecked);
 }
 
 void TFormMain::BuildStatusBar() {
     auto* field = new QLabel(this);
     field->setObjectName("StatusField");
+    field->setText(QString::fromUtf8("Copyright © %1")
+                       .arg(QString::fromStdString(TCustomParameters::EditionName(BuildEdition(), false))));
+    // The notices on the right keep their room; the line gives way on a narrow window.
+    field->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     statusBar()->addWidget(field, 1);
     for (const TPanelRow& row : kPanels) {
         auto* panel = new QLabel(this);

@@ -46,12 +46,20 @@ void TPageControl::CurrentChanged(int index) {
     if (reverting_) return;
     QWidget* entered = index >= 0 ? widget(index) : nullptr;
     if (entered == shown_) return;
-    if (Changing && shown_ && indexOf(shown_) >= 0 && !Changing(shown_, entered)) {
-        reverting_ = true;
-        setCurrentWidget(shown_);
-        reverting_ = false;
-        return;
+    const int left = shown_ ? indexOf(shown_) : -1;
+    if (Changing && left >= 0 && isTabVisible(left)) {
+        // The page being left stays on screen while Changing decides (it may ask the user), so
+        // nothing of the new page is shown or polled before the change is allowed.
+        SetCurrentQuietly(shown_);
+        if (!Changing(shown_, entered)) return;
+        SetCurrentQuietly(entered);
     }
     shown_ = entered;
     if (Changed) Changed(entered);
+}
+
+void TPageControl::SetCurrentQuietly(QWidget* sheet) {
+    reverting_ = true;
+    setCurrentWidget(sheet);
+    reverting_ = false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A tab widget whose page changes can be vetoed: before a change is kept, Changing is asked with
-// the page being left and the page being entered; a refusal puts the old page back. Changed runs
+// the page being left and the page being entered, while the page being left is still shown; a
+// refusal keeps it. Changed runs
 // after a kept change. Clicks, keys and SwitchTo all go through the same rule.
 
 #include <QTabWidget>
@@ -31,6 +32,7 @@ public:
 
 private:
     void CurrentChanged(int index);
+    void SetCurrentQuietly(QWidget* sheet);
 
     QWidget* shown_ = nullptr;
     bool reverting_ = false;

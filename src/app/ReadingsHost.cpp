@@ -35,6 +35,10 @@ void TReadingsHost::Refresh() {
 void TReadingsHost::RebuildLayout(bool resetSelector) {
     impl_->Page->RebuildLayout(resetSelector);
 }
+void TReadingsHost::SetPressureSensorInfo(const QString& text) {
+    impl_->Page->SetPressureSensorInfo(text);
+}
+
 void TReadingsHost::RefreshPressureSensorLayout() {
     impl_->Page->RefreshPressureSensorLayout();
 }

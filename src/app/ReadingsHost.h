@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 
+class QString;
+
 class QWidget;
 class TDataManager;
 
@@ -25,6 +27,7 @@ public:
     void Refresh();
     void RebuildLayout(bool resetSelector);
     void RefreshPressureSensorLayout();
+    void SetPressureSensorInfo(const QString& text);
     void RefreshSwitchPanel();
     void SetLocked(bool locked);
     void UpdateLamp();

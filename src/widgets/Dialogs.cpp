@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <string>
 
 #include "settings/LangText.h"
@@ -79,8 +80,15 @@ EModalResult ResultOf(int button) {
     }
 }
 
+QPointer<QWidget>& Owner() {
+    static QPointer<QWidget> owner;
+    return owner;
+}
+
 EModalResult ShowBox(const TDialogRequest& request) {
+    // A box raised by a timer while no window is active still sits on the program's window.
     QWidget* owner = QApplication::activeWindow();
+    if (owner == nullptr) owner = Owner();
     QMessageBox box(IconOf(request.Kind), request.Caption, request.Text, ButtonsOf(request.Buttons), owner);
     for (const TButtonKey& entry : kButtonKeys) {
         if (QAbstractButton* button = box.button(entry.Button)) {
@@ -152,6 +160,10 @@ EModalResult AskSaveChanges() {
         lang::Text("strQuestWriteChangedData", "Dane zostały zmienione. Czy zapisać zmiany?"));
     const QString caption = QString::fromStdString(lang::Text("strConfirmDataSave", "Zapis danych"));
     return AskYesNoCancel(text, caption);
+}
+
+void SetDialogOwner(QWidget* owner) {
+    Owner() = owner;
 }
 
 void SetApplicationTitle(const QString& title) {

@@ -4,6 +4,8 @@
 // (a yes/no question then counts as No, a three-way question as Cancel).
 
 #include <QString>
+
+class QWidget;
 #include <functional>
 
 namespace dialogs {
@@ -38,6 +40,9 @@ EModalResult AskSaveChanges();
 // The application title, the caption of dialogs asked for without one. Unset: the application's
 // display name.
 void SetApplicationTitle(const QString& title);
+
+// The window a box belongs to when no window is active (the main window); boxes are centred on it.
+void SetDialogOwner(QWidget* owner);
 
 // Whether a dialog is open now.
 bool DialogOpen();

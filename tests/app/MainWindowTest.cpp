@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "MainWindowFixture.h"
 #include "ProgramGlobals.h"
 #include "SimProcess.h"
 #include "app/FMain.h"
@@ -31,84 +32,15 @@
 #include "app/PageControl.h"
 #include "comm/SharedPort.h"
 #include "protocol/DataManager.h"
+#include "settings/Editions.h"
 #include "settings/LangText.h"
 #include "widgets/Dialogs.h"
 
 namespace {
 
-using dialogs::EModalResult;
-using dialogs::TDialogRequest;
-
-class MainWindowTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "app_window_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) new QApplication(argc, argv);
-    }
-
-    void SetUp() override {
-        testsupport::ResetProgramGlobals();
-        link_ = "/tmp/zefro-app-test-" + std::to_string(::getpid()) + "-link";
-        log_ = "/tmp/zefro-app-test-" + std::to_string(::getpid()) + ".log";
-        std::remove(log_.c_str());
-        dialogs::SetDialogAnswerer([this](const TDialogRequest& r) {
-            shown_.push_back(r);
-            return answer_ ? answer_(r) : EModalResult::Ok;
-        });
-    }
-
-    void TearDown() override {
-        window_.reset();
-        dialogs::SetDialogAnswerer({});
-        lang::SetProvider({});
-        sim_.Stop();
-        testsupport::ResetProgramGlobals();
-        std::remove(link_.c_str());
-        std::remove(log_.c_str());
-    }
-
-
-    void StartSim(std::vector<std::string> args) {
-        args.insert(args.end(), {"--no-pace", "--link", link_});
-        std::string error;
-        ASSERT_TRUE(sim_.Start(ZEFROSIM_PATH, args, error)) << error;
-    }
-
-    // Opens the window on the simulator's link; the test drives the ticks itself.
-    TFormMain& Open(QStringList args = {}) {
-        args << "--port" << QString::fromStdString(link_);
-        window_ = std::make_unique<TFormMain>(args);
-        window_->show();
-        window_->Timerek()->stop();
-        window_->StartConnection();
-        return *window_;
-    }
-
-    static bool WaitFor(const std::function<bool()>& done, int ms) {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done()) {
-            if (clock.elapsed() > ms) return false;
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        return true;
-    }
-
-    bool Hidden(const char* name) const { return window_->findChild<QWidget*>(name)->isHidden(); }
-    QString Text(const char* name) const { return window_->findChild<QLabel*>(name)->text(); }
-    QAction* Item(const char* name) const { return window_->findChild<QAction*>(name); }
-    bool TabShown(const char* name) const { return window_->PgCMain()->SheetVisible(window_->Sheet(name)); }
-
-    sim::SimProcess sim_;
-    std::string link_;
-    std::string log_;
-    std::unique_ptr<TFormMain> window_;
-    std::vector<TDialogRequest> shown_;
-    std::function<EModalResult(const TDialogRequest&)> answer_;
-};
+using MainWindowTest = testsupport::MainWindowFixture;
+using testsupport::EModalResult;
+using testsupport::TDialogRequest;
 
 TEST_F(MainWindowTest, StartConnectsAndTheWindowFollowsTheFamily) {
     struct Case {
@@ -389,6 +321,60 @@ TEST_F(MainWindowTest, WindowMenuShortcutsOpenPagesAndSheets) {
     }
 }
 
+TEST_F(MainWindowTest, OlderControllerShortcutsOpenItsOwnSheetsAndNothingRunsBehindTheReadings) {
+    StartSim({"--fw", "14", "--log", log_});
+    TFormMain& w = Open();
+    w.TimerekTimer();
+    // Connecting hid the Model2 sheet the calibration page started on; its replacement is not
+    // entered while the readings page is shown.
+    EXPECT_EQ(w.PgCMain()->ActiveSheet(), w.Sheet("TbSMeasure"));
+    EXPECT_FALSE(w.TimerMapa()->isActive());
+    {
+        // Byte 19 is read once, with the configuration; the map sheet would read it again.
+        std::ifstream log(log_);
+        int reads = 0;
+        for (std::string line; std::getline(log, line);) reads += line == "> C0 07 13 DA" ? 1 : 0;
+        EXPECT_EQ(reads, 1);
+    }
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    struct Case {
+        QKeyCombination Key;
+        const char* Page;
+        const char* Sheet;
+    } const cases[] = {
+        {Qt::Key_F4, "TbSCalibration", "TbSCalModel"},
+        {Qt::CTRL | Qt::Key_F9, "TbSConfig", "TbSKnfAdvanced"},
+        {Qt::CTRL | Qt::Key_F8, "TbSConfig", "TbSKnfBasic"},
+        {Qt::Key_F9, "TbSCalibration", "TbSCalModel"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Sheet);
+        QTest::keyClick(&w, c.Key.key(), c.Key.keyboardModifiers());
+        EXPECT_EQ(w.PgCMain()->ActiveSheet(), w.Sheet(c.Page));
+        QWidget* sheet = w.findChild<QWidget*>(c.Sheet);
+        EXPECT_EQ(qobject_cast<QTabWidget*>(sheet->parentWidget()->parentWidget())->currentWidget(), sheet);
+    }
+}
+
+TEST_F(MainWindowTest, WindowItemsStatusLineAndReminderFollowTheirState) {
+    window_ = std::make_unique<TFormMain>(QStringList{"-OFFLINE"});
+    TFormMain& w = *window_;
+    w.show();
+    // Maximised at start: only "restore" is offered; restored, only "full size".
+    EXPECT_FALSE(Item("MnIWindowFullScreen")->isVisible());
+    EXPECT_TRUE(Item("MnIWindowRestoreScreen")->isVisible());
+    Item("MnIWindowRestoreScreen")->trigger();
+    EXPECT_TRUE(WaitFor([&] { return Item("MnIWindowFullScreen")->isVisible(); }, 2000));
+    EXPECT_FALSE(Item("MnIWindowRestoreScreen")->isVisible());
+    EXPECT_TRUE(Text("StatusField").startsWith("Copyright")) << Text("StatusField").toStdString();
+    QAction* reminder = Item("MnIDeviceUpgradeInfo");
+    EXPECT_TRUE(reminder->isCheckable());
+    EXPECT_EQ(reminder->isChecked(), CustomParameters().UpgradeReminderChecked);
+    reminder->trigger();
+    EXPECT_NE(reminder->isChecked(), CustomParameters().UpgradeReminderChecked);
+}
+
 TEST_F(MainWindowTest, LanguageMenuOffersTheEditionsLanguagesOnly) {
     window_ = std::make_unique<TFormMain>(QStringList{"-OFFLINE"});
     auto* menu = window_->findChild<QMenu*>("MenuLang");
@@ -441,13 +427,18 @@ TEST_F(MainWindowTest, LeavingTheModifiedConfigurationPageAsksFirst) {
         shown_.clear();
         writes = 0;
         writeSucceeds = c.WriteOk;
-        answer_ = [&](const TDialogRequest&) { return c.Answer; };
+        QWidget* shownWhileAsked = nullptr;
+        answer_ = [&](const TDialogRequest&) {
+            shownWhileAsked = pages->ActiveSheet();
+            return c.Answer;
+        };
         if (c.ByMenu)
             Item("MnIWindowMeasure")->trigger();
         else
             pages->SwitchTo(readings);
         ASSERT_EQ(shown_.size(), 1u);
         EXPECT_EQ(shown_[0].Buttons, dialogs::EDialogButtons::YesNoCancel);
+        EXPECT_EQ(shownWhileAsked, config);  // asked before the page changes
         EXPECT_EQ(pages->ActiveSheet(), c.Leaves ? readings : config);
         EXPECT_EQ(writes, c.Writes);
         if (!c.Leaves) {

@@ -32,7 +32,12 @@ bool HasDecimalComma(const QString& text) {
 const QStringList kListsFilledByCode = {QStringLiteral("CmbOdcInjDisplay"), QStringLiteral("CmBKnfInjType"),
                                         QStringLiteral("CmBKnfPressureSensorType")};
 
-bool Addressable(const QString& name) { return !name.isEmpty() && !name.startsWith(u"qt_"); }
+// Texts the same in every language: the status bar's copyright line names the maker.
+const QStringList kSameInEveryLanguage = {QStringLiteral("StatusField")};
+
+bool Addressable(const QString& name) {
+    return !name.isEmpty() && !name.startsWith(u"qt_") && !kSameInEveryLanguage.contains(name);
+}
 
 // The text a custom control (a panel drawn by the program) shows through a writable property.
 QString TextProperty(const QObject* object) {

@@ -32,6 +32,8 @@ TInjectionPanel::TInjectionPanel(const TInjectionSideNames& names, QWidget* pare
     display_ = new TDigitalDisplay(this);
     display_->setObjectName(QString::fromLatin1(names.Display));
     display_->SetCaption(QStringLiteral("0.00"));
+    display_->SetRounded(true);
+    display_->SetWeight(70);
 
     series_ = new QPieSeries;
     series_->setHoleSize(0.5);
@@ -77,6 +79,8 @@ TInjectionPanel::TInjectionPanel(const TInjectionSideNames& names, QWidget* pare
     pal.setColor(QPalette::Window, QColor(20, 20, 20));
     marker_->setPalette(pal);
     marker_->hide();
+    // Only the bars of the first count are shown until a controller tells its count.
+    SetInjectorCount(count_);
 }
 
 void TInjectionPanel::SetInjectorCount(int count) {

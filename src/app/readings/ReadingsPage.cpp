@@ -62,6 +62,9 @@ TDigitalDisplay* MakeDisplay(QWidget* parent, const char* name) {
     auto* display = new TDigitalDisplay(parent);
     display->setObjectName(QString::fromLatin1(name));
     display->SetCaption(QStringLiteral("0"));
+    // The page's displays: rounded plates with slightly thinner strokes than the default.
+    display->SetRounded(true);
+    display->SetWeight(70);
     return display;
 }
 
@@ -136,6 +139,7 @@ void TReadingsPage::CreateLeftColumn() {
         sensors_[i] = MakeDisplay(this, SensorControls[i].Display);
     }
     psysBar_ = MakeBar(this, "PrBOdcPsys", PressureBarMaxRaw, PressureColor);
+    pressureSensor_ = MakeLabel(this, "LblOdcPSTInfo", "");
     nominalCaption_ = MakeLabel(this, "LblOdcTNomRedCaption", "Nominalna [°C]:");
     nominal_ = MakeLabel(this, "LblOdcTNomRed", "0");
 
@@ -386,6 +390,10 @@ void TReadingsPage::RebuildLayout(bool resetSelector) {
     LayOut();
 }
 
+void TReadingsPage::SetPressureSensorInfo(const QString& text) {
+    pressureSensor_->setText(text);
+}
+
 void TReadingsPage::RefreshPressureSensorLayout() {
     LayOut();
 }
@@ -471,6 +479,8 @@ void TReadingsPage::LayOutLeftColumn(int fp) {
         y += capH + disp.Height + 2;
         if (row == 0) {
             psysBar_->setGeometry(x0, y, disp.Width, smallBar);
+            SetFontPixels(pressureSensor_, std::max(9, smallBar - 2));
+            pressureSensor_->setGeometry(rightX, y, cellW, smallBar);
         } else {
             SetFontPixels(nominalCaption_, fp);
             SetFontPixels(nominal_, fp, true);

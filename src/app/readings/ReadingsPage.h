@@ -35,6 +35,8 @@ public:
     void RebuildLayout(bool resetSelector);
     // When the page is entered.
     void RefreshPressureSensorLayout();
+    // The pressure sensor the configuration names ("Czujnik ciśnienia: TX-20/30").
+    void SetPressureSensorInfo(const QString& text);
     // After a fuel-lamp click, and as part of Refresh.
     void RefreshSwitchPanel();
     // Shows the lock banner instead of the navigation panel.
@@ -80,6 +82,7 @@ private:
     QFrame* lambdaBar_ = nullptr;
     QLabel* lambdaMarker_ = nullptr;
     TDigitalDisplay* lambda_ = nullptr;
+    QLabel* pressureSensor_ = nullptr;
     QLabel* vbatCaption_ = nullptr;
     QLabel* vbat_ = nullptr;
     QLabel* vbatUnit_ = nullptr;

@@ -1,0 +1,99 @@
+#pragma once
+// The main window against the simulated controller: a fresh program's globals, the simulator on a
+// link path, the window opened on it with the test driving the ticks, and every message box
+// answered by the test.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTimer>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ProgramGlobals.h"
+#include "SimProcess.h"
+#include "TestApp.h"
+#include "app/FMain.h"
+#include "app/PageControl.h"
+#include "settings/LangText.h"
+#include "widgets/Dialogs.h"
+
+namespace testsupport {
+
+using dialogs::EModalResult;
+using dialogs::TDialogRequest;
+
+class MainWindowFixture : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { testsupport::App("app_window_tests"); }
+
+    void SetUp() override {
+        testsupport::ResetProgramGlobals();
+        const std::string stem = "/tmp/zefro-app-test-" + std::to_string(::getpid());
+        link_ = stem + "-link";
+        log_ = stem + ".log";
+        std::remove(log_.c_str());
+        dialogs::SetDialogAnswerer([this](const TDialogRequest& r) {
+            shown_.push_back(r);
+            return answer_ ? answer_(r) : EModalResult::Ok;
+        });
+    }
+
+    void TearDown() override {
+        window_.reset();
+        dialogs::SetDialogAnswerer({});
+        lang::SetProvider({});
+        sim_.Stop();
+        testsupport::ResetProgramGlobals();
+        std::remove(link_.c_str());
+        std::remove(log_.c_str());
+    }
+
+
+    void StartSim(std::vector<std::string> args) {
+        args.insert(args.end(), {"--no-pace", "--link", link_});
+        std::string error;
+        ASSERT_TRUE(sim_.Start(ZEFROSIM_PATH, args, error)) << error;
+    }
+
+    // Opens the window on the simulator's link; the test drives the ticks itself.
+    TFormMain& Open(QStringList args = {}) {
+        args << "--port" << QString::fromStdString(link_);
+        window_ = std::make_unique<TFormMain>(args);
+        window_->show();
+        window_->Timerek()->stop();
+        window_->StartConnection();
+        return *window_;
+    }
+
+    static bool WaitFor(const std::function<bool()>& done, int ms) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done()) {
+            if (clock.elapsed() > ms) return false;
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return true;
+    }
+
+    bool Hidden(const char* name) const { return window_->findChild<QWidget*>(name)->isHidden(); }
+    QString Text(const char* name) const { return window_->findChild<QLabel*>(name)->text(); }
+    QAction* Item(const char* name) const { return window_->findChild<QAction*>(name); }
+    bool TabShown(const char* name) const { return window_->PgCMain()->SheetVisible(window_->Sheet(name)); }
+
+    sim::SimProcess sim_;
+    std::string link_;
+    std::string log_;
+    std::unique_ptr<TFormMain> window_;
+    std::vector<TDialogRequest> shown_;
+    std::function<EModalResult(const TDialogRequest&)> answer_;
+};
+
+}  // namespace testsupport
