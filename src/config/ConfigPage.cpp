@@ -15,6 +15,7 @@
 #include "protocol/DataManager.h"
 #include "protocol/DevData.h"
 #include "settings/Editions.h"
+#include "settings/LangManager.h"
 #include "settings/LangText.h"
 #include "widgets/Dialogs.h"
 
@@ -24,8 +25,12 @@ QString Text(const char* key, const char* builtIn) {
     return QString::fromStdString(lang::Text(key, builtIn));
 }
 
-// Decimal texts of the page use a comma.
-QString Decimal(double value, int places) { return QString::number(value, 'f', places).replace('.', ','); }
+// Decimal texts of the page use the language's separator: a point in English, else a comma (the
+// number fields read both).
+QString Decimal(double value, int places) {
+    const QString text = QString::number(value, 'f', places);
+    return LM().CurrentCode() == "EN" ? text : QString(text).replace('.', ',');
+}
 
 }  // namespace
 

@@ -464,8 +464,10 @@ void TReadingsPage::LayOutLeftColumn(int fp) {
     const int rows = lambdaShown ? 3 : 2;
     const int fixed = capH * rows + smallBar + capH + switchH + Gap * 6;
     const TSize disp = DisplaySize(cellW, std::max(MinDisplayHeight, (avail - fixed) / rows), DisplayAspect);
-    const int used = fixed + disp.Height * rows;
-    const int spare = std::max(0, avail - used) / (rows + 1);  // even gaps down to the bottom row
+    // The rows, the lambda panel and the bottom block stand apart by equal gaps; the displays keep
+    // their aspect, so on a wide window the gaps take the height they leave.
+    const int blocks = (capH + disp.Height + 2) * 2 + smallBar + capH + (lambdaShown ? capH + disp.Height : 0);
+    const int between = std::max(Gap, (avail - switchH - blocks) / rows);
 
     int y = top;
     for (const int row : {0, 2}) {
@@ -488,7 +490,7 @@ void TReadingsPage::LayOutLeftColumn(int fp) {
             nominal_->setGeometry(x0 + cellW * 2 / 3, y, disp.Width - cellW * 2 / 3, capH);
             nominal_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         }
-        y += (row == 0 ? smallBar : capH) + Gap + spare;
+        y += (row == 0 ? smallBar : capH) + between;
     }
 
     if (lambdaShown) {
@@ -504,7 +506,7 @@ void TReadingsPage::LayOutLeftColumn(int fp) {
         const int lambdaBarH = std::max(12, disp.Height - scaleH - 4);
         lambdaBar_->setGeometry(0, capH + scaleH + 2, cellW, lambdaBarH);
         lambdaMarker_->setGeometry(lambdaMarker_->x(), 1, std::max(6, cellW / 30), lambdaBarH - 2);
-        y += capH + disp.Height + Gap + spare;
+        y += capH + disp.Height + between;
     }
 
     // Supply voltage on the left, switch panel on the right, both at the bottom.
