@@ -86,6 +86,10 @@ TEST_F(WriteJourney, PageWriteWithoutEditsAfterAPlainConnectionChangesNothing) {
             TFormMain& w = OpenConfigurationPage();
             // The count list offers the hardware's counts and shows the controller's count.
             EXPECT_EQ(Combo("CmBKnfInjCount")->currentText().toStdString(), c.Cylinders);
+            // The readings page names the sensor the configuration has.
+            const QString sensor = Combo("CmBKnfPressureSensorType")->currentText();
+            EXPECT_FALSE(sensor.isEmpty());
+            EXPECT_TRUE(w.findChild<QLabel*>("LblOdcPSTInfo")->text().endsWith(sensor));
             ASSERT_TRUE(w.WriteConfiguration());
             for (const auto& m : shown_) ADD_FAILURE() << m.Text.toStdString();
         });
