@@ -56,7 +56,6 @@ protected:
         std::remove(log_.c_str());
     }
 
-
     void StartSim(std::vector<std::string> args) {
         args.insert(args.end(), {"--no-pace", "--link", link_});
         std::string error;

@@ -51,7 +51,8 @@ protected:
         return lines;
     }
 
-    static std::vector<std::string> Changed(const std::set<std::string>& before, const std::set<std::string>& after) {
+    static std::vector<std::string> Changed(const std::set<std::string>& before,
+                                            const std::set<std::string>& after) {
         std::vector<std::string> out;
         for (const std::string& line : after)
             if (!before.contains(line)) out.push_back(line);
@@ -80,7 +81,8 @@ constexpr OldCase kOldCases[] = {{"14", "C", "6"}, {"15", "D", "4"}, {"15", "E",
 TEST_F(WriteJourney, PageWriteWithoutEditsAfterAPlainConnectionChangesNothing) {
     for (const OldCase& c : kOldCases) {
         SCOPED_TRACE(std::string(c.Firmware) + c.Revision + "/" + c.Cylinders);
-        const std::vector<std::string> options = {"--fw", c.Firmware, "--rev", c.Revision, "--cylinders", c.Cylinders};
+        const std::vector<std::string> options = {"--fw",     c.Firmware,    "--rev",
+                                                  c.Revision, "--cylinders", c.Cylinders};
         const auto factory = Settings(options);
         const auto written = Settings(options, [&] {
             TFormMain& w = OpenConfigurationPage();
@@ -110,7 +112,8 @@ TEST_F(WriteJourney, OneEditedListChangesExactlyItsParameterAndReadsBack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.List) + " " + c.Choice);
-        const std::vector<std::string> options = {"--fw", c.Controller.Firmware, "--rev", c.Controller.Revision,
+        const std::vector<std::string> options = {"--fw",        c.Controller.Firmware,
+                                                  "--rev",       c.Controller.Revision,
                                                   "--cylinders", c.Controller.Cylinders};
         const auto factory = Settings(options);
         const auto written = Settings(options, [&] {
@@ -159,7 +162,8 @@ TEST_F(WriteJourney, CurrentFamilyWriteOfTheRecordsOwnValuesChangesNothing) {
             config::TConfigChoices choices;
             // Lists choose by value as the wizard's lists do; the rest is taken as it is.
             for (const protocol::TConfigField& f : protocol::ConfigFields()) {
-                if ((f.Families & protocol::Family30) == 0 || f.Source == protocol::ESource::Derived) continue;
+                if ((f.Families & protocol::Family30) == 0 || f.Source == protocol::ESource::Derived)
+                    continue;
                 if (f.List == nullptr) {
                     choices.Values[f.Key] = dev.Get(f.Key);
                 } else if (const int row = protocol::FindListRow(*f.List, dev.Get(f.Key)); row >= 0) {
