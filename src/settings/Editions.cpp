@@ -187,22 +187,6 @@ uint32_t TCustomParameters::LabelColor(std::string_view label) const {
     return ColorOf(labelColors_, label, Colors);
 }
 
-void RegisterColorBindings(TCustomParameters& parameters, std::function<readings::TReadingsView()> view,
-                           std::function<void()> beep) {
-    for (const auto& binding : readings::ColorBindings()) {
-        TStateFunction state = [rule = binding.Rule, view, beep] {
-            const readings::TRuleResult result = readings::EvaluateColorRule(rule, view());
-            if (result.Beep && beep) beep();
-            return result.Slot;
-        };
-        // Labels carry the "Lbl" prefix; every other bound control is a display.
-        if (binding.Control.starts_with("Lbl"))
-            parameters.RegisterLabelColor(std::string(binding.Control), std::move(state));
-        else
-            parameters.RegisterDisplayColor(std::string(binding.Control), std::move(state));
-    }
-}
-
 TCustomParameters& CustomParameters() {
     static TCustomParameters parameters(EditionPalette(), &AppConfig());
     return parameters;

@@ -11,7 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include "protocol/readings/ColorRules.h"
 #include "settings/Palette.h"
 
 class TAppConfig;
@@ -80,11 +79,6 @@ private:
     std::vector<TColorInfo> displayColors_;
     std::vector<TColorInfo> labelColors_;
 };
-
-// Registers one colour entry per binding of the colour-rule table; each state function evaluates
-// its rule on view() and calls beep when the rule asks for a beep.
-void RegisterColorBindings(TCustomParameters& parameters, std::function<readings::TReadingsView()> view,
-                           std::function<void()> beep);
 
 // The program's one edition parameters object.
 TCustomParameters& CustomParameters();

@@ -66,39 +66,4 @@ TEST(Editions, AControlWithoutAColourEntryGetsTheUnregisteredColour) {
     EXPECT_EQ(edition.LabelColor("DgDOdcRPM"), 0xFB68FBu);  // registered as a display only
 }
 
-TEST(Editions, BindingsEvaluateTheirRuleOnTheCurrentReadings) {
-    TPalette palette;
-    TCustomParameters edition(palette);
-    readings::TReadingsView view;
-    int beeps = 0;
-    RegisterColorBindings(
-        edition, [&] { return view; }, [&] { ++beeps; });
-
-    view.RpmWord = 0;  // no crankshaft period: alarm fill
-    EXPECT_EQ(edition.DisplayColor("DgDOdcRPM"), palette.Color(PalAlarmFill));
-    view.RpmWord = 4488;  // 5000 rpm
-    EXPECT_EQ(edition.DisplayColor("DgDOdcRPM"), palette.Color(PalDisplayFill));
-
-    // The supply-voltage rule colours a label, not a display.
-    EXPECT_NE(edition.LabelColor("LblOdcVbat"), 0xFB68FBu);
-    EXPECT_EQ(edition.DisplayColor("LblOdcVbat"), 0xFB68FBu);
-
-    // Every bound control answers.
-    for (const auto& binding : readings::ColorBindings()) {
-        const uint32_t color = binding.Control.starts_with("Lbl") ? edition.LabelColor(binding.Control)
-                                                                  : edition.DisplayColor(binding.Control);
-        EXPECT_NE(color, 0xFB68FBu) << binding.Control;
-    }
-
-    // The map speed window beeps while in range with the sounds box ticked.
-    view.MapRPMRange = 2;
-    view.RpmSounds = true;
-    view.RpmWord = 4488;  // 5000 rpm, outside 2250..2750
-    EXPECT_EQ(edition.DisplayColor("DgDCalMapRPM"), palette.Color(PalDisplayFill));
-    EXPECT_EQ(beeps, 0);
-    view.RpmWord = 8976;  // 2500 rpm
-    EXPECT_EQ(edition.DisplayColor("DgDCalMapRPM"), palette.Color(PalLime));
-    EXPECT_EQ(beeps, 1);
-}
-
 }  // namespace

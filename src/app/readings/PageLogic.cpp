@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "protocol/readings/ColorRules.h"
+#include "app/readings/ColorRules.h"
 #include "protocol/readings/Conversions.h"
 #include "protocol/readings/TextForms.h"
 

@@ -12,7 +12,7 @@
 #include "app/readings/PageLogic.h"
 #include "app/readings/SwitchPanel.h"
 #include "protocol/DataManager.h"
-#include "protocol/readings/ColorRules.h"
+#include "app/readings/ColorRules.h"
 #include "protocol/readings/Conversions.h"
 #include "protocol/readings/TextForms.h"
 #include "settings/LangText.h"

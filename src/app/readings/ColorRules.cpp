@@ -1,10 +1,11 @@
 // Colour rules of the live-value displays and their bindings.
 
-#include "protocol/readings/ColorRules.h"
+#include "app/readings/ColorRules.h"
 
 #include <algorithm>
 
 #include "protocol/readings/Conversions.h"
+#include "settings/Editions.h"
 
 namespace readings {
 namespace {
@@ -148,3 +149,19 @@ std::optional<EColorRule> ColorRuleOf(std::string_view control) {
 }
 
 }  // namespace readings
+
+void RegisterColorBindings(TCustomParameters& parameters, std::function<readings::TReadingsView()> view,
+                           std::function<void()> beep) {
+    for (const auto& binding : readings::ColorBindings()) {
+        TStateFunction state = [rule = binding.Rule, view, beep] {
+            const readings::TRuleResult result = readings::EvaluateColorRule(rule, view());
+            if (result.Beep && beep) beep();
+            return result.Slot;
+        };
+        // Labels carry the "Lbl" prefix; every other bound control is a display.
+        if (binding.Control.starts_with("Lbl"))
+            parameters.RegisterLabelColor(std::string(binding.Control), std::move(state));
+        else
+            parameters.RegisterDisplayColor(std::string(binding.Control), std::move(state));
+    }
+}

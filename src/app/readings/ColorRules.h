@@ -5,9 +5,12 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
+
+class TCustomParameters;
 
 namespace readings {
 
@@ -106,3 +109,9 @@ std::span<const TColorBinding> ColorBindings();
 std::optional<EColorRule> ColorRuleOf(std::string_view control);
 
 }  // namespace readings
+
+// Registers one colour entry per binding of the colour-rule table in the edition's state-colour
+// registry; each state function evaluates its rule on view() and calls beep when the rule asks for
+// a beep.
+void RegisterColorBindings(TCustomParameters& parameters, std::function<readings::TReadingsView()> view,
+                           std::function<void()> beep);
