@@ -12,12 +12,12 @@
 #include "app/FMain.h"
 #include "app/PageControl.h"
 #include "app/ReadingsHost.h"
-#include "config/ConfigPage.h"
+#include "config/ui/ConfigPage.h"
 #include "protocol/DataManager.h"
 #include "settings/Editions.h"
 #include "settings/LangManager.h"
 #include "settings/LangText.h"
-#include "settings/LanguageMenu.h"
+#include "settings/ui/LanguageMenu.h"
 
 namespace {
 

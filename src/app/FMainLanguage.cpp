@@ -8,9 +8,9 @@
 
 #include "app/FMain.h"
 #include "app/SchemaPage.h"
-#include "config/ConfigPage.h"
+#include "config/ui/ConfigPage.h"
 #include "protocol/DataManager.h"
-#include "settings/LanguageMenu.h"
+#include "settings/ui/LanguageMenu.h"
 #include "widgets/FPicture.h"
 
 namespace {

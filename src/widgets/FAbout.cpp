@@ -14,9 +14,9 @@
 #include "protocol/DataManager.h"
 #include "settings/AtomicFile.h"
 #include "settings/LangManager.h"
-#include "settings/LangPictures.h"
 #include "settings/LangText.h"
-#include "settings/LangWidgets.h"
+#include "settings/ui/LangPictures.h"
+#include "settings/ui/LangWidgets.h"
 #include "widgets/Dialogs.h"
 
 namespace {

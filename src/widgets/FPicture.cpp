@@ -9,8 +9,8 @@
 #include <algorithm>
 
 #include "settings/LangManager.h"
-#include "settings/LangPictures.h"
 #include "settings/LangText.h"
+#include "settings/ui/LangPictures.h"
 
 namespace {
 

@@ -34,7 +34,7 @@
 #include "app/FMain.h"
 #include "app/PageControl.h"
 #include "app/SchemaPage.h"
-#include "config/ConfigPage.h"
+#include "config/ui/ConfigPage.h"
 #include "protocol/DataManager.h"
 #include "settings/LangManager.h"
 #include "settings/LangText.h"

@@ -10,7 +10,7 @@
 
 #include "SimProcess.h"
 #include "comm/SharedPort.h"
-#include "config/ConfigPage.h"
+#include "config/ui/ConfigPage.h"
 #include "protocol/DataManager.h"
 
 int main(int argc, char** argv) {

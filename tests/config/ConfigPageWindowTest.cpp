@@ -18,7 +18,7 @@
 
 #include "SimProcess.h"
 #include "comm/SharedPort.h"
-#include "config/ConfigPage.h"
+#include "config/ui/ConfigPage.h"
 #include "protocol/DataManager.h"
 #include "widgets/Dialogs.h"
 #include "TestApp.h"

@@ -20,8 +20,8 @@
 #include "LangWindows.h"
 #include "Version.h"
 #include "settings/LangManager.h"
-#include "settings/LangPictures.h"
-#include "settings/LangWidgets.h"
+#include "settings/ui/LangPictures.h"
+#include "settings/ui/LangWidgets.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "app/FMain.h"
 #endif
 #if ZEFRO_LANG_WITH_CONFIG_PAGE
-#include "config/ConfigPage.h"
+#include "config/ui/ConfigPage.h"
 #include "protocol/DataManager.h"
 #endif
 #if ZEFRO_LANG_WITH_DIALOGS

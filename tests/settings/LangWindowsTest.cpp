@@ -20,12 +20,12 @@
 
 #include "JpegTestSupport.h"
 #include "SettingsTestSupport.h"
-#include "settings/EditionWidgets.h"
+#include "settings/ui/EditionWidgets.h"
 #include "settings/Editions.h"
 #include "settings/LangManager.h"
-#include "settings/LangPictures.h"
-#include "settings/LangWidgets.h"
-#include "settings/LanguageMenu.h"
+#include "settings/ui/LangPictures.h"
+#include "settings/ui/LangWidgets.h"
+#include "settings/ui/LanguageMenu.h"
 #include "TestApp.h"
 
 using settingstest::TempFolder;

@@ -7,7 +7,7 @@
 #include <QComboBox>
 #include <memory>
 
-#include "config/ConfigPage.h"
+#include "config/ui/ConfigPage.h"
 #include "protocol/DataManager.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "settings/LangWidgets.h"
+#include "settings/ui/LangWidgets.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -16,8 +16,8 @@
 #include <string_view>
 #include <utility>
 
-#include "config/ConfigPage.h"
 #include "config/InjectorTables.h"
+#include "config/ui/ConfigPage.h"
 #include "protocol/ConfigFields.h"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "settings/EditionWidgets.h"
+#include "settings/ui/EditionWidgets.h"
 
 #include <QAction>
 #include <QWidget>
 
 #include "settings/Editions.h"
-#include "settings/LangWidgets.h"
+#include "settings/ui/LangWidgets.h"
 
 namespace langui {
 namespace {

@@ -1,4 +1,4 @@
-#include "settings/LangPictures.h"
+#include "settings/ui/LangPictures.h"
 
 #include <cstring>
 

@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "settings/LangWidgets.h"
+#include "settings/ui/LangWidgets.h"
 
 class QAction;
 class QImage;

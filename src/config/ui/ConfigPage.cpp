@@ -1,4 +1,4 @@
-#include "config/ConfigPage.h"
+#include "config/ui/ConfigPage.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "settings/LanguageMenu.h"
+#include "settings/ui/LanguageMenu.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -7,7 +7,7 @@
 #include <QWidget>
 
 #include "settings/LangManager.h"
-#include "settings/LangPictures.h"
+#include "settings/ui/LangPictures.h"
 
 namespace langui {
 namespace {
