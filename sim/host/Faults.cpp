@@ -37,13 +37,25 @@ std::optional<FaultSpec> ParseFault(std::string_view text, std::string& error) {
         if (name != n.Name) continue;
         if (colon == std::string_view::npos) return FaultSpec{n.Kind, n.DefaultPercent};
         const std::string number(text.substr(colon + 1));
-        char* end = nullptr;
-        const unsigned long percent = std::strtoul(number.c_str(), &end, 10);
-        if (number.empty() || *end != '\0' || percent > 100) {
+        const auto point = number.find('.');
+        const std::string whole = number.substr(0, point);
+        std::string decimals = point == std::string::npos ? std::string() : number.substr(point + 1);
+        const auto digits = [](const std::string& s) {
+            return s.find_first_not_of("0123456789") == std::string::npos;
+        };
+        const unsigned long percent = whole.empty() ? 0 : std::strtoul(whole.c_str(), nullptr, 10);
+        if (whole.empty() || !digits(whole) || !digits(decimals) || decimals.size() > 2 ||
+            (point != std::string::npos && decimals.empty()) || percent > 100) {
             error = "bad percent in fault " + std::string(text);
             return std::nullopt;
         }
-        return FaultSpec{n.Kind, static_cast<unsigned>(percent)};
+        decimals.resize(2, '0');
+        const auto hundredths = static_cast<unsigned>(std::stoul(decimals));
+        if (percent == 100 && hundredths > 0) {
+            error = "bad percent in fault " + std::string(text);
+            return std::nullopt;
+        }
+        return FaultSpec{n.Kind, static_cast<unsigned>(percent), hundredths};
     }
     error = "unknown fault " + std::string(name) + " (drop, corrupt, late, stray, vanish)";
     return std::nullopt;
@@ -61,7 +73,11 @@ FaultOutcome FaultPlan::Apply(Bytes reply) {
     for (auto& s : streams_) {
         // Every stream draws once per reply, so its decisions do not depend on the others.
         const uint64_t draw = Next(s.State);
-        const bool hit = draw % 100 < s.Spec.Percent;
+        // The draw as a number below 100 with two decimals: the whole part decides alone for a
+        // whole percent, so such runs hit the same replies as ever.
+        const uint64_t whole = draw % 100, hundredths = draw / 100 % 100;
+        const bool hit =
+            whole < s.Spec.Percent || (whole == s.Spec.Percent && hundredths < s.Spec.Hundredths);
         const uint64_t extra = Next(s.State);
         if (!hit) continue;
         switch (s.Spec.Kind) {

@@ -21,12 +21,13 @@ enum class FaultKind : uint8_t { Drop, Corrupt, Late, Stray, Vanish };
 
 struct FaultSpec {
     FaultKind Kind;
-    unsigned Percent;  // chance per reply
+    unsigned Percent;         // chance per reply, whole percent
+    unsigned Hundredths = 0;  // and hundredths of a percent (0.5 % is 0 and 50)
 };
 
 constexpr uint32_t LateMs = 250;
 
-// "NAME" or "NAME:PERCENT" (0..100); without a percent a default chance per fault.
+// "NAME" or "NAME:PERCENT" (0..100, up to two decimals); without a percent a default chance per fault.
 std::optional<FaultSpec> ParseFault(std::string_view text, std::string& error);
 const char* FaultName(FaultKind kind);
 

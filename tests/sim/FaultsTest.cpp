@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "host/Faults.h"
 #include "host/FrameLog.h"
 
@@ -30,7 +32,20 @@ TEST(Faults, ParsesNamesAndPercentages) {
     EXPECT_EQ(drop->Kind, sim::FaultKind::Drop);
     EXPECT_EQ(drop->Percent, 25u);
     EXPECT_TRUE(sim::ParseFault("vanish", error));
-    for (const char* bad : {"drip", "drop:", "drop:101", "late:x", "stray:-1"}) EXPECT_FALSE(sim::ParseFault(bad, error)) << bad;
+    const auto half = sim::ParseFault("late:0.5", error);
+    ASSERT_TRUE(half);
+    EXPECT_EQ(half->Percent, 0u);
+    EXPECT_EQ(half->Hundredths, 50u);
+    for (const char* bad : {"drip", "drop:", "drop:101", "late:x", "stray:-1", "drop:1.", "drop:.5", "drop:0.125",
+                            "drop:100.5"})
+        EXPECT_FALSE(sim::ParseFault(bad, error)) << bad;
+}
+
+TEST(Faults, HalfAPercentHitsAboutOneReplyInTwoHundred) {
+    const auto out = Draw({{sim::FaultKind::Drop, 0, 50}}, 3, 20000);
+    const auto dropped = std::count_if(out.begin(), out.end(), [](const sim::FaultOutcome& o) { return o.Wire.empty(); });
+    EXPECT_GT(dropped, 50);
+    EXPECT_LT(dropped, 150);
 }
 
 TEST(Faults, EachFaultDoesWhatItsNameSays) {
