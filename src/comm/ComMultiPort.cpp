@@ -1,6 +1,8 @@
 #include "comm/ComMultiPort.h"
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <utility>
 
 namespace {
@@ -142,6 +144,41 @@ bool TComMultiPort::Write(const uint8_t* buffer, uint32_t count, uint32_t& bytes
 
 void TComMultiPort::ExpectReply(uint32_t bytes) {
     Guarded(Opt::ManualWriteLock, Opt::ManualWriteUnlock, [&] { device_->ExpectReply(bytes); });
+}
+
+uint32_t TComMultiPort::CharactersMs(uint32_t n) const {
+    const uint64_t rate = BaudRateValue(baudRate_);
+    if (rate == 0) return 0;
+    // Bits of one character counted in halves: one and a half stop bits are three halves.
+    static constexpr uint64_t StopHalves[] = {2, 3, 4};
+    const uint64_t halves = 2 * (1 + uint64_t{byteSize_} + (parity_ != TComParity::comNoParity ? 1 : 0)) +
+                            StopHalves[StopBitsValue(stopBits_)];
+    return static_cast<uint32_t>((uint64_t{n} * halves * 1000 + 2 * rate - 1) / (2 * rate));
+}
+
+uint32_t TComMultiPort::DiscardUntilQuiet(uint32_t characters, uint32_t limitMs) {
+    return Guarded(Opt::ManualReadLock, Opt::ManualReadUnlock, [&] {
+        if (!IsOpen() || !useTimeouts_) return uint32_t{0};
+        // Each read waits the quiet time in all and takes whatever came meanwhile; one that takes
+        // nothing found the line quiet. At an unknown rate the whole limit counts as quiet time.
+        const uint32_t characterMs = CharactersMs(characters);
+        platform::CommTimeouts quiet = timeouts_.ToCommTimeouts();
+        quiet.ReadIntervalTimeout = 0;
+        quiet.ReadTotalTimeoutMultiplier = 0;
+        quiet.ReadTotalTimeoutConstant = std::max<uint32_t>(1, characterMs == 0 ? limitMs : characterMs);
+        device_->SetTimeouts(quiet);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+        uint32_t discarded = 0;
+        std::array<uint8_t, 64> chunk{};
+        for (;;) {
+            uint32_t got = 0;
+            if (!device_->Read(chunk.data(), static_cast<uint32_t>(chunk.size()), got) || got == 0) break;
+            discarded += got;
+            if (std::chrono::steady_clock::now() >= end) break;
+        }
+        device_->SetTimeouts(timeouts_.ToCommTimeouts());
+        return discarded;
+    });
 }
 
 void TComMultiPort::Lock() {

@@ -102,6 +102,14 @@ public:
     bool Write(const uint8_t* buffer, uint32_t count, uint32_t& bytesWritten);
     // The next request written is answered with this many bytes (a pacing hint, see SerialDevice).
     void ExpectReply(uint32_t bytes);
+    // Reads and throws away what arrives until nothing has come for the given number of character
+    // times, or until limitMs have passed; returns the number of bytes thrown away. The read
+    // time-outs are the port's again afterwards. Does nothing while the port is closed or does not
+    // use its time-outs (the driver's own ones are not ours to change). Locks like a read.
+    uint32_t DiscardUntilQuiet(uint32_t characters, uint32_t limitMs);
+    // Milliseconds that n characters take on the line with the port's settings (start, data,
+    // parity and stop bits), rounded up; 0 while the baud rate is unknown.
+    uint32_t CharactersMs(uint32_t n) const;
     void Lock();
     void Unlock();
     bool ApplySettings();
