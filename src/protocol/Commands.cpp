@@ -99,27 +99,19 @@ static_assert(RowsInEnumOrder(), "command rows must follow the order of ECommand
 
 const TCommandSpec& CommandSpec(ECommand id) { return kCommands.at(static_cast<size_t>(id)); }
 
-uint8_t Checksum(std::span<const uint8_t> bytes) {
-    unsigned sum = 0;
-    for (uint8_t b : bytes) sum += b;
-    return static_cast<uint8_t>(sum & 0xFFu);
-}
-
 std::vector<uint8_t> BuildRequest(const TCommandSpec& spec, std::span<const uint8_t> args) {
-    std::vector<uint8_t> frame;
-    frame.reserve(MaxRequestLength);
-    frame.push_back(RequestLead);
-    frame.push_back(spec.Code);
+    std::array<uint8_t, MaxRequestLength> params{};
+    size_t count = 1;
     switch (spec.Args) {
-        case EArgs::Repeat: frame.push_back(spec.Code); break;
-        case EArgs::Zero: frame.push_back(0x00); break;
-        case EArgs::One: frame.push_back(0x01); break;
+        case EArgs::Repeat: params[0] = spec.Code; break;
+        case EArgs::Zero: params[0] = 0x00; break;
+        case EArgs::One: params[0] = 0x01; break;
         case EArgs::Given:
-            for (size_t i = 0; i < spec.ArgCount; ++i) frame.push_back(i < args.size() ? args[i] : uint8_t{0});
+            count = spec.ArgCount;
+            std::copy_n(args.begin(), std::min(args.size(), count), params.begin());
             break;
     }
-    frame.push_back(Checksum(frame));
-    return frame;
+    return RequestFrame(RequestLead, spec.Code, std::span<const uint8_t>(params.data(), count));
 }
 
 }  // namespace protocol

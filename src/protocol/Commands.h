@@ -1,12 +1,14 @@
 #pragma once
 // The controller's command set as data: one row per command with its code, the shape of its
-// request and the length of its reply. Frames: a request is C0, the code, its argument bytes and
-// an 8-bit wrap-around sum; a reply is D0, one uninterpreted byte, data and the same sum.
+// request and the length of its reply. A request is C0, the code, its argument bytes and the
+// checksum; a reply is D0, one uninterpreted byte, data and the checksum (frames: Frame.h).
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
+
+#include "protocol/Frame.h"
 
 namespace protocol {
 
@@ -61,9 +63,6 @@ struct TCommandSpec {
 };
 
 const TCommandSpec& CommandSpec(ECommand id);
-
-// 8-bit wrap-around sum of the bytes.
-uint8_t Checksum(std::span<const uint8_t> bytes);
 
 // The whole request frame of a command. Missing argument bytes are sent as 0, extra ones dropped.
 std::vector<uint8_t> BuildRequest(const TCommandSpec& spec, std::span<const uint8_t> args = {});

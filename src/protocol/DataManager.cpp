@@ -15,9 +15,13 @@ using protocol::ECommand;
 
 namespace {
 
-// Bootloader probe: BC E1 E1 7E, answered by six bytes starting with 0xBD.
+// Bootloader probe: BC E1 E1 7E (the code twice), answered by six bytes starting with 0xBD.
 constexpr uint8_t kBootProbeCode = 0xE1;
 constexpr size_t kBootReplyLength = 6;
+// Before a reconnection asks for the version, the line must have been quiet for this many
+// character times, waiting no longer than the limit.
+constexpr uint32_t kQuietCharacters = 3;
+constexpr uint32_t kQuietLimitMs = 100;
 // Stored trouble codes are the last eight of the sixteen bytes.
 constexpr int kStoredCodesFirst = 8;
 
@@ -28,29 +32,13 @@ TDataManager::TDataManager(TComMultiPort& port, TZefroData& data)
 
 std::string TDataManager::Lang(const char* key) const { return LangText ? LangText(key) : std::string(key); }
 
-bool TDataManager::ReadFrame(uint8_t sync, uint8_t* buffer, size_t length) {
-    std::fill(buffer, buffer + length, uint8_t{0});
-    if (length < 2) return false;
-    uint32_t got = 0;
-    if (!port_.Read(buffer, 1, got) || got != 1 || buffer[0] != sync) return false;
-    const auto rest = static_cast<uint32_t>(length - 1);
-    got = 0;
-    if (!port_.Read(buffer + 1, rest, got) || got != rest) return false;
-    const uint8_t sum = protocol::Checksum(std::span<const uint8_t>(buffer, length - 1));
-    if (sum != buffer[length - 1]) {
-        std::fill(buffer, buffer + length, uint8_t{0});
-        return false;
-    }
-    return true;
-}
-
 bool TDataManager::ReadReply(uint8_t* buffer, size_t length) {
     // Latch: once the link is lost, a burst fails at once until the next reconnection.
     if (data_.FirmwareVersion != 0 && !LinkOk) {
         std::fill(buffer, buffer + length, uint8_t{0});
         return false;
     }
-    LinkOk = ReadFrame(protocol::ReplySync, buffer, length);
+    LinkOk = protocol::ReadFrame(port_, protocol::ReplySync, std::span<uint8_t>(buffer, length));
     return LinkOk;
 }
 
@@ -71,9 +59,8 @@ TReply TDataManager::Transact(ECommand command, std::initializer_list<uint8_t> a
 TReply TDataManager::Transact(ECommand command, const uint8_t* args, size_t count) {
     const auto& spec = protocol::CommandSpec(command);
     const std::vector<uint8_t> request = protocol::BuildRequest(spec, std::span<const uint8_t>(args, count));
-    uint32_t written = 0;
     port_.ExpectReply(spec.ReplyLength);
-    port_.Write(request.data(), static_cast<uint32_t>(request.size()), written);  // a failed write shows as no reply
+    protocol::WriteFrame(port_, request);
 
     TReply reply;
     reply.Ok = ReadReply(reply.Bytes.data(), spec.ReplyLength);
@@ -87,6 +74,10 @@ void TDataManager::Reconnect() {
     RevisionNewer = false;  // a flag of the previous controller must not outlive it
     port_.Close();
     port_.Open();
+    // After a failure the rest of the burst went out blind, and the controller may still be
+    // answering it: let the line fall quiet, so that none of those replies passes for (or spoils)
+    // the version reply.
+    port_.DiscardUntilQuiet(kQuietCharacters, kQuietLimitMs);
     ReadVersion();
     CheckVersion(false);
     if (!LinkOk) return;
@@ -157,14 +148,10 @@ bool TDataManager::Connect(int portNumber) {
 
 bool TDataManager::ProbeBootloader() {
     data_.BootloaderVersion = 0;
-    const uint8_t request[] = {protocol::BootRequestLead, kBootProbeCode, kBootProbeCode,
-                               protocol::Checksum(std::span<const uint8_t>(
-                                   std::array<uint8_t, 3>{protocol::BootRequestLead, kBootProbeCode,
-                                                          kBootProbeCode}))};
-    uint32_t written = 0;
-    port_.Write(request, sizeof request, written);
+    const uint8_t code[] = {kBootProbeCode};
+    protocol::WriteFrame(port_, protocol::RequestFrame(protocol::BootRequestLead, kBootProbeCode, code));
     std::array<uint8_t, kBootReplyLength> reply{};
-    const bool ok = ReadFrame(protocol::BootReplySync, reply.data(), reply.size());
+    const bool ok = protocol::ReadFrame(port_, protocol::BootReplySync, reply);
     if (ok) data_.BootloaderVersion = reply[2];
     return ok;
 }

@@ -162,7 +162,6 @@ public:
     bool WriteGasInjTable();
 
 private:
-    bool ReadFrame(uint8_t sync, uint8_t* buffer, size_t length);
     void Reconnect();
     std::string Lang(const char* key) const;
 

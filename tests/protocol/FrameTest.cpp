@@ -227,6 +227,15 @@ TEST_F(PollCycles, LostLinkLatchesTheRestOfTheBurst) {
     EXPECT_EQ(link.TakeCodes(), (Bytes{0x22, 0x50, 0x21}));
 }
 
+TEST_F(PollCycles, ReconnectionDiscardsWhatArrivesAfterTheReopenBeforeAskingForTheVersion) {
+    // The tail of a reply to a request sent blind under the latch, still arriving after the reopen.
+    link.Line->AfterOpen = {0x55, 0xD0, 0x05};
+    EXPECT_TRUE(manager.PollCycle(PollNothing));
+    EXPECT_TRUE(manager.LinkOk);
+    EXPECT_EQ(data.FirmwareVersion, 0x30);
+    EXPECT_EQ(link.TakeCodes().front(), 0x01);
+}
+
 TEST_F(PollCycles, KindSelectsTheReadingsAndUnknownKindsFetchNothing) {
     manager.PollCycle(PollNothing);
     manager.PollCycle(PollNothing);

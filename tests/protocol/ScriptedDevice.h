@@ -17,6 +17,7 @@ namespace prototest {
 
 struct ScriptedLine {
     std::deque<uint8_t> Input;                 // bytes waiting to be read
+    std::vector<uint8_t> AfterOpen;            // bytes that arrive just after each open
     std::vector<std::vector<uint8_t>> Writes;  // every frame written, in order
     std::function<void(const std::vector<uint8_t>& request, std::deque<uint8_t>& input)> Responder;
     bool Opened = false;
@@ -39,6 +40,7 @@ public:
         ++line_->Opens;
         line_->Opened = true;
         line_->Input.clear();  // a fresh open starts with an empty input, as the driver purges it
+        line_->Queue(line_->AfterOpen);
         return true;
     }
     void Close() override { line_->Opened = false; }

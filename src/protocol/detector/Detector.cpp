@@ -5,17 +5,18 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <numeric>
+#include <span>
 #include <system_error>
 
 #include "comm/ComMultiPort.h"
 #include "platform/ProgramStart.h"
+#include "protocol/Frame.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// One probe: the request (lead byte, two parameters; checksum appended) and its reply.
+// One probe: the request (lead byte, two parameters; the frame adds the checksum) and its reply.
 struct TProbeKind {
     TDetectedDevice Device;
     uint8_t Lead, Param1, Param2;
@@ -61,10 +62,6 @@ constexpr TSiblingNames Siblings[] = {
 
 // Longest drain of stale input before a probe, in single-byte reads.
 constexpr int MaxDrainedBytes = 50;
-
-uint8_t Checksum(const uint8_t* bytes, size_t count) {
-    return static_cast<uint8_t>(std::accumulate(bytes, bytes + count, 0u));
-}
 
 char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
@@ -128,16 +125,11 @@ int TDetector::Probe(TComMultiPort& port) {
     for (int drained = 0; drained < MaxDrainedBytes; ++drained)
         if (!port.Read(&stale, 1, got) || got == 0) break;
 
-    uint8_t request[4] = {kind.Lead, kind.Param1, kind.Param2, 0};
-    request[3] = Checksum(request, 3);
-    uint32_t written = 0;
-    port.Write(request, sizeof request, written);
+    const uint8_t param2[] = {kind.Param2};
+    protocol::WriteFrame(port, protocol::RequestFrame(kind.Lead, kind.Param1, param2));
 
     reply_.fill(0);
-    const uint32_t rest = kind.ReplyLength - 1;
-    bool valid = port.Read(reply_.data(), 1, got) && got == 1 && reply_[0] == kind.Sync;
-    valid = valid && port.Read(reply_.data() + 1, rest, got) && got == rest;
-    valid = valid && Checksum(reply_.data(), kind.ReplyLength - 1) == reply_[kind.ReplyLength - 1];
+    const bool valid = protocol::ReadFrame(port, kind.Sync, std::span<uint8_t>(reply_.data(), kind.ReplyLength));
     if (!valid) reply_.fill(0);
     if (port.ThreadSafe() && port.LockingStrategy() == TComMultiPortLockingStrategy::lsReadDataWithControl)
         port.Unlock();  // the write took the port's lock and left it to us
