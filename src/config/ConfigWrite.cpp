@@ -8,6 +8,7 @@
 #include "protocol/ConfigFields.h"
 #include "protocol/DataManager.h"
 #include "protocol/DevData.h"
+#include "protocol/FamilyProfile.h"
 #include "protocol/ModelParams.h"
 
 namespace config {
@@ -71,7 +72,24 @@ bool Unlocked(const TDataManager& manager, const TZefroData& data) {
 
 EWriteOutcome OutcomeOf(bool ok) { return ok ? EWriteOutcome::Written : EWriteOutcome::Failed; }
 
+// The connected family edits its configuration on this kind of page.
+bool EditedOn(const TZefroData& data, EConfigPageKind kind) {
+    const TFamilyProfile* profile = ProfileOf(data.FirmwareVersion);
+    return profile != nullptr && profile->ConfigPage == kind;
+}
+
 }  // namespace
+
+std::vector<std::string_view> OldWriteRuleKeys() {
+    std::vector<std::string_view> keys;
+    for (const TOldRule& rule : kOldRules) keys.emplace_back(rule.Key);
+    return keys;
+}
+
+std::span<const std::string_view> OldDerivedKeys() {
+    static constexpr std::string_view kDerived[] = {"InjMask", "InjType"};
+    return kDerived;
+}
 
 bool RequiredForOldWrite(std::string_view key) {
     return std::any_of(std::begin(kOldRules), std::end(kOldRules),
@@ -81,7 +99,7 @@ bool RequiredForOldWrite(std::string_view key) {
 TWriteResult WriteOldConfiguration(TDevData& dev, TDataManager& manager, const TConfigChoices& choices) {
     TZefroData& data = manager.Data();
     TWriteResult result;
-    if (!Unlocked(manager, data) || !IsOldFamily(data.FirmwareVersion)) return result;
+    if (!Unlocked(manager, data) || !EditedOn(data, EConfigPageKind::Page)) return result;
     for (const TOldRule& rule : kOldRules) {
         if (rule.None == ENone::Refuse && !choices.Values.contains(rule.Key)) {
             result.Outcome = EWriteOutcome::MissingChoice;
@@ -98,6 +116,7 @@ TWriteResult WriteOldConfiguration(TDevData& dev, TDataManager& manager, const T
         else if (rule.None == ENone::Default)
             dev.Set(rule.Key, rule.Default);
     }
+    // The derived keys (OldDerivedKeys).
     data.InjMask = MaskOfCount(data.InjSW);
     data.InjType = static_cast<uint8_t>(InjectorClass(manager, data.InjTypeName) & 3);
     result.Outcome = OutcomeOf(dev.WriteConfiguration(&before, &result.ReadBackOk, &result.FailedStep));
@@ -107,7 +126,7 @@ TWriteResult WriteOldConfiguration(TDevData& dev, TDataManager& manager, const T
 TWriteResult WriteConfiguration30(TDevData& dev, TDataManager& manager, const TConfigChoices& choices) {
     TZefroData& data = manager.Data();
     TWriteResult result;
-    if (!Unlocked(manager, data) || data.FirmwareVersion != Firmware30) return result;
+    if (!Unlocked(manager, data) || !EditedOn(data, EConfigPageKind::Wizard)) return result;
 
     const uint8_t previousInFlow = data.GasTempSensorInFlow;
     for (const auto& [key, value] : choices.Values) dev.Set(key, value);

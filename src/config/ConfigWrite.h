@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "protocol/ZefroData.h"
 
@@ -47,6 +49,11 @@ struct TWriteResult {
 
 // Lists the 0x14/0x15 write cannot do without (no default is defined for them).
 bool RequiredForOldWrite(std::string_view key);
+// The keys the 0x14/0x15 write takes from the page's choices, each with its rule for no choice.
+std::vector<std::string_view> OldWriteRuleKeys();
+// The keys the 0x14/0x15 write computes from others: InjMask from the count, InjType from the
+// injector's class.
+std::span<const std::string_view> OldDerivedKeys();
 
 // Firmware 0x14/0x15, from the configuration page; ends with the read-back of the configuration.
 TWriteResult WriteOldConfiguration(TDevData& dev, TDataManager& manager, const TConfigChoices& choices);

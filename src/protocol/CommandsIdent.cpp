@@ -5,6 +5,7 @@
 #include <string>
 
 #include "protocol/DataManager.h"
+#include "protocol/FamilyProfile.h"
 
 using protocol::ECommand;
 
@@ -14,6 +15,8 @@ namespace {
 constexpr uint8_t kUsaValueIndex = 26;
 constexpr uint16_t kUsaValueLimit = 95;
 constexpr uint8_t kNoBuildSuffix = 255;
+// Identification bytes every controller answers; a family may have more.
+constexpr uint8_t kCommonIdentBytes = 5;
 constexpr uint16_t kSerialWordC = 84;
 constexpr uint16_t kSerialWordLow = 88;
 constexpr uint16_t kSerialWordHigh = 90;
@@ -40,7 +43,9 @@ void StoreIdentByte(TZefroData& data, uint8_t index, uint8_t value) {
         case 3: data.IdentByte3 = value; break;
         case 4: data.IdentByte4 = value; break;
         case 5: data.AutocalState = value; break;
-        case 6: data.BuildSuffix = RevisionAtLeast(data, 'D') ? value : kNoBuildSuffix; break;
+        case 6:
+            data.BuildSuffix = HasFeature(data, EFeature::BuildSuffix) ? value : kNoBuildSuffix;
+            break;
         default: break;
     }
 }
@@ -62,7 +67,8 @@ bool TDataManager::ReadIdentByte(uint8_t index) {
 }
 
 void TDataManager::ReadIdentification() {
-    const uint8_t last = data_.FirmwareVersion == Firmware30 ? 6 : 4;
+    const TFamilyProfile* profile = ProfileOf(data_.FirmwareVersion);
+    const uint8_t last = profile ? profile->LastIdentByte : kCommonIdentBytes - 1;
     for (uint8_t i = 0; i <= last; ++i) ReadIdentByte(i);
     // A failed read of the value must not mark the controller as a USA one.
     bool usa = false;

@@ -1,6 +1,7 @@
 // Live readings and the fuel switch of TDataManager.
 
 #include "protocol/DataManager.h"
+#include "protocol/FamilyProfile.h"
 
 using protocol::ECommand;
 
@@ -48,10 +49,11 @@ void DecodeSecondReadings(TZefroData& data, const TReply& r) {
     ZeroGasWithoutPetrol(data, kFirstCylinderOfSecondBlock, MaxCylinders);
 }
 
-void DecodeStatusCommon(TZefroData& data, const TReply& r) {
-    data.CalState = r.Byte(2) & 0x0F;
-    data.SwitchState = static_cast<uint8_t>(r.Byte(2) >> 4);
-    data.CalProgress = r.Byte(10);
+// The status block as a family decodes it.
+bool ReadStatusAs(TDataManager& manager, const TFamilyProfile& family) {
+    const TReply r = manager.Transact(ECommand::Status);
+    if (r.Decode) family.DecodeStatus(manager.Data(), r.Bytes);
+    return r.Ok;
 }
 
 // Work modes that belong to the wizard's automatic procedure and are not kept.
@@ -71,27 +73,11 @@ bool TDataManager::ReadMainReadings() {
 }
 
 bool TDataManager::ReadStatusOld() {
-    const TReply r = Transact(ECommand::Status);
-    if (r.Decode) {
-        DecodeStatusCommon(data_, r);
-        data_.StatusWordA = r.Word(3);
-        data_.StatusWordB = r.Word(5);
-        data_.CalRpmWord = r.Word(7);
-        data_.StatusByte = r.Byte(11);
-    }
-    return r.Ok;
+    return ReadStatusAs(*this, OlderFamilyProfile());
 }
 
 bool TDataManager::ReadStatus30() {
-    const TReply r = Transact(ECommand::Status);
-    if (r.Decode) {
-        DecodeStatusCommon(data_, r);
-        data_.CalTimeA = r.Word(3);
-        data_.StatusWordC = r.Word(5);
-        data_.CalTimeB = r.Word(7);
-        data_.CalByte = r.Byte(9);
-    }
-    return r.Ok;
+    return ReadStatusAs(*this, CurrentFamilyProfile());
 }
 
 bool TDataManager::ReadManifold() {

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "protocol/FamilyProfile.h"
+
 namespace protocol {
 
 namespace {
@@ -337,9 +339,8 @@ int CountItemsForHardware(uint8_t injHW) {
 }
 
 uint8_t FamilyOf(uint8_t firmwareVersion) {
-    if (IsOldFamily(firmwareVersion)) return FamilyOld;
-    if (firmwareVersion == Firmware30) return Family30;
-    return FamilyNone;
+    const TFamilyProfile* profile = ProfileOf(firmwareVersion);
+    return profile ? profile->FieldFamily : uint8_t{FamilyNone};
 }
 
 const TConfigField* FindConfigField(std::string_view key, uint8_t family) {
@@ -388,9 +389,9 @@ void ForEachRow(uint8_t family, ESource source, uint8_t number, F&& fn) {
 
 void StoreByteParam(TZefroData& data, uint8_t number, uint8_t value) {
     const uint8_t family = FamilyOf(data.FirmwareVersion);
-    // The 0x14 device does not report its pressure sensor; its hardware variant tells it.
+    // A device that does not report its pressure sensor: its hardware variant tells it.
     constexpr uint8_t kPressureSensorParam = 28;
-    if (data.FirmwareVersion == FirmwareOld14 && number == kPressureSensorParam) {
+    if (number == kPressureSensorParam && HasFeature(data, EFeature::PressureSensorByVariant)) {
         if (data.Variant == 0) data.PressureSensorType = 1;
         if (data.Variant == 1 || data.Variant == 2) data.PressureSensorType = 2;
         return;

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "protocol/FamilyProfile.h"
+
 void TZefroData::Wipe() {
     const uint8_t firmware = FirmwareVersion;
     const uint8_t injSW = InjSW;
@@ -16,11 +18,11 @@ TZefroData& ZefroData() {
 }
 
 bool IsOldFamily(uint8_t firmwareVersion) {
-    return firmwareVersion == FirmwareOld14 || firmwareVersion == FirmwareOld15;
+    return ProfileOf(firmwareVersion) == &OlderFamilyProfile();
 }
 
 bool IsCompatibleFirmware(uint8_t firmwareVersion) {
-    return IsOldFamily(firmwareVersion) || firmwareVersion == Firmware30;
+    return ProfileOf(firmwareVersion) != nullptr;
 }
 
 bool RevisionAtLeast(const TZefroData& data, char letter) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/readings/ColorRules.h"
+#include "protocol/FamilyProfile.h"
 #include "protocol/readings/Conversions.h"
 #include "protocol/readings/TextForms.h"
 
@@ -106,7 +107,8 @@ TLoads ComputeLoads(const TLoadInput& in) {
     out.PetrolMask = static_cast<uint8_t>(in.Value9 & in.InjMask);
     out.GasMask = static_cast<uint8_t>(in.Value10 & in.InjMask);
 
-    const long petrolLoad = in.FirmwareVersion == readings::Firmware30
+    const TFamilyProfile* family = ProfileOf(in.FirmwareVersion);
+    const long petrolLoad = family != nullptr && family->EngineLoadFromController
                                 ? static_cast<long>(in.Value31)
                                 : RoundEven(MeanTicks(in.PetrolTime, in.InjSW) / w * 100);
     out.Petrol = PieOf(out.PetrolMask, petrolLoad);
@@ -216,7 +218,8 @@ std::string CorrectionText(uint8_t value) {
 }
 
 bool CorrectionsVisible(uint8_t firmwareVersion, bool revisionAtLeastD) {
-    return firmwareVersion == readings::Firmware30 && revisionAtLeastD;
+    const TFamilyProfile* family = ProfileOf(firmwareVersion);
+    return family != nullptr && family->Offers(EFeature::InjectorCorrections) && revisionAtLeastD;
 }
 
 int LeftColumnWidth(int pageWidth) {

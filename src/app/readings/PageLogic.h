@@ -25,7 +25,7 @@ struct TLoadInput {
     std::array<uint32_t, 8> GasTime{};
     uint16_t Value9 = 0;   // read-only value 9: petrol overload bits
     uint16_t Value10 = 0;  // read-only value 10: gas overload bits
-    uint16_t Value31 = 0;  // read-only value 31: petrol load of firmware 0x30
+    uint16_t Value31 = 0;  // read-only value 31: the petrol load, where the family's controller reports it
 };
 
 struct TPie {
@@ -114,7 +114,8 @@ std::span<const TFuelMenuItem> FuelMenuItems();
 
 // A gas-injector correction byte as a signed percentage ("-10%" for 0xF6).
 std::string CorrectionText(uint8_t value);
-// The corrections panel is shown for firmware 0x30 from revision D on.
+// The corrections panel from plain values: shown where the firmware's family has the gas injector
+// corrections and the revision has reached them. With the record at hand, HasFeature says the same.
 bool CorrectionsVisible(uint8_t firmwareVersion, bool revisionAtLeastD);
 
 // ---- Geometry

@@ -6,6 +6,8 @@
 #include <array>
 #include <cmath>
 
+#include "protocol/FamilyProfile.h"
+
 namespace readings {
 namespace {
 
@@ -92,17 +94,17 @@ double LambdaVoltage(uint8_t raw, uint8_t lambdaType) {
 
 int NominalReducerTemperature(uint8_t firmwareVersion, uint8_t switchTemperatureT, uint8_t tgasRaw,
                               uint16_t readOnly33) {
-    switch (firmwareVersion) {
-        case FirmwareOld14:
-        case FirmwareOld15: {
+    const TFamilyProfile* profile = ProfileOf(firmwareVersion);
+    if (profile == nullptr) return 0;
+    switch (profile->NominalTred) {
+        case ENominalTred::SwitchTemperature: {
             const int a = tgasRaw < 168 ? switchTemperatureT : switchTemperatureT - tgasRaw + 167;
             return std::max(a, 40);
         }
-        case Firmware30:
+        case ENominalTred::ReadOnlyValue33:
             return readOnly33 & 0xFF;
-        default:
-            return 0;
     }
+    return 0;
 }
 
 double AverageMs(std::span<const uint32_t> ticks, unsigned injSW) {

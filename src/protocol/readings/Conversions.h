@@ -37,14 +37,9 @@ double SensorVoltage(uint8_t raw);
 // Lambda probe voltage: raw x 0.02 V for lambda types 1 to 6, 0 otherwise.
 double LambdaVoltage(uint8_t raw, uint8_t lambdaType);
 
-// Firmware families of the current generation.
-inline constexpr uint8_t FirmwareOld14 = 0x14;
-inline constexpr uint8_t FirmwareOld15 = 0x15;
-inline constexpr uint8_t Firmware30 = 0x30;
-
-// Nominal reducer temperature on the raw sensor scale. Family 0x14/0x15: the switch-over
-// temperature T, lowered by a warm gas (TgasRaw of 168 or more), never below 40. Family 0x30: the
-// low byte of read-only value 33 (read by the caller). Other firmware: 0.
+// Nominal reducer temperature on the raw sensor scale, by the rule of the firmware's family
+// (ENominalTred): the switch-over temperature T, lowered by a warm gas (TgasRaw of 168 or more),
+// never below 40; or the low byte of read-only value 33 (read by the caller). Other firmware: 0.
 int NominalReducerTemperature(uint8_t firmwareVersion, uint8_t switchTemperatureT, uint8_t tgasRaw,
                               uint16_t readOnly33);
 
