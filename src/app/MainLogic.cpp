@@ -89,21 +89,12 @@ std::string Upper(std::string text) {
 
 TFamilyFlags FamilyFlagsOf(uint8_t firmwareVersion) {
     TFamilyFlags f;
-    switch (firmwareVersion) {
-        case 0x00:
-            f.F30 = true;
-            break;
-        case 0x14:
-            f.Old = true;
-            break;
-        case 0x15:
-            f.Old = f.F15 = true;
-            break;
-        case 0x30:
-            f.F30 = true;
-            break;
-        default:
-            break;
+    if (const TFamilyProfile* profile = PagesProfileOf(firmwareVersion)) {
+        const TGatingRow row = profile->GatingOf(firmwareVersion);
+        f.Old = row.Old;
+        f.F15 = row.F15;
+        f.F30 = row.F30;
+        f.ConfigPage = profile->ConfigPage;
     }
     f.Mid = f.F15 || f.F30;
     f.Any = f.Old || f.F30;
@@ -143,9 +134,8 @@ std::span<const TGateEntry> GatingTable() {
 }
 
 EF3Owner F3OwnerOf(const TFamilyFlags& flags) {
-    if (flags.Old) return EF3Owner::WindowConfig;
-    if (flags.F30) return EF3Owner::Configurator;
-    return EF3Owner::Unchanged;
+    if (!flags.ConfigPage) return EF3Owner::Unchanged;
+    return *flags.ConfigPage == EConfigPageKind::Page ? EF3Owner::WindowConfig : EF3Owner::Configurator;
 }
 
 ELockClass ClassifyLock(uint8_t lockState, bool statusPanelShown) {

@@ -4,19 +4,24 @@
 // No Qt.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "protocol/FamilyProfile.h"
+
 namespace app {
 
-// Family flags of a firmware version code.
+// Family flags of a firmware version code, from the gating row of its family's profile (with no
+// controller, the current family's).
 struct TFamilyFlags {
     bool Old = false;  // 0x14 or 0x15
     bool F15 = false;  // 0x15
     bool F30 = false;  // 0x30, and also while no controller is identified (code 0)
     bool Mid = false;  // F15 or F30
     bool Any = false;  // Old or F30
+    std::optional<EConfigPageKind> ConfigPage;  // where the family edits its configuration
 };
 TFamilyFlags FamilyFlagsOf(uint8_t firmwareVersion);
 
@@ -42,7 +47,7 @@ bool GateRuleHolds(EGateRule rule, const TFamilyFlags& flags, const std::string&
 // The gating table, in the order it is applied.
 std::span<const TGateEntry> GatingTable();
 
-// Where the F3 shortcut belongs after gating.
+// Where the F3 shortcut belongs after gating: on the menu item of the family's configuration page.
 enum class EF3Owner : uint8_t { Unchanged, WindowConfig, Configurator };
 EF3Owner F3OwnerOf(const TFamilyFlags& flags);
 

@@ -12,6 +12,7 @@
 #include "app/readings/PageLogic.h"
 #include "app/readings/SwitchPanel.h"
 #include "protocol/DataManager.h"
+#include "protocol/FamilyProfile.h"
 #include "app/readings/ColorRules.h"
 #include "protocol/readings/Conversions.h"
 #include "protocol/readings/TextForms.h"
@@ -365,7 +366,7 @@ void TReadingsPage::RefreshInjection() {
 
 void TReadingsPage::RefreshCorrections() {
     const TZefroData& d = dm_.Data();
-    const bool shown = CorrectionsVisible(d.FirmwareVersion, RevisionAtLeast(d, 'D'));
+    const bool shown = HasFeature(d, EFeature::InjectorCorrections);
     if (corrPanel_->isVisibleTo(this) != shown) {
         corrPanel_->setVisible(shown);
         LayOut();
