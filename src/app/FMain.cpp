@@ -78,7 +78,8 @@ QTabWidget* TabsOf(QWidget* sheet) {
 
 }  // namespace
 
-TFormMain::TFormMain(const QStringList& args, QWidget* parent) : QMainWindow(parent), dm_(DataManager()) {
+TFormMain::TFormMain(const QStringList& args, QWidget* parent)
+    : QMainWindow(parent), dm_(DataManager()), session_(SharedPort(), dm_, detector_) {
     setObjectName("FormMain");
     // The edition: caption and application title.
     const int edition = BuildEdition();
@@ -237,69 +238,53 @@ void TFormMain::MnIDeviceCOM_XClick() {
 void TFormMain::TimerekTimer(bool fromTimer) {
     if (switches_.Offline || closing_) return;
     StartConnection();
-    TZefroData& d = ZefroData();
+    timerek_->setInterval(app::TickIntervalMs(dm_.LinkOk, pgCMain_->ActiveSheet() == Sheet("TbSConfig")));
+    ApplyTick(session_.Tick(PollPlan()), fromTimer);
+}
+
+session::TPollPlan TFormMain::PollPlan() const {
     QWidget* page = pgCMain_->ActiveSheet();
-    timerek_->setInterval(app::TickIntervalMs(dm_.LinkOk, page == Sheet("TbSConfig")));
+    QWidget* sheet = nullptr;
+    if (page == Sheet("TbSCalibration")) sheet = pgCCalibration_->ActiveSheet();
+    if (page == Sheet("TbSDiagnostic")) sheet = pgCDiagnostyka_->ActiveSheet();
+    const std::string step = WizardStep ? WizardStep().toStdString() : std::string();
+    session::TPollPlan plan = session::PlanFor(page ? page->objectName().toStdString() : std::string(),
+                                               sheet ? sheet->objectName().toStdString() : std::string(), step);
+    // The oscilloscope samples whatever page shows.
+    plan.OscilloscopeSample = OscRunning;
+    return plan;
+}
 
-    // A controller of another generation: hand the port over to its program and close.
-    if (!dm_.LinkOk || detector_.LastResult() == 0) {
-        detector_.Probe(SharedPort());
-        if (detector_.Generation() != 2 && !detector_.SiblingPath().empty()) {
-            SharedPort().Close();
-            std::string error;
-            if (HandOff(detector_, SharedPort().PortPath(), error)) {
-                closing_ = true;
-                timerek_->stop();
-                close();
-                return;
-            }
-        }
+void TFormMain::ApplyTick(const session::TTickResult& r, bool fromTimer) {
+    // A controller of another generation was handed to its program: this one closes.
+    if (r.HandedOff) {
+        closing_ = true;
+        timerek_->stop();
+        close();
+        return;
     }
-
-    UpdateAutocalFlag();
-    ShowRevisionMessage();
+    autocalActive_ = r.AutocalActive;
+    if (r.RevisionNotice) ShowRevisionMessage();
     // The Model2 adaptation check box and the map page's model and adaptation buttons follow
     // firmware 0x30 from revision "E" here, once those pages exist.
+    if (r.TroubleCodesPending) pgCDiagnostyka_->SwitchTo(Sheet("TbSDgnErrorCodes"));
 
-    if (dm_.TroubleCodesPending) {
-        pgCDiagnostyka_->SwitchTo(Sheet("TbSDgnErrorCodes"));
-        dm_.TroubleCodesPending = false;
-    }
-
-    bool pollOk = false;
-    if (page == Sheet("TbSConfig")) {
-        dm_.PollCycle(PollMainReadings);
-    } else {
-        if (page == Sheet("TbSConfigurator")) {
-            const QString step = WizardStep ? WizardStep() : QString();
-            if (step != "TbSConfVerify" && step != "TbSConfAutoCal") dm_.PollCycle(PollNothing);
-        }
-        pollOk = dm_.PollCycle(PollMainReadings);
-    }
-
-    dm_.ReadIdentification();
+    device_ = r.Device;
     RefreshStatusTexts();
+    Panel("PnlStatusVer")->setVisible(r.VersionMismatch);
+    Panel("PnlStatus")->setVisible(r.NotConnected);
+    ShowLockState(r.Lock);
 
-    const bool versionOk = d.FirmwareVersion == 0 || dm_.CheckVersion(false);
-    const app::TStatusNotices notices = app::StatusNoticesOf(d.FirmwareVersion, versionOk, dm_.LinkOk);
-    Panel("PnlStatusVer")->setVisible(notices.VersionMismatch);
-    Panel("PnlStatus")->setVisible(notices.NotConnected);
-
-    ApplyLockState();
-    // While locked every tick wipes the record; fetch the readings again so they stay live.
-    if (d.LockState != LockStateUnlocked) dm_.PollCycle(PollMainReadings);
-
-    if (!dm_.LinkOk) {
+    if (!r.LinkOk) {
         if (auto* info = findChild<QLabel*>("LblModel2Info")) info->clear();
-        dm_.ProbeBootloader();
-        if (d.BootloaderVersion != 0) {
+        if (r.BootloaderSeen) {
             timerek_->stop();
             if (fromTimer) OfferUpgrade();
         }
         return;
     }
 
-    if (dm_.JustConnected) {
+    if (r.JustConnected) {
         ApplyFirmwareGating();
         // A reconnection after a failed write finds the page still edited: the user's changes stay
         // on it, with their mark, so they can be written again.
@@ -307,61 +292,18 @@ void TFormMain::TimerekTimer(bool fromTimer) {
         if (FillAfterConnect && !keepEdits) FillAfterConnect();
         LayOutInjectors(true);
         if (!keepEdits) ShowModified(false);
-        dm_.JustConnected = false;
     }
-
-    dm_.ReadManifold();
-
-    if (page == Sheet("TbSCalibration")) {
-        QWidget* sheet = pgCCalibration_->ActiveSheet();
-        if (sheet == Sheet("TbSCalAuto") || sheet == Sheet("TbSCalMap")) dm_.ReadCalRpm();
-        // The autocalibration, Model2 and map sheets show their live speed (with its colour and
-        // the map speed window's beep) through PageRefresh when they arrive.
-    }
-
-    if (pollOk) RefreshVisiblePage();
-
-    if (OscRunning && pollOk) {
-        dm_.ReadManifold();
-        if (OscilloscopeSample) OscilloscopeSample();
-    }
-
-    if (dm_.WorkType == 3) {
-        const bool ok = dm_.PollCycle(d.FirmwareVersion == Firmware30 ? PollStatus30 : PollStatusOld);
-        if (ok) RefreshVisiblePage();
-    }
-
+    // The autocalibration, Model2 and map sheets show their live speed (with its colour and the
+    // map speed window's beep) through PageRefresh when they arrive.
+    if (r.PollOk) RefreshVisiblePage(r.Page);
+    if (OscRunning && r.PollOk && OscilloscopeSample) OscilloscopeSample();
+    if (r.StatusPollOk) RefreshVisiblePage(r.Page);
     // The label announcing a running autocalibration joins here with the autocalibration page.
     readings_->UpdateLamp();
 }
 
-void TFormMain::UpdateAutocalFlag() {
-    TZefroData& d = ZefroData();
-    if (IsOldFamily(d.FirmwareVersion)) {
-        autocalActive_ = dm_.WorkType == 3;
-    } else if (d.FirmwareVersion == Firmware30) {
-        switch (d.AutocalState) {
-            case 0:
-                autocalActive_ = false;
-                break;
-            case 1:
-                dm_.WorkType = 3;
-                autocalActive_ = true;
-                break;
-            default:
-                dm_.ReadStatus30();
-                if (d.CalState != 0 && d.CalState != 10) {
-                    dm_.WorkType = 3;
-                    autocalActive_ = true;
-                }
-                break;
-        }
-    }
-}
-
 void TFormMain::ShowRevisionMessage() {
-    if (dm_.RevisionKnown || !dm_.RevisionNewer) return;
-    dm_.RevisionNewer = false;
+    // A tick that arrives while the box is open does not open a second one.
     if (softCompatShown_) return;
     softCompatShown_ = true;
     const auto result = dialogs::ShowMessageDialog(
@@ -372,13 +314,10 @@ void TFormMain::ShowRevisionMessage() {
 }
 
 void TFormMain::RefreshStatusTexts() {
-    const TZefroData& d = ZefroData();
-    const QString device = d.FirmwareVersion != 0
-                               ? QString::fromStdString(dm_.VersionCodeText() + " " + d.RevisionLetter)
-                               : QStringLiteral("----");
+    const QString device = QString::fromStdString(device_.Text);
     Panel("PnlStatusDeviceInfo")->setText(device);
     QString caption = title_ + " - Gas ECU: " + device;
-    if (!dm_.RevisionKnown)
+    if (!device_.RevisionKnown)
         caption += " -!!! " + Lang("strInfoSoftCompatibleTitle", "Zgodność wersji") + " !!!";
     setWindowTitle(caption);
 }
@@ -388,10 +327,10 @@ void TFormMain::LayOutInjectors(bool resetSelector) {
     if (configPage_) configPage_->RebuildCountList(ZefroData().InjHW);
 }
 
-void TFormMain::RefreshVisiblePage() {
+void TFormMain::RefreshVisiblePage(const session::TPageValues& values) {
     QWidget* page = pgCMain_->ActiveSheet();
     if (page == Sheet("TbSMeasure")) {
-        readings_->Refresh();
+        readings_->Refresh(values);
         return;
     }
     QString name = page ? page->objectName() : QString();
@@ -433,8 +372,8 @@ void TFormMain::ApplyGateEntry(const app::TGateEntry& entry, bool holds) {
 
 void TFormMain::ApplyFirmwareGating() {
     TZefroData& d = ZefroData();
+    // The identification was read with the connection.
     if (d.FirmwareVersion != 0) {
-        dm_.ReadIdentification();
         for (const char* name : {"PnlKnfEmulatorSwitchDelay", "PnlDgnAdvance"})
             for (QWidget* panel : findChildren<QWidget*>(name)) panel->setVisible(d.IdentByte3 != 0);
     }
@@ -465,16 +404,14 @@ void TFormMain::ApplyFirmwareGating() {
 }
 
 void TFormMain::ApplyLockState() {
-    TZefroData& d = ZefroData();
-    d.LockState = 0;
-    if (dm_.LinkOk) dm_.ReadLockState();
-    const app::ELockClass state = app::ClassifyLock(d.LockState, !Panel("PnlStatus")->isHidden());
-    editable_ = state == app::ELockClass::Editable;
-    locked_ = state == app::ELockClass::Locked;
-    if (!editable_) {
-        d.Wipe();
-        if (ClearConfigControls) ClearConfigControls();
-    }
+    ShowLockState(session_.ApplyLockState(!Panel("PnlStatus")->isHidden()));
+}
+
+void TFormMain::ShowLockState(session::ELock lock) {
+    editable_ = lock == session::ELock::Editable;
+    locked_ = lock == session::ELock::Locked;
+    // Not editable: the session wiped the record, the controls follow.
+    if (!editable_ && ClearConfigControls) ClearConfigControls();
     Panel("PnlStatusLock")->setVisible(locked_);
     readings_->SetLocked(locked_);
     Action("MnIDeviceLock")->setEnabled(editable_);

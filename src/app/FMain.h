@@ -15,6 +15,7 @@
 #include "app/ReadingsHost.h"
 #include "platform/PortList.h"
 #include "protocol/detector/Detector.h"
+#include "session/Session.h"
 
 class QAction;
 class QLabel;
@@ -156,10 +157,12 @@ private:
 
     void FormShow();
     bool CheckScreenSize(bool closeWhenSmall);
-    void UpdateAutocalFlag();
+    session::TPollPlan PollPlan() const;
+    void ApplyTick(const session::TTickResult& result, bool fromTimer);
+    void ShowLockState(session::ELock lock);
     void ShowRevisionMessage();
     void RefreshStatusTexts();
-    void RefreshVisiblePage();
+    void RefreshVisiblePage(const session::TPageValues& values);
     // The readings layout and the configuration's injector-count list for the hardware.
     void LayOutInjectors(bool resetSelector);
     void ShowWindowStateItems();
@@ -187,6 +190,8 @@ private:
     int32_t OscIndex = 0;
 
     TDetector detector_;
+    session::TSession session_;
+    session::TDeviceText device_;  // the device as the last tick identified it
     TPageControl* pgCMain_ = nullptr;
     TPageControl* pgCCalibration_ = nullptr;
     TPageControl* pgCDiagnostyka_ = nullptr;

@@ -138,19 +138,6 @@ EF3Owner F3OwnerOf(const TFamilyFlags& flags) {
     return *flags.ConfigPage == EConfigPageKind::Page ? EF3Owner::WindowConfig : EF3Owner::Configurator;
 }
 
-ELockClass ClassifyLock(uint8_t lockState, bool statusPanelShown) {
-    switch (lockState) {
-        case 0xF0:
-            return ELockClass::Editable;
-        case 0x0F:
-            return ELockClass::Locked;
-        case 0x00:
-            return ELockClass::NoInformation;
-        default:
-            return statusPanelShown ? ELockClass::NoInformation : ELockClass::Editable;
-    }
-}
-
 int TickIntervalMs(bool linkOk, bool configurationPageShown) {
     if (!linkOk) return 1500;
     return configurationPageShown ? 500 : 200;
@@ -174,13 +161,6 @@ bool ScreenTooSmall(int width, int height) {
 std::string LowResolutionFallback(const std::string& languageCode) {
     if (Upper(languageCode) == "PL") return "Zbyt mała rozdzielczość ekranu (Min: 800x600).";
     return "Screen resolution too low (Min: 800x600).";
-}
-
-TStatusNotices StatusNoticesOf(uint8_t firmwareVersion, bool versionCheckOk, bool linkOk) {
-    TStatusNotices n;
-    n.VersionMismatch = firmwareVersion != 0 && !versionCheckOk;
-    n.NotConnected = !((n.VersionMismatch || linkOk) && firmwareVersion != 0);
-    return n;
 }
 
 }  // namespace app

@@ -1,6 +1,6 @@
 #pragma once
 // The main window's decisions that need no window: firmware family flags and the gating table,
-// the lock classification, the tick interval, the command-line switches and the screen-size text.
+// the tick interval, the command-line switches and the screen-size text.
 // No Qt.
 
 #include <cstdint>
@@ -51,11 +51,6 @@ std::span<const TGateEntry> GatingTable();
 enum class EF3Owner : uint8_t { Unchanged, WindowConfig, Configurator };
 EF3Owner F3OwnerOf(const TFamilyFlags& flags);
 
-// How the lock state reads.
-enum class ELockClass : uint8_t { Editable, Locked, NoInformation };
-// statusPanelShown: the "device not connected" notice is visible.
-ELockClass ClassifyLock(uint8_t lockState, bool statusPanelShown);
-
 // The interval until the next tick, in milliseconds.
 int TickIntervalMs(bool linkOk, bool configurationPageShown);
 
@@ -71,12 +66,5 @@ TStartSwitches ParseStartSwitches(const std::vector<std::string>& args);
 bool ScreenTooSmall(int width, int height);
 // The built-in text of the low-resolution error for a language code when the language has none.
 std::string LowResolutionFallback(const std::string& languageCode);
-
-// The status notices.
-struct TStatusNotices {
-    bool VersionMismatch = false;  // PnlStatusVer
-    bool NotConnected = false;     // PnlStatus
-};
-TStatusNotices StatusNoticesOf(uint8_t firmwareVersion, bool versionCheckOk, bool linkOk);
 
 }  // namespace app

@@ -29,8 +29,8 @@ QWidget* TReadingsHost::Page() const {
 QWidget* TReadingsHost::Lamp() const {
     return impl_->Lamp;
 }
-void TReadingsHost::Refresh() {
-    impl_->Page->Refresh();
+void TReadingsHost::Refresh(const session::TPageValues& values) {
+    impl_->Page->Refresh(values);
 }
 void TReadingsHost::RebuildLayout(bool resetSelector) {
     impl_->Page->RebuildLayout(resetSelector);

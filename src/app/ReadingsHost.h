@@ -8,6 +8,10 @@
 
 class QString;
 
+namespace session {
+struct TPageValues;
+}
+
 class QWidget;
 class TDataManager;
 
@@ -24,7 +28,7 @@ public:
     QWidget* Page() const;
     QWidget* Lamp() const;  // nullptr without the readings page library
 
-    void Refresh();
+    void Refresh(const session::TPageValues& values);
     void RebuildLayout(bool resetSelector);
     void RefreshPressureSensorLayout();
     void SetPressureSensorInfo(const QString& text);

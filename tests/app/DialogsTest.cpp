@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "TestApp.h"
 #include "settings/LangText.h"
 #include "widgets/Dialogs.h"
 
@@ -20,11 +21,7 @@ using namespace dialogs;
 class DialogsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "app_dialog_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) new QApplication(argc, argv);
+        testsupport::App("app_dialog_tests");
         SetApplicationTitle("Zefro - 3.0.3.3 (+1.45)");
     }
     void TearDown() override {

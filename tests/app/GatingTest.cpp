@@ -73,21 +73,6 @@ TEST(FirmwareGating, F3MovesToTheShownConfigurationItem) {
     EXPECT_EQ(F3OwnerOf(FamilyFlagsOf(0x13)), EF3Owner::Unchanged);
 }
 
-TEST(LockState, ClassifiesByCodeAndConnection) {
-    struct Case {
-        uint8_t State;
-        bool NotConnectedShown;
-        ELockClass Expected;
-    } const cases[] = {
-        {0xF0, true, ELockClass::Editable},  {0x0F, false, ELockClass::Locked},
-        {0x0F, true, ELockClass::Locked},    {0x00, false, ELockClass::NoInformation},
-        {0x55, false, ELockClass::Editable}, {0x55, true, ELockClass::NoInformation},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(ClassifyLock(c.State, c.NotConnectedShown), c.Expected)
-            << int{c.State} << " " << c.NotConnectedShown;
-}
-
 TEST(StartSwitches, ComparedUpperCasedOthersIgnored) {
     const TStartSwitches s = ParseStartSwitches({"-offline", "--port", "/dev/ttyUSB0", "/nologo"});
     EXPECT_TRUE(s.Offline);
@@ -97,26 +82,6 @@ TEST(StartSwitches, ComparedUpperCasedOthersIgnored) {
     EXPECT_FALSE(t.Offline);
     EXPECT_TRUE(t.NoConnect);
     EXPECT_TRUE(t.LowResolution);
-}
-
-TEST(StatusNotices, FollowVersionAndLink) {
-    struct Case {
-        uint8_t Firmware;
-        bool VersionOk;
-        bool LinkOk;
-        bool Mismatch;
-        bool NotConnected;
-    } const cases[] = {
-        {0x30, true, true, false, false},   // connected
-        {0x30, true, false, false, true},   // lost
-        {0x00, true, false, false, true},   // searching
-        {0x40, false, false, true, false},  // another controller answers: only the mismatch
-    };
-    for (const Case& c : cases) {
-        const TStatusNotices n = StatusNoticesOf(c.Firmware, c.VersionOk, c.LinkOk);
-        EXPECT_EQ(n.VersionMismatch, c.Mismatch) << int{c.Firmware};
-        EXPECT_EQ(n.NotConnected, c.NotConnected) << int{c.Firmware};
-    }
 }
 
 TEST(ScreenSize, TooSmallBelow800x600AndTextFallsBackByLanguage) {

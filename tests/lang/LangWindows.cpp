@@ -20,22 +20,19 @@
 #endif
 
 #include "LangSources.h"
+#include "TestApp.h"
 
 namespace langcheck {
 
 void EnsureApplication() {
     if (QApplication::instance()) return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // The windows read and may write the settings: keep them away from the user's.
     const QString home = QDir::tempPath() + QStringLiteral("/zefro-lang-check");
     QDir().mkpath(home);
     qputenv("XDG_CONFIG_HOME", home.toUtf8());
     qputenv("XDG_DATA_HOME", home.toUtf8());
     QStandardPaths::setTestModeEnabled(true);
-    static int argc = 1;
-    static char name[] = "lang_check";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
+    testsupport::App("lang_check");
 }
 
 TLangWindows::TLangWindows() {

@@ -15,6 +15,7 @@
 #include "app/readings/ReadingsPage.h"
 #include "comm/SharedPort.h"
 #include "protocol/DataManager.h"
+#include "session/Session.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ bool Render(const QString& prefix, int cylinders) {
         data.LambdaType = shot.Locked ? 0 : 2;  // the locked picture also shows the page without a probe
         for (int i = 0; i < 2; ++i) {
             dm.PollCycle(1);
-            page->Refresh();
+            page->Refresh(session::ReadPage(session::EPageReads::Readings, dm));
         }
         lamp->Update();
         QApplication::processEvents();

@@ -23,6 +23,7 @@
 #include "comm/SharedPort.h"
 #include "protocol/DataManager.h"
 #include "protocol/readings/TextForms.h"
+#include "session/Session.h"
 #include "widgets/DigitalDisplay.h"
 #include "widgets/PaintShape.h"
 #include "TestApp.h"
@@ -108,7 +109,7 @@ TEST_F(PageOnSimulator, ShowsTheControllersReadings) {
 
     ASSERT_TRUE(dm.PollCycle(1));
     page->RebuildLayout(true);
-    page->Refresh();
+    page->Refresh(session::ReadPage(session::EPageReads::Readings, dm));
     ASSERT_NE(data.RpmWord, 0) << "the simulated engine idles";
     ASSERT_EQ(data.SwitchState, 3) << "a cold engine runs on petrol";
 
@@ -135,7 +136,7 @@ TEST_F(PageOnSimulator, ShowsTheControllersReadings) {
 
     // One injector chosen: its petrol time and the markers beside its bars.
     selector->setCurrentIndex(3);
-    page->Refresh();
+    page->Refresh(session::ReadPage(session::EPageReads::Readings, dm));
     EXPECT_EQ(CaptionOf(*page, "DgDOdcPetrol"), readings::FormatTime(data.PetrolTime[3]));
     auto* marker = Child<QWidget>(*page, "PnlOdcInjMarkPetrol");
     auto* bar3 = Child<TLevelBar>(*page, "PrBOdcPetrol3");
@@ -168,7 +169,7 @@ TEST_F(PageOnSimulator, FuelLampClicksSwitchTheController) {
 
     // The page shows gas times now.
     page->RebuildLayout(true);
-    page->Refresh();
+    page->Refresh(session::ReadPage(session::EPageReads::Readings, dm));
     EXPECT_NE(CaptionOf(*page, "DgDOdcLPG"), "0.00");
     EXPECT_GT(Child<TLevelBar>(*page, "PrBOdcLPG1")->value(), 0);
 
@@ -234,13 +235,13 @@ protected:
 };
 
 TEST_F(PageOnRecord, StoppedEngineShowsDashesAndWaitingForGasBlinks) {
-    page->Refresh();
+    page->Refresh(session::ReadPage(session::EPageReads::Readings, dm));
     EXPECT_EQ(TextOf(*page, "LblOdcWskTb1"), "10%");
     data.RpmWord = 0;
     data.SwitchState = 4;
     std::vector<QColor> seen;
     for (int i = 0; i < 3; ++i) {
-        page->Refresh();
+        page->Refresh(session::ReadPage(session::EPageReads::Readings, dm));
         seen.push_back(StateLed());
     }
     for (int k = 1; k <= 8; ++k) {
@@ -259,17 +260,17 @@ TEST_F(PageOnRecord, WithoutInjectorsTheBarsKeepTheirSizesAndOnlyTheMeanIsOffere
     page->RebuildLayout(true);
     EXPECT_EQ(Child<QComboBox>(*page, "CmbOdcInjDisplay")->count(), 1);
     EXPECT_EQ(bar->geometry(), before);
-    page->Refresh();  // no division by the injector count
+    page->Refresh(session::ReadPage(session::EPageReads::Readings, dm));  // no division by the injector count
     EXPECT_EQ(CaptionOf(*page, "DgDOdcPetrol"), "0.00");
 }
 
 TEST_F(PageOnRecord, LambdaAndCorrectionPanelsFollowTheConfiguration) {
-    page->Refresh();
+    page->Refresh(session::ReadPage(session::EPageReads::Readings, dm));
     EXPECT_FALSE(Child<QWidget>(*page, "PnlOdcLambda")->isVisibleTo(page.get()));
     EXPECT_FALSE(Child<QWidget>(*page, "PnlOdcGasInjCorr")->isVisibleTo(page.get()));
     data.LambdaType = 1;
     data.LambdaRaw = 51;  // the rich end of a 0-1 V probe
-    page->Refresh();
+    page->Refresh(session::ReadPage(session::EPageReads::Readings, dm));
     EXPECT_TRUE(Child<QWidget>(*page, "PnlOdcLambda")->isVisibleTo(page.get()));
     EXPECT_EQ(CaptionOf(*page, "DgDOdcLambda"), "1.02");
     auto* bar = Child<QWidget>(*page, "PnlOdcBarLambda");

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "TestApp.h"
 #include "widgets/Common.h"
 #include "widgets/Dialogs.h"
 
@@ -22,11 +23,7 @@ using common::SwitchToSheet;
 class CommonTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "smallwin_common_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) new QApplication(argc, argv);
+        testsupport::App("smallwin_common_tests");
     }
     void TearDown() override { dialogs::SetDialogAnswerer({}); }
 };

@@ -19,6 +19,7 @@
 #include "FakeController.h"
 #include "JpegTestSupport.h"
 #include "Pty.h"
+#include "TestApp.h"
 #include "comm/ComMultiPort.h"
 #include "comm/SharedPort.h"
 #include "protocol/DataManager.h"
@@ -35,11 +36,7 @@ namespace {
 class SmallWindowsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "smallwin_window_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) new QApplication(argc, argv);
+        testsupport::App("smallwin_window_tests");
     }
     void SetUp() override {
         folder =

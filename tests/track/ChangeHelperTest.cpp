@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "TestApp.h"
 #include "widgets/ChangeHelper.h"
 
 namespace {
@@ -27,11 +28,7 @@ namespace {
 class ChangeHelperTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "track_helper_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) new QApplication(argc, argv);
+        testsupport::App("track_helper_tests");
     }
 
     void SetUp() override {

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <memory>
 
+#include "TestApp.h"
 #include "config/ui/ConfigPage.h"
 #include "protocol/DataManager.h"
 
@@ -15,11 +16,7 @@ namespace {
 class ConfigFillTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "track_fill_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) new QApplication(argc, argv);
+        testsupport::App("track_fill_tests");
     }
     void TearDown() override { ZefroData() = TZefroData{}; }
 };

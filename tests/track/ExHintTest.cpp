@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "TestApp.h"
 #include "widgets/ExHint.h"
 
 namespace {
@@ -24,11 +25,7 @@ namespace {
 class ExHintTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "track_hint_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) new QApplication(argc, argv);
+        testsupport::App("track_hint_tests");
     }
 
     void SetUp() override {

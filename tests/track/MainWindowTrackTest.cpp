@@ -23,6 +23,7 @@
 
 #include "ProgramGlobals.h"
 #include "SimProcess.h"
+#include "TestApp.h"
 #include "app/FMain.h"
 #include "app/PageControl.h"
 #include "comm/SharedPort.h"
@@ -39,11 +40,7 @@ using dialogs::TDialogRequest;
 class MainWindowTrackTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "track_window_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) new QApplication(argc, argv);
+        testsupport::App("track_window_tests");
     }
 
     void SetUp() override {

@@ -225,7 +225,8 @@ void TReadingsPage::ApplyColors() {
 
 // ---- Refresh
 
-void TReadingsPage::Refresh() {
+void TReadingsPage::Refresh(const session::TPageValues& values) {
+    values_ = values;
     RefreshSwitchPanel();
     RefreshDisplays();
     RefreshLambda();
@@ -268,30 +269,24 @@ void TReadingsPage::ColorDisplay(TDigitalDisplay* display) {
     if (!rule) return;
     TZefroData& d = dm_.Data();
     readings::TReadingsView view = ViewOf(d);
-    view.ReadOnly33 = value33_;
+    view.ReadOnly33 = values_.Value33;
     display->SetColorFill(SlotColor(readings::EvaluateColorRule(*rule, view).Slot));
 }
 
 void TReadingsPage::RefreshDisplays() {
     TZefroData& d = dm_.Data();
-    value33_ = d.FirmwareVersion == Firmware30 ? dm_.ReadValue(33) : 0;
 
     rpm_->SetCaption(QString::fromStdString(readings::FormatRpm(d.RpmWord)));
     rpmBar_->setValue(std::min(readings::RpmFromWord(d.RpmWord), SpeedBarMaxRpm));
 
     psysBar_->setValue(d.PsysRaw);
-    uint16_t v13 = 0, v15 = 0;
-    if (d.PressureSensorType != 1) {
-        v13 = dm_.ReadValue(13);
-        v15 = dm_.ReadValue(15);
-    }
-    const double psys = readings::SystemPressure(d.PsysRaw, d.PressureSensorType, v13, v15);
+    const double psys = readings::SystemPressure(d.PsysRaw, d.PressureSensorType, values_.Value13, values_.Value15);
     sensors_[Psys]->SetCaption(QString::fromStdString(readings::FormatSystemPressure(d.PsysRaw, psys)));
     sensors_[Pcol]->SetCaption(QString::fromStdString(
         readings::FormatPressure(readings::ManifoldPressure(d.PcolRaw, d.PressureSensorType))));
     sensors_[Tred]->SetCaption(QString::fromStdString(readings::FormatTemperature(d.TredRaw)));
     sensors_[Tgaz]->SetCaption(QString::fromStdString(readings::FormatTemperature(d.TgasRaw)));
-    const int nominal = readings::NominalReducerTemperature(d.FirmwareVersion, d.T, d.TgasRaw, value33_);
+    const int nominal = readings::NominalReducerTemperature(d.FirmwareVersion, d.T, d.TgasRaw, values_.Value33);
     nominal_->setText(QString::fromStdString(
         readings::FormatTemperature(static_cast<uint8_t>(std::clamp(nominal, 0, 255)))));
 
@@ -320,8 +315,7 @@ void TReadingsPage::RefreshLambda() {
 void TReadingsPage::RefreshInjection() {
     TZefroData& d = dm_.Data();
     const auto petrolTimes = Cylinders(d.PetrolTime);
-    const bool computed = dm_.ReadByteParam(24) == 1;
-    const auto gasTimes = PageGasTimes(petrolTimes, Cylinders(d.GasTime), computed, d.Mult, d.Offset);
+    const auto gasTimes = PageGasTimes(petrolTimes, Cylinders(d.GasTime), values_.ComputedGas, d.Mult, d.Offset);
     const bool onGas = d.SwitchState == 5;
 
     TLoadInput in;
@@ -332,11 +326,9 @@ void TReadingsPage::RefreshInjection() {
     in.InjMask = d.InjMask;
     in.PetrolTime = petrolTimes;
     in.GasTime = gasTimes;
-    if (d.RpmWord != 0) {
-        in.Value9 = dm_.ReadValue(9);
-        in.Value10 = dm_.ReadValue(10);
-        if (d.FirmwareVersion == Firmware30) in.Value31 = dm_.ReadValue(31);
-    }
+    in.Value9 = values_.Value9;
+    in.Value10 = values_.Value10;
+    in.Value31 = values_.Value31;
     const TLoads loads = ComputeLoads(in);
     if (loads.Valid) {
         petrol_->SetPie(loads.Petrol);

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "session/PollPlan.h"
+
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -29,7 +31,8 @@ public:
     // After a successful poll while the page is shown: every control from the record (costs a
     // few controller reads: configuration byte 24, the overload and load values, and by sensor
     // and firmware the pressure and nominal-temperature values).
-    void Refresh();
+    // From the record and what the tick read for the page besides it.
+    void Refresh(const session::TPageValues& values);
     // After a connection, on resize and when the injector count changes: the injector choice,
     // the bars of the active injectors and the proportional layout.
     void RebuildLayout(bool resetSelector);
@@ -101,7 +104,7 @@ private:
     QLabel* corrCaption_ = nullptr;
     std::array<QLabel*, 8> corrections_{};
 
-    uint16_t value33_ = 0;  // read-only value 33 of this refresh (firmware 0x30)
+    session::TPageValues values_;  // what the last tick read for the page besides the record
     bool petrolPieFull_ = false;
     int injectors_ = 0;
 };

@@ -1,0 +1,152 @@
+#include "session/Session.h"
+
+#include "comm/ComMultiPort.h"
+#include "protocol/DataManager.h"
+#include "protocol/detector/Detector.h"
+
+namespace session {
+namespace {
+
+constexpr int kOwnGeneration = 2;
+constexpr uint8_t kWorkTypeAutocal = 3;
+constexpr uint8_t kAutocalIdle = 0, kAutocalStarting = 1;
+constexpr uint8_t kCalStateNone = 0, kCalStateDone = 10;
+
+// The readings page's reads besides the record, in the order its refresh needs them.
+TPageValues ReadReadingsValues(TDataManager& m, const TZefroData& d) {
+    TPageValues v;
+    const bool current = d.FirmwareVersion == Firmware30;
+    if (current) v.Value33 = m.ReadValue(33);
+    if (d.PressureSensorType != 1) {
+        v.Value13 = m.ReadValue(13);
+        v.Value15 = m.ReadValue(15);
+    }
+    v.ComputedGas = m.ReadByteParam(24) == 1;
+    if (d.RpmWord != 0) {
+        v.LoadsRead = true;
+        v.Value9 = m.ReadValue(9);
+        v.Value10 = m.ReadValue(10);
+        if (current) v.Value31 = m.ReadValue(31);
+    }
+    return v;
+}
+
+}  // namespace
+
+TPageValues ReadPage(EPageReads reads, TDataManager& manager) {
+    switch (reads) {
+        case EPageReads::Readings: return ReadReadingsValues(manager, manager.Data());
+        case EPageReads::None: break;
+    }
+    return {};
+}
+
+TSession::TSession(TComMultiPort& port, TDataManager& manager, TDetector& detector)
+    : port_(port), manager_(manager), detector_(detector) {}
+
+TZefroData& TSession::Data() { return manager_.Data(); }
+
+TTickResult TSession::Tick(const TPollPlan& plan) {
+    TTickResult r;
+    TZefroData& d = Data();
+
+    // A controller of another generation: hand the port over to its program.
+    if (!manager_.LinkOk || detector_.LastResult() == 0) {
+        detector_.Probe(port_);
+        if (detector_.Generation() != kOwnGeneration && !detector_.SiblingPath().empty()) {
+            port_.Close();
+            r.HandedOff = HandOff(detector_, port_.PortPath(), r.HandOffError, kOwnGeneration, StartProgram);
+            if (r.HandedOff) return r;
+        }
+    }
+
+    UpdateAutocalFlag();
+    if (!manager_.RevisionKnown && manager_.RevisionNewer) {
+        manager_.RevisionNewer = false;
+        r.RevisionNotice = true;
+    }
+    r.TroubleCodesPending = manager_.TroubleCodesPending;
+    manager_.TroubleCodesPending = false;
+
+    bool pollOk = false;
+    if (plan.ConfigurationPage) {
+        manager_.PollCycle(PollMainReadings);
+    } else {
+        if (plan.EmptyPollFirst) manager_.PollCycle(PollNothing);
+        pollOk = manager_.PollCycle(PollMainReadings);
+    }
+
+    manager_.ReadIdentification();
+    if (d.FirmwareVersion != 0) r.Device.Text = manager_.VersionCodeText() + " " + d.RevisionLetter;
+    r.Device.RevisionKnown = manager_.RevisionKnown;
+    const bool versionOk = d.FirmwareVersion == 0 || manager_.CheckVersion(false);
+    const TStatusNotices notices = StatusNoticesOf(d.FirmwareVersion, versionOk, manager_.LinkOk);
+    r.VersionMismatch = notices.VersionMismatch;
+    r.NotConnected = notices.NotConnected;
+
+    r.Lock = ApplyLockState(notices.NotConnected);
+    r.RecordWiped = r.Lock != ELock::Editable;
+    // While locked every tick wipes the record; fetch the readings again so they stay live.
+    if (d.LockState != LockStateUnlocked) manager_.PollCycle(PollMainReadings);
+
+    if (!manager_.LinkOk) {
+        manager_.ProbeBootloader();
+        r.BootloaderSeen = d.BootloaderVersion != 0;
+        r.AutocalActive = autocalActive_;
+        return r;
+    }
+
+    if (manager_.JustConnected) {
+        r.JustConnected = true;
+        // The identification the firmware gating goes by.
+        if (d.FirmwareVersion != 0) manager_.ReadIdentification();
+        manager_.JustConnected = false;
+    }
+
+    manager_.ReadManifold();
+    if (plan.CalibrationSpeed) manager_.ReadCalRpm();
+    if (pollOk) r.Page = ReadPage(plan.Reads, manager_);
+    if (plan.OscilloscopeSample && pollOk) manager_.ReadManifold();
+
+    if (manager_.WorkType == kWorkTypeAutocal) {
+        r.StatusPollOk = manager_.PollCycle(d.FirmwareVersion == Firmware30 ? PollStatus30 : PollStatusOld);
+        if (r.StatusPollOk) r.Page = ReadPage(plan.Reads, manager_);
+    }
+    r.PollOk = pollOk;
+    r.LinkOk = manager_.LinkOk;
+    r.AutocalActive = autocalActive_;
+    return r;
+}
+
+ELock TSession::ApplyLockState(bool notConnected) {
+    TZefroData& d = Data();
+    d.LockState = 0;
+    if (manager_.LinkOk) manager_.ReadLockState();
+    const ELock lock = ClassifyLock(d.LockState, notConnected);
+    if (lock != ELock::Editable) d.Wipe();
+    return lock;
+}
+
+void TSession::UpdateAutocalFlag() {
+    TZefroData& d = Data();
+    if (IsOldFamily(d.FirmwareVersion)) {
+        autocalActive_ = manager_.WorkType == kWorkTypeAutocal;
+    } else if (d.FirmwareVersion == Firmware30) {
+        switch (d.AutocalState) {
+            case kAutocalIdle: autocalActive_ = false; break;
+            case kAutocalStarting:
+                manager_.WorkType = kWorkTypeAutocal;
+                autocalActive_ = true;
+                break;
+            default:
+                manager_.ReadStatus30();
+                if (d.CalState != kCalStateNone && d.CalState != kCalStateDone) {
+                    manager_.WorkType = kWorkTypeAutocal;
+                    autocalActive_ = true;
+                }
+                break;
+        }
+    }
+}
+
+}  // namespace session
