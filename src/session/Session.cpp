@@ -2,6 +2,7 @@
 
 #include "comm/ComMultiPort.h"
 #include "protocol/DataManager.h"
+#include "protocol/FamilyProfile.h"
 #include "protocol/detector/Detector.h"
 
 namespace session {
@@ -9,14 +10,14 @@ namespace {
 
 constexpr int kOwnGeneration = 2;
 constexpr uint8_t kWorkTypeAutocal = 3;
-constexpr uint8_t kAutocalIdle = 0, kAutocalStarting = 1;
-constexpr uint8_t kCalStateNone = 0, kCalStateDone = 10;
 
 // The readings page's reads besides the record, in the order its refresh needs them.
 TPageValues ReadReadingsValues(TDataManager& m, const TZefroData& d) {
     TPageValues v;
-    const bool current = d.FirmwareVersion == Firmware30;
-    if (current) v.Value33 = m.ReadValue(33);
+    const TFamilyProfile* profile = ProfileOf(d.FirmwareVersion);
+    const bool nominalFromController = profile && profile->NominalTred == ENominalTred::ReadOnlyValue33;
+    const bool loadFromController = profile && profile->EngineLoadFromController;
+    if (nominalFromController) v.Value33 = m.ReadValue(33);
     if (d.PressureSensorType != 1) {
         v.Value13 = m.ReadValue(13);
         v.Value15 = m.ReadValue(15);
@@ -26,7 +27,7 @@ TPageValues ReadReadingsValues(TDataManager& m, const TZefroData& d) {
         v.LoadsRead = true;
         v.Value9 = m.ReadValue(9);
         v.Value10 = m.ReadValue(10);
-        if (current) v.Value31 = m.ReadValue(31);
+        if (loadFromController) v.Value31 = m.ReadValue(31);
     }
     return v;
 }
@@ -109,7 +110,8 @@ TTickResult TSession::Tick(const TPollPlan& plan) {
     if (plan.OscilloscopeSample && pollOk) manager_.ReadManifold();
 
     if (manager_.WorkType == kWorkTypeAutocal) {
-        r.StatusPollOk = manager_.PollCycle(d.FirmwareVersion == Firmware30 ? PollStatus30 : PollStatusOld);
+        const TFamilyProfile* profile = ProfileOf(d.FirmwareVersion);
+        r.StatusPollOk = manager_.PollCycle(profile ? profile->StatusPollKind : PollStatusOld);
         if (r.StatusPollOk) r.Page = ReadPage(plan.Reads, manager_);
     }
     r.PollOk = pollOk;
@@ -128,25 +130,8 @@ ELock TSession::ApplyLockState(bool notConnected) {
 }
 
 void TSession::UpdateAutocalFlag() {
-    TZefroData& d = Data();
-    if (IsOldFamily(d.FirmwareVersion)) {
-        autocalActive_ = manager_.WorkType == kWorkTypeAutocal;
-    } else if (d.FirmwareVersion == Firmware30) {
-        switch (d.AutocalState) {
-            case kAutocalIdle: autocalActive_ = false; break;
-            case kAutocalStarting:
-                manager_.WorkType = kWorkTypeAutocal;
-                autocalActive_ = true;
-                break;
-            default:
-                manager_.ReadStatus30();
-                if (d.CalState != kCalStateNone && d.CalState != kCalStateDone) {
-                    manager_.WorkType = kWorkTypeAutocal;
-                    autocalActive_ = true;
-                }
-                break;
-        }
-    }
+    if (const TFamilyProfile* profile = ProfileOf(Data().FirmwareVersion))
+        autocalActive_ = profile->AutocalFlag(manager_, autocalActive_);
 }
 
 }  // namespace session
