@@ -5,6 +5,7 @@
 #include <span>
 
 #include "protocol/DataManager.h"
+#include "protocol/FamilyProfile.h"
 #include "protocol/readings/Conversions.h"
 
 namespace config {
@@ -43,7 +44,8 @@ std::optional<int> DetectInjSystem(TDataManager& manager) {
     const TZefroData& data = manager.Data();
     if (data.LockState != LockStateUnlocked) return std::nullopt;
     constexpr uint8_t kInjSystemValue = 38;
-    if (data.FirmwareVersion == Firmware30 && RevisionAtLeast(data, 'F'))
+    const TFamilyProfile* profile = ProfileOf(data.FirmwareVersion);
+    if (profile && profile->Has(EFeature::InjSystemFromController, data))
         return manager.ReadValue(kInjSystemValue) >> 8;
 
     const int n = std::min<int>(data.InjSW, MaxCylinders);

@@ -14,6 +14,7 @@
 #include "protocol/ConfigFields.h"
 #include "protocol/DataManager.h"
 #include "protocol/DevData.h"
+#include "protocol/FamilyProfile.h"
 #include "settings/Editions.h"
 #include "settings/LangManager.h"
 #include "settings/LangText.h"
@@ -92,7 +93,8 @@ void TConfigPage::Fill() {
     power_->setText(QString::asprintf("%3d", d.Power));
     ShowIdleTime(d.IdleHotTb);
 
-    Check("AlwaysStartOnGas")->setVisible(d.FirmwareVersion == FirmwareOld15 && RevisionAtLeast(d, 'D'));
+    const TFamilyProfile* profile = ProfileOf(d.FirmwareVersion);
+    Check("AlwaysStartOnGas")->setVisible(profile && profile->Has(EFeature::AlwaysStartOnGas, d));
 
     // What the page's rules change while it fills is part of the fill, not an edit.
     UpdateDependentControls();
@@ -263,7 +265,9 @@ void TConfigPage::UpdateRpmWire() {
     if (firstSensor) wire->setChecked(false);
     wire->setEnabled(!firstSensor);
     const TZefroData& d = dm_.Data();
-    const bool effective = !(d.FirmwareVersion == FirmwareOld15 && !RevisionAtLeast(d, 'E'));
+    // Older controllers have the box but ignore it.
+    const TFamilyProfile* profile = ProfileOf(d.FirmwareVersion);
+    const bool effective = !profile || profile->Has(EFeature::RpmWireForcesSource, d);
     const bool forced = effective && wire->isChecked();
     if (forced) sourceType->setCurrentIndex(0);  // "Wtryskiwacze benzynowe"
     sourceType->setEnabled(!forced);
