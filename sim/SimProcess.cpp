@@ -1,5 +1,10 @@
 #include "SimProcess.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -8,11 +13,6 @@
 #include <cstring>
 #include <filesystem>
 #include <thread>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #if defined(__linux__)
 #include <sys/prctl.h>
 #endif
@@ -30,12 +30,15 @@ constexpr auto kStopTime = std::chrono::seconds(5);
 // Between fork and exec only async-signal-safe calls: the starting program may have other threads.
 [[noreturn]] void ExecChild(int out, int report, int parent, char* const* argv, long maxFd) {
 #if defined(__linux__)
-    // Killed with the starting thread; if that is already gone, the line above came too late.
+    // Killed when the starting thread ends; a starter that ended before this call sends no
+    // signal any more, so the child gives up at once.
     if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) ::_exit(127);
 #else
     (void)parent;
 #endif
-    if (out == STDOUT_FILENO ? ::fcntl(out, F_SETFD, 0) != 0 : ::dup2(out, STDOUT_FILENO) < 0) ::_exit(127);
+    if (out == STDOUT_FILENO ? ::fcntl(out, F_SETFD, 0) != 0 : ::dup2(out, STDOUT_FILENO) < 0) {
+        ::_exit(127);
+    }
     // Nothing else of the starting program: not its ports, pseudo-terminals or other pipes (a
     // held pipe of the test runner keeps the runner waiting). The report pipe closes on exec.
 #if defined(__linux__)
@@ -56,10 +59,11 @@ constexpr auto kStopTime = std::chrono::seconds(5);
 
 }  // namespace
 
-SimProcess::~SimProcess() { Stop(); }
+SimProcess::~SimProcess() {
+    Stop();
+}
 
-bool SimProcess::Start(const std::string& program, const std::vector<std::string>& args,
-                       std::string& error) {
+bool SimProcess::Start(const std::string& program, const std::vector<std::string>& args, std::string& error) {
     Stop();
     portPath_.clear();
     // Everything the child needs is prepared before the fork.
@@ -114,7 +118,8 @@ bool SimProcess::Start(const std::string& program, const std::vector<std::string
     const auto deadline = Clock::now() + kStartTime;
     std::string line;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (left <= 0) break;
         pollfd p{out_, POLLIN, 0};
         const int ready = ::poll(&p, 1, static_cast<int>(left));

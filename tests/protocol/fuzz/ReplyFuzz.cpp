@@ -44,7 +44,8 @@ const std::array<uint8_t, 256>& ReplyLengths() {
     static const std::array<uint8_t, 256> lengths = [] {
         std::array<uint8_t, 256> table{};
         for (size_t code = 0; code < table.size(); ++code)
-            table[code] = static_cast<uint8_t>(prototest::FakeController::ReplyLength(static_cast<uint8_t>(code)));
+            table[code] =
+                static_cast<uint8_t>(prototest::FakeController::ReplyLength(static_cast<uint8_t>(code)));
         return table;
     }();
     return lengths;
