@@ -17,10 +17,6 @@ TZefroData& ZefroData() {
     return data;
 }
 
-bool IsOldFamily(uint8_t firmwareVersion) {
-    return ProfileOf(firmwareVersion) == &OlderFamilyProfile();
-}
-
 bool IsCompatibleFirmware(uint8_t firmwareVersion) {
     return ProfileOf(firmwareVersion) != nullptr;
 }

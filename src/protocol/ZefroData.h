@@ -198,9 +198,6 @@ struct TZefroData {
 // The program's one device record.
 TZefroData& ZefroData();
 
-// True for the older family of this generation (0x14, 0x15). New code asks the family's profile
-// (protocol/FamilyProfile.h) for what it needs instead.
-bool IsOldFamily(uint8_t firmwareVersion);
 // True for a version code this program serves (0x14, 0x15, 0x30): one with a family profile.
 bool IsCompatibleFirmware(uint8_t firmwareVersion);
 // The revision letter compared in upper case as text: true when it is at least letter.
