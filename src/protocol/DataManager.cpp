@@ -10,6 +10,7 @@
 #include "Version.h"
 #include "comm/SharedPort.h"
 #include "protocol/DevData.h"
+#include "protocol/FamilyProfile.h"
 
 using protocol::ECommand;
 
@@ -84,12 +85,14 @@ void TDataManager::Reconnect() {
     JustConnected = true;
     ReadLockState();
     ReadIdentification();
-    if (data_.FirmwareVersion == Firmware30) {
-        // Only a letter that arrived says anything about the hardware: a failed read is no newer
-        // revision. It leaves the link down, and the next cycle reconnects and asks again.
+    // A family that checks its revision letters reads the letter again. Only a letter that arrived
+    // says anything about the hardware: a failed read is no newer revision. It leaves the link
+    // down, and the next cycle reconnects and asks again.
+    const TFamilyProfile* profile = ProfileOf(data_.FirmwareVersion);
+    if (profile && profile->LastKnownRevision != 0) {
         if (!ReadIdentByte(0)) return;
         if (!data_.RevisionLetter.empty()) {
-            RevisionKnown = RevisionAtLeast(data_, 'A') && !RevisionAtLeast(data_, 'G');
+            RevisionKnown = profile->KnowsRevision(data_);
             RevisionNewer = !RevisionKnown;
         }
     }
