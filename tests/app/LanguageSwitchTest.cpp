@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "MainWindowFixture.h"
 #include "ProgramGlobals.h"
 #include "SimProcess.h"
 #include "TestApp.h"
@@ -150,28 +151,14 @@ QString PolishIn(const QString& text, const QSet<QString>& polishOnly) {
     return {};
 }
 
-class LanguageSwitchTest : public ::testing::Test {
+class LanguageSwitchTest : public testsupport::MainWindowFixture {
 protected:
-    static void SetUpTestSuite() { testsupport::App("app_language_tests"); }
-
     void SetUp() override {
-        testsupport::ResetProgramGlobals();
-        const std::string stem = "/tmp/zefro-lang-switch-" + std::to_string(::getpid());
-        link_ = stem + "-link";
-        state_ = stem + ".ini";
+        MainWindowFixture::SetUp();
+        state_ = link_ + ".ini";
         std::ofstream(state_) << kState;
-        dialogs::SetDialogAnswerer([this](const dialogs::TDialogRequest& request) {
-            shown_.push_back(request.Text.toStdString());
-            return dialogs::EModalResult::Ok;
-        });
-        std::string error;
-        ASSERT_TRUE(sim_.Start(ZEFROSIM_PATH,
-                               {"--state", state_, "--no-pace", "--engine", "idle", "--link", link_}, error))
-            << error;
-        window_ = std::make_unique<TFormMain>(QStringList{"--port", QString::fromStdString(link_)});
-        window_->show();
-        window_->Timerek()->stop();
-        window_->StartConnection();
+        StartSim({"--state", state_, "--engine", "idle"});
+        Open();
         // The ticks that find the controller and fill the pages from its configuration.
         for (int tick = 0; tick < 5; ++tick) window_->TimerekTimer();
         ASSERT_EQ(ZefroData().FirmwareVersion, 0x15);
@@ -181,11 +168,7 @@ protected:
     }
 
     void TearDown() override {
-        window_.reset();
-        dialogs::SetDialogAnswerer({});
-        sim_.Stop();
-        testsupport::ResetProgramGlobals();
-        std::remove(link_.c_str());
+        MainWindowFixture::TearDown();
         std::remove(state_.c_str());
     }
 
@@ -245,12 +228,8 @@ protected:
 
     QComboBox* List(const char* name) const { return window_->findChild<QComboBox*>(name); }
 
-    sim::SimProcess sim_;
-    std::string link_;
     std::string state_;
-    std::unique_ptr<TFormMain> window_;
     TConfigPage* page_ = nullptr;
-    std::vector<std::string> shown_;
 };
 
 TEST_F(LanguageSwitchTest, PolishEnglishTurkishAndBackLeaveNoPolishTextAndKeepEveryValue) {
@@ -301,7 +280,7 @@ TEST_F(LanguageSwitchTest, PolishEnglishTurkishAndBackLeaveNoPolishTextAndKeepEv
               polishItems);
     EXPECT_EQ(window_->PgCMain()->tabText(window_->PgCMain()->indexOf(window_->Sheet("TbSConfig"))),
               "Konfiguracja (F3)");
-    EXPECT_TRUE(shown_.empty()) << shown_.front();
+    EXPECT_TRUE(shown_.empty()) << shown_.front().Text.toStdString();
 }
 
 // Edits the user has not written yet stay through a switch, in the new language's texts.

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "MainWindowFixture.h"
 #include "ProgramGlobals.h"
 #include "SimProcess.h"
 #include "TestApp.h"
@@ -21,38 +22,11 @@
 
 namespace {
 
-class LockWipeTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { testsupport::App("app_lock_tests"); }
-
-    void SetUp() override {
-        testsupport::ResetProgramGlobals();
-        link_ = "/tmp/zefro-lock-test-" + std::to_string(::getpid()) + "-link";
-        dialogs::SetDialogAnswerer([](const dialogs::TDialogRequest&) { return dialogs::EModalResult::Ok; });
-    }
-
-    void TearDown() override {
-        window_.reset();
-        dialogs::SetDialogAnswerer({});
-        sim_.Stop();
-        testsupport::ResetProgramGlobals();
-        std::remove(link_.c_str());
-    }
-
-    sim::SimProcess sim_;
-    std::string link_;
-    std::unique_ptr<TFormMain> window_;
-};
+using LockWipeTest = testsupport::MainWindowFixture;
 
 TEST_F(LockWipeTest, LostLinkWipesTheConfigurationAsALockDoes) {
-    std::string error;
-    ASSERT_TRUE(sim_.Start(ZEFROSIM_PATH, {"--cylinders", "6", "--no-pace", "--link", link_}, error))
-        << error;
-    window_ = std::make_unique<TFormMain>(QStringList{"--port", QString::fromStdString(link_)});
-    TFormMain& w = *window_;
-    w.show();
-    w.Timerek()->stop();
-    w.StartConnection();
+    StartSim({"--cylinders", "6"});
+    TFormMain& w = Open();
     w.TimerekTimer();
     const TZefroData& d = ZefroData();
     ASSERT_TRUE(DataManager().LinkOk);
