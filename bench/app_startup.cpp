@@ -1,5 +1,6 @@
 // Main window start-up and steady polling against the paced simulator: the time to the first
-// painted window, then resident memory and CPU time after polling on the readings page.
+// painted window, then resident memory, CPU time and how late a 10 ms timer on the window's thread
+// fires (what a key or a drag waits for) while polling on the readings page.
 // Usage: bench_app_startup [seconds of polling, default 60] [--paints]. Prints figures; asserts
 // nothing. --paints adds how often each control painted while polling.
 
@@ -89,7 +90,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::Paint) return false;
         QString name = watched->objectName();
-        if (name.isEmpty() && watched->parent() != nullptr) name = "(in " + watched->parent()->objectName() + ")";
+        if (name.isEmpty() && watched->parent() != nullptr)
+            name = "(in " + watched->parent()->objectName() + ")";
         ++counts_[QString::fromLatin1(watched->metaObject()->className()) + " " + name];
         return false;
     }
@@ -121,6 +123,38 @@ private:
     QWidget* window_;
     bool painted_ = false;
     Clock::time_point when_{};
+};
+
+// A 10 ms timer on the window's thread that notes how late each of its ticks comes.
+class TLatencyProbe : public QObject {
+public:
+    static constexpr int IntervalMs = 10;
+
+    TLatencyProbe() {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(IntervalMs);
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            const Clock::time_point now = Clock::now();
+            if (last_ != Clock::time_point{}) late_.push_back(std::max(0.0, Ms(last_, now) - IntervalMs));
+            last_ = now;
+        });
+    }
+    void Start() { timer_.start(); }
+    void Print() {
+        if (late_.empty()) return;
+        std::sort(late_.begin(), late_.end());
+        const auto at = [this](double q) {
+            return late_[static_cast<size_t>(q * static_cast<double>(late_.size() - 1))];
+        };
+        std::printf(
+            "  10 ms probe, lateness:  median %.1f ms, 99th percentile %.1f ms (target < 20), max %.1f ms\n",
+            at(0.5), at(0.99), late_.back());
+    }
+
+private:
+    QTimer timer_;
+    Clock::time_point last_{};
+    std::vector<double> late_;
 };
 
 }  // namespace
@@ -167,6 +201,8 @@ int main(int argc, char** argv) {
 
     TPaintCount paints;
     if (countPaints) app.installEventFilter(&paints);
+    TLatencyProbe probe;
+    probe.Start();
     const TCpu cpuBefore = CpuSeconds();
     const Clock::time_point pollStart = Clock::now();
     QTimer::singleShot(seconds * 1000, &app, &QApplication::quit);
@@ -186,6 +222,7 @@ int main(int argc, char** argv) {
     std::printf("    in the program:       %8.3f s = %.2f %%\n", user, percent(user));
     std::printf("    in the system:        %8.3f s = %.2f %% (the port's reads and waits)\n", system,
                 percent(system));
+    probe.Print();
     if (countPaints) paints.Print();
     simulator.Stop();
     return 0;
