@@ -215,7 +215,7 @@ int main(int argc, char** argv) {
     auto percent = [wall](double part) { return wall > 0 ? 100.0 * part / wall : 0.0; };
 
     std::printf("polling on the readings page for %.1f s (link %s)\n", wall,
-                DataManager().LinkOk ? "up" : "DOWN");
+                DataManager().Link.LinkOk ? "up" : "DOWN");
     std::printf("  resident memory:        %8.1f MB (peak %.1f MB; target < 80)\n",
                 StatusKb("VmRSS") / 1024.0, StatusKb("VmHWM") / 1024.0);
     std::printf("  CPU time:               %8.3f s = %.2f %% of one core (target < 1)\n", cpu, percent(cpu));

@@ -64,19 +64,19 @@ public:
     }
 
     void Tick() {
-        if (pattern_ == EPattern::Tick && !manager_.LinkOk) detector_.Probe(port_);
+        if (pattern_ == EPattern::Tick && !manager_.Link.LinkOk) detector_.Probe(port_);
         Poll();
         if (pattern_ == EPattern::Tick) {
             manager_.ReadIdentification();
             Observe();
             if (data_.FirmwareVersion != 0) manager_.CheckVersion(false);
             Observe();
-            if (!manager_.LinkOk) {
+            if (!manager_.Link.LinkOk) {
                 manager_.ProbeBootloader();
                 return;
             }
         }
-        manager_.JustConnected = false;
+        manager_.Link.JustConnected = false;
         manager_.ReadManifold();
         Observe();
     }
@@ -85,12 +85,12 @@ public:
 
 private:
     void Poll() {
-        const bool fetches = !manager_.LastCycleFailed;
-        const bool reconnects = !manager_.LinkOk;
+        const bool fetches = !manager_.Link.LastCycleFailed;
+        const bool reconnects = !manager_.Link.LinkOk;
         const bool ok = manager_.PollCycle(PollMainReadings);
         if (reconnects) {
             ++run_.Attempts;
-            if (!manager_.LinkOk && data_.FirmwareVersion == 0) ++run_.VersionFailures;
+            if (!manager_.Link.LinkOk && data_.FirmwareVersion == 0) ++run_.VersionFailures;
         }
         if (ok && fetches) {
             ++run_.Readings;
@@ -103,7 +103,7 @@ private:
 
     // A step that left the link down while it was up is a fault.
     void Observe() {
-        if (healthy_ && !manager_.LinkOk) {
+        if (healthy_ && !manager_.Link.LinkOk) {
             healthy_ = false;
             faultAt_ = Clock::now();
             ++run_.Faults;

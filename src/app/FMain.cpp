@@ -238,7 +238,7 @@ void TFormMain::MnIDeviceCOM_XClick() {
 void TFormMain::TimerekTimer(bool fromTimer) {
     if (switches_.Offline || closing_) return;
     StartConnection();
-    timerek_->setInterval(app::TickIntervalMs(dm_.LinkOk, pgCMain_->ActiveSheet() == Sheet("TbSConfig")));
+    timerek_->setInterval(app::TickIntervalMs(dm_.Link.LinkOk, pgCMain_->ActiveSheet() == Sheet("TbSConfig")));
     ApplyTick(session_.Tick(PollPlan()), fromTimer);
 }
 
@@ -422,7 +422,7 @@ void TFormMain::ShowLockState(session::ELock lock) {
 }
 
 void TFormMain::SetModified(bool modified) {
-    if (!dm_.LinkOk || !editable_ || modified == changeHelper_->Modified()) return;
+    if (!dm_.Link.LinkOk || !editable_ || modified == changeHelper_->Modified()) return;
     ShowModified(modified);
 }
 
@@ -490,7 +490,7 @@ void TFormMain::PgCMainChange(QWidget* sheet) {
     ShowModified(false);
     timerMapa_->stop();
     timerek_->start();
-    dm_.RevisionNewer = !dm_.RevisionKnown;
+    dm_.Link.RevisionNewer = !dm_.Link.RevisionKnown;
     if (QWidget* lamp = readings_->Lamp())
         lamp->setVisible(
             !(sheet == Sheet("TbSCalibration") && pgCCalibration_->ActiveSheet() == Sheet("TbSCalAuto")));

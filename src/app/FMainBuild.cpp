@@ -176,8 +176,8 @@ void TFormMain::BuildPages() {
     readings_ = std::make_unique<app::TReadingsHost>(dm_, pgCMain_->Sheet("TbSMeasure"), this);
     // Fuel-lamp clicks wait while the controller runs its autocalibration.
     readings_->SetAutocalBusy([this] {
-        const uint8_t work = dm_.WorkType;
-        return dm_.LinkOk && autocalActive_ && (work == 3 || work == 6 || work == 7);
+        const uint8_t work = dm_.Link.WorkType;
+        return dm_.Link.LinkOk && autocalActive_ && (work == 3 || work == 6 || work == 7);
     });
 }
 

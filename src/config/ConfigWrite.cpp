@@ -67,7 +67,7 @@ uint8_t MaskOfCount(int32_t count) {
 }
 
 bool Unlocked(const TDataManager& manager, const TZefroData& data) {
-    return manager.LinkOk && data.LockState == LockStateUnlocked;
+    return manager.Link.LinkOk && data.LockState == LockStateUnlocked;
 }
 
 EWriteOutcome OutcomeOf(bool ok) { return ok ? EWriteOutcome::Written : EWriteOutcome::Failed; }

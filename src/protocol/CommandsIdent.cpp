@@ -60,7 +60,7 @@ bool TDataManager::ReadVersion() {
 }
 
 bool TDataManager::ReadIdentByte(uint8_t index) {
-    if (data_.FirmwareVersion == 0 && !LinkOk) return false;
+    if (data_.FirmwareVersion == 0 && !Link.LinkOk) return false;
     const TReply r = Transact(ECommand::IdentByte, {index});
     if (r.Decode) StoreIdentByte(data_, index, r.Byte(2));
     return r.Ok;
@@ -91,12 +91,12 @@ bool TDataManager::ReadCompileInfo() {
 
 bool TDataManager::CheckVersion(bool showMessage) {
     bool compatible = false;
-    if (LinkOk) {
+    if (Link.LinkOk) {
         if (data_.FirmwareVersion == 0) ReadVersion();
         ReadIdentByte(0);
         compatible = IsCompatibleFirmware(data_.FirmwareVersion);
     }
-    LinkOk = compatible;
+    Link.LinkOk = compatible;
     if (showMessage && !compatible && data_.FirmwareVersion != 0 && ShowMessage) {
         ShowMessage(Lang("strInfoVerTitle"), Lang("strInfoProgVer") + " [" + ProductVersion + "] " +
                                                  Lang("strInfoVer") + " [" + VersionCodeText() + "]");

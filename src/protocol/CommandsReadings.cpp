@@ -94,6 +94,6 @@ bool TDataManager::ReadCalRpm() {
 
 bool TDataManager::SwitchFuel(uint8_t n) {
     const TReply r = Transact(ECommand::SwitchFuel, {n});
-    if (r.Decode && n != kWizardModeA && n != kWizardModeB) WorkType = n;
+    if (r.Decode && n != kWizardModeA && n != kWizardModeB) Link.WorkType = n;
     return r.Ok;
 }

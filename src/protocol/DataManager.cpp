@@ -35,22 +35,22 @@ std::string TDataManager::Lang(const char* key) const { return LangText ? LangTe
 
 bool TDataManager::ReadReply(uint8_t* buffer, size_t length) {
     // Latch: once the link is lost, a burst fails at once until the next reconnection.
-    if (data_.FirmwareVersion != 0 && !LinkOk) {
+    if (data_.FirmwareVersion != 0 && !Link.LinkOk) {
         std::fill(buffer, buffer + length, uint8_t{0});
         return false;
     }
-    LinkOk = protocol::ReadFrame(port_, protocol::ReplySync, std::span<uint8_t>(buffer, length));
-    return LinkOk;
+    Link.LinkOk = protocol::ReadFrame(port_, protocol::ReplySync, std::span<uint8_t>(buffer, length));
+    return Link.LinkOk;
 }
 
 bool TDataManager::ReportResult(bool ok) {
     if (ok) return false;
-    if (!CycleFailed) {
-        CycleFailed = true;
-        ++FailedCycles;
+    if (!Link.CycleFailed) {
+        Link.CycleFailed = true;
+        ++Link.FailedCycles;
     }
     // One failing cycle keeps the record's values; from the second on the zeros are decoded.
-    return FailedCycles < 2;
+    return Link.FailedCycles < 2;
 }
 
 TReply TDataManager::Transact(ECommand command, std::initializer_list<uint8_t> args) {
@@ -65,14 +65,14 @@ TReply TDataManager::Transact(ECommand command, const uint8_t* args, size_t coun
 
     TReply reply;
     reply.Ok = ReadReply(reply.Bytes.data(), spec.ReplyLength);
-    if (!LinkOk) reply.Bytes.fill(0);
+    if (!Link.LinkOk) reply.Bytes.fill(0);
     reply.Decode = !ReportResult(reply.Ok);
     return reply;
 }
 
 void TDataManager::Reconnect() {
-    RevisionKnown = true;
-    RevisionNewer = false;  // a flag of the previous controller must not outlive it
+    Link.RevisionKnown = true;
+    Link.RevisionNewer = false;  // a flag of the previous controller must not outlive it
     port_.Close();
     port_.Open();
     // After a failure the rest of the burst went out blind, and the controller may still be
@@ -81,8 +81,8 @@ void TDataManager::Reconnect() {
     port_.DiscardUntilQuiet(kQuietCharacters, kQuietLimitMs);
     ReadVersion();
     CheckVersion(false);
-    if (!LinkOk) return;
-    JustConnected = true;
+    if (!Link.LinkOk) return;
+    Link.JustConnected = true;
     ReadLockState();
     ReadIdentification();
     // A family that checks its revision letters reads the letter again. Only a letter that arrived
@@ -92,8 +92,8 @@ void TDataManager::Reconnect() {
     if (profile && profile->LastKnownRevision != 0) {
         if (!ReadIdentByte(0)) return;
         if (!data_.RevisionLetter.empty()) {
-            RevisionKnown = profile->KnowsRevision(data_);
-            RevisionNewer = !RevisionKnown;
+            Link.RevisionKnown = profile->KnowsRevision(data_);
+            Link.RevisionNewer = !Link.RevisionKnown;
         }
     }
     TDevData(data_, *this).ReadConfiguration();
@@ -101,13 +101,13 @@ void TDataManager::Reconnect() {
     ReadTroubleCodes();
     if (std::any_of(data_.TroubleCodes + kStoredCodesFirst, data_.TroubleCodes + TroubleCodeBytes,
                     [](uint8_t b) { return b != 0; }))
-        TroubleCodesPending = true;
+        Link.TroubleCodesPending = true;
 }
 
 bool TDataManager::PollCycle(int kind) {
-    CycleFailed = false;
+    Link.CycleFailed = false;
     try {
-        if (!LinkOk) {
+        if (!Link.LinkOk) {
             try {
                 Reconnect();
             } catch (const std::exception&) {
@@ -116,9 +116,9 @@ bool TDataManager::PollCycle(int kind) {
             }
             // A reconnection that leaves the link down (no port, no answer, an incompatible
             // controller) is a failed cycle, even when no single transaction failed.
-            if (!LinkOk) ReportResult(false);
+            if (!Link.LinkOk) ReportResult(false);
         }
-        if (!LastCycleFailed) {
+        if (!Link.LastCycleFailed) {
             switch (kind) {
                 case PollMainReadings: ReadMainReadings(); break;
                 case PollStatusOld: ReadStatusOld(); break;
@@ -129,9 +129,9 @@ bool TDataManager::PollCycle(int kind) {
     } catch (const std::exception&) {
         return false;
     }
-    LastCycleFailed = CycleFailed;
-    if (!CycleFailed) FailedCycles = 0;
-    return !LastCycleFailed;
+    Link.LastCycleFailed = Link.CycleFailed;
+    if (!Link.CycleFailed) Link.FailedCycles = 0;
+    return !Link.LastCycleFailed;
 }
 
 bool TDataManager::Connect(int portNumber) {

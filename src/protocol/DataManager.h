@@ -34,16 +34,8 @@ struct TReply {
     uint32_t Long(size_t i) const { return (uint32_t{Word(i)} << 16) | Word(i + 2); }
 };
 
-class TDataManager {
-public:
-    explicit TDataManager(TComMultiPort& port, TZefroData& data);
-    TDataManager(const TDataManager&) = delete;
-    TDataManager& operator=(const TDataManager&) = delete;
-
-    TComMultiPort& Port() { return port_; }
-    TZefroData& Data() { return data_; }
-
-    // ---- Link state
+// The link's state; a fresh program and a reset have it as declared here.
+struct TLinkState {
     bool LinkOk = false;           // result of the last reply read
     bool CycleFailed = false;      // a transaction failed since the current poll cycle began
     bool LastCycleFailed = true;   // the previous cycle had a failure (true: the first cycle skips readings)
@@ -53,6 +45,19 @@ public:
     bool RevisionNewer = false;    // revision letter beyond F
     bool TroubleCodesPending = false;  // stored trouble codes at connection; consumed by the main window
     uint8_t WorkType = 0;          // last work mode sent by SwitchFuel
+};
+
+class TDataManager {
+public:
+    explicit TDataManager(TComMultiPort& port, TZefroData& data);
+    TDataManager(const TDataManager&) = delete;
+    TDataManager& operator=(const TDataManager&) = delete;
+
+    TComMultiPort& Port() { return port_; }
+    TZefroData& Data() { return data_; }
+
+    // ---- Link state, reset as a whole
+    TLinkState Link;
 
     // ---- Hooks set by the layers above
     // Sets the port number and forces a reopen (the settings' port operation). When empty,

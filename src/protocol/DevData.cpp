@@ -129,7 +129,7 @@ std::string StepName(const TConfigStep& step, uint8_t family) {
 }  // namespace
 
 bool TDevData::WriteConfiguration(const TZefroData* before, bool* readBack, std::string* failedStep) {
-    if (!manager_.LinkOk || data_.LockState != LockStateUnlocked) return false;
+    if (!manager_.Link.LinkOk || data_.LockState != LockStateUnlocked) return false;
     const TFamilyProfile* profile = ProfileOf(data_.FirmwareVersion);
     if (profile == nullptr) return false;
 

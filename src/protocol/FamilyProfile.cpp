@@ -81,7 +81,7 @@ void DecodeStatusOld(TZefroData& data, std::span<const uint8_t> reply) {
 
 // The work type the program itself sent tells.
 bool AutocalFlagOld(TDataManager& manager, bool /*flag*/) {
-    return manager.WorkType == kWorkTypeAutocal;
+    return manager.Link.WorkType == kWorkTypeAutocal;
 }
 
 // ================================================================ current family: 0x30
@@ -152,12 +152,12 @@ bool AutocalFlag30(TDataManager& manager, bool flag) {
         case kAutocalIdle:
             return false;
         case kAutocalStarting:
-            manager.WorkType = kWorkTypeAutocal;
+            manager.Link.WorkType = kWorkTypeAutocal;
             return true;
         default:
             manager.ReadStatus30();
             if (data.CalState == kCalStateNone || data.CalState == kCalStateDone) return flag;
-            manager.WorkType = kWorkTypeAutocal;
+            manager.Link.WorkType = kWorkTypeAutocal;
             return true;
     }
 }

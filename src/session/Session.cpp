@@ -52,7 +52,7 @@ TTickResult TSession::Tick(const TPollPlan& plan) {
     TZefroData& d = Data();
 
     // A controller of another generation: hand the port over to its program.
-    if (!manager_.LinkOk || detector_.LastResult() == 0) {
+    if (!manager_.Link.LinkOk || detector_.LastResult() == 0) {
         detector_.Probe(port_);
         if (detector_.Generation() != kOwnGeneration && !detector_.SiblingPath().empty()) {
             port_.Close();
@@ -62,12 +62,12 @@ TTickResult TSession::Tick(const TPollPlan& plan) {
     }
 
     UpdateAutocalFlag();
-    if (!manager_.RevisionKnown && manager_.RevisionNewer) {
-        manager_.RevisionNewer = false;
+    if (!manager_.Link.RevisionKnown && manager_.Link.RevisionNewer) {
+        manager_.Link.RevisionNewer = false;
         r.RevisionNotice = true;
     }
-    r.TroubleCodesPending = manager_.TroubleCodesPending;
-    manager_.TroubleCodesPending = false;
+    r.TroubleCodesPending = manager_.Link.TroubleCodesPending;
+    manager_.Link.TroubleCodesPending = false;
 
     bool pollOk = false;
     if (plan.ConfigurationPage) {
@@ -79,9 +79,9 @@ TTickResult TSession::Tick(const TPollPlan& plan) {
 
     manager_.ReadIdentification();
     if (d.FirmwareVersion != 0) r.Device.Text = manager_.VersionCodeText() + " " + d.RevisionLetter;
-    r.Device.RevisionKnown = manager_.RevisionKnown;
+    r.Device.RevisionKnown = manager_.Link.RevisionKnown;
     const bool versionOk = d.FirmwareVersion == 0 || manager_.CheckVersion(false);
-    const TStatusNotices notices = StatusNoticesOf(d.FirmwareVersion, versionOk, manager_.LinkOk);
+    const TStatusNotices notices = StatusNoticesOf(d.FirmwareVersion, versionOk, manager_.Link.LinkOk);
     r.VersionMismatch = notices.VersionMismatch;
     r.NotConnected = notices.NotConnected;
 
@@ -90,18 +90,18 @@ TTickResult TSession::Tick(const TPollPlan& plan) {
     // While locked every tick wipes the record; fetch the readings again so they stay live.
     if (d.LockState != LockStateUnlocked) manager_.PollCycle(PollMainReadings);
 
-    if (!manager_.LinkOk) {
+    if (!manager_.Link.LinkOk) {
         manager_.ProbeBootloader();
         r.BootloaderSeen = d.BootloaderVersion != 0;
         r.AutocalActive = autocalActive_;
         return r;
     }
 
-    if (manager_.JustConnected) {
+    if (manager_.Link.JustConnected) {
         r.JustConnected = true;
         // The identification the firmware gating goes by.
         if (d.FirmwareVersion != 0) manager_.ReadIdentification();
-        manager_.JustConnected = false;
+        manager_.Link.JustConnected = false;
     }
 
     manager_.ReadManifold();
@@ -109,13 +109,13 @@ TTickResult TSession::Tick(const TPollPlan& plan) {
     if (pollOk) r.Page = ReadPage(plan.Reads, manager_);
     if (plan.OscilloscopeSample && pollOk) manager_.ReadManifold();
 
-    if (manager_.WorkType == kWorkTypeAutocal) {
+    if (manager_.Link.WorkType == kWorkTypeAutocal) {
         const TFamilyProfile* profile = ProfileOf(d.FirmwareVersion);
         r.StatusPollOk = manager_.PollCycle(profile ? profile->StatusPollKind : PollStatusOld);
         if (r.StatusPollOk) r.Page = ReadPage(plan.Reads, manager_);
     }
     r.PollOk = pollOk;
-    r.LinkOk = manager_.LinkOk;
+    r.LinkOk = manager_.Link.LinkOk;
     r.AutocalActive = autocalActive_;
     return r;
 }
@@ -123,7 +123,7 @@ TTickResult TSession::Tick(const TPollPlan& plan) {
 ELock TSession::ApplyLockState(bool notConnected) {
     TZefroData& d = Data();
     d.LockState = 0;
-    if (manager_.LinkOk) manager_.ReadLockState();
+    if (manager_.Link.LinkOk) manager_.ReadLockState();
     const ELock lock = ClassifyLock(d.LockState, notConnected);
     if (lock != ELock::Editable) d.Wipe();
     return lock;

@@ -29,7 +29,7 @@ TEST_F(LockWipeTest, LostLinkWipesTheConfigurationAsALockDoes) {
     TFormMain& w = Open();
     w.TimerekTimer();
     const TZefroData& d = ZefroData();
-    ASSERT_TRUE(DataManager().LinkOk);
+    ASSERT_TRUE(DataManager().Link.LinkOk);
     ASSERT_EQ(d.LockState, 0xF0);
     ASSERT_NE(d.T, 0);
     ASSERT_NE(d.RPM, 0);
@@ -39,7 +39,7 @@ TEST_F(LockWipeTest, LostLinkWipesTheConfigurationAsALockDoes) {
     // The controller goes away: no lock state can be read, and nothing of its settings stays.
     sim_.Stop();
     w.TimerekTimer();
-    EXPECT_FALSE(DataManager().LinkOk);
+    EXPECT_FALSE(DataManager().Link.LinkOk);
     EXPECT_EQ(d.LockState, 0);
     EXPECT_EQ(d.T, 0);
     EXPECT_EQ(d.RPM, 0);

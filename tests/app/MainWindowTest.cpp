@@ -58,7 +58,7 @@ TEST_F(MainWindowTest, StartConnectsAndTheWindowFollowsTheFamily) {
         SCOPED_TRACE(c.Firmware);
         StartSim({"--fw", c.Firmware});
         TFormMain& w = Open();
-        EXPECT_TRUE(DataManager().LinkOk);
+        EXPECT_TRUE(DataManager().Link.LinkOk);
         w.TimerekTimer();
         EXPECT_TRUE(Hidden("PnlStatus"));
         EXPECT_TRUE(Hidden("PnlStatusVer"));
@@ -150,7 +150,7 @@ TEST_F(MainWindowTest, PreviousGenerationControllerIsHandedToItsProgram) {
     StartSim({"--fw", "13"});
     TFormMain& w = Open();
     w.Detector().SetProgramPath(folder + "/zefrocfg-3.0.3.3", folder);
-    EXPECT_FALSE(DataManager().LinkOk);
+    EXPECT_FALSE(DataManager().Link.LinkOk);
     w.TimerekTimer(true);
     EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(WaitFor([&] { return std::ifstream(marker).good(); }, 5000));
@@ -212,12 +212,12 @@ TEST_F(MainWindowTest, LostThenSearchingThenReconnectedWithoutUserAction) {
     StartSim({});
     TFormMain& w = Open();
     w.TimerekTimer();
-    ASSERT_TRUE(DataManager().LinkOk);
+    ASSERT_TRUE(DataManager().Link.LinkOk);
 
     sim_.Stop();
     w.TimerekTimer();
     // Lost: the link is down, a notice shows, the device is still the one last seen.
-    EXPECT_FALSE(DataManager().LinkOk);
+    EXPECT_FALSE(DataManager().Link.LinkOk);
     EXPECT_TRUE(!Hidden("PnlStatus") || !Hidden("PnlStatusVer"));
     EXPECT_EQ(Text("PnlStatusDeviceInfo"), "30 F");
 
@@ -232,7 +232,7 @@ TEST_F(MainWindowTest, LostThenSearchingThenReconnectedWithoutUserAction) {
     // The controller comes back at the same path; the running timer finds it.
     StartSim({});
     w.Timerek()->start();
-    EXPECT_TRUE(WaitFor([&] { return DataManager().LinkOk && Hidden("PnlStatus"); }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return DataManager().Link.LinkOk && Hidden("PnlStatus"); }, 10000));
     EXPECT_EQ(ZefroData().FirmwareVersion, 0x30);
     EXPECT_TRUE(WaitFor([&] { return Text("PnlStatusDeviceInfo") == "30 F"; }, 3000));
     EXPECT_TRUE(WaitFor([&] { return w.Timerek()->interval() == 200; }, 3000));
@@ -461,7 +461,7 @@ TEST_F(MainWindowTest, NewerRevisionMessageShowsOnceEvenFromNestedTicks) {
     answer_ = [&](const TDialogRequest& r) {
         if (r.Kind == dialogs::EDialogKind::Information && nestedTicks == 0) {
             ++nestedTicks;
-            DataManager().RevisionNewer = true;
+            DataManager().Link.RevisionNewer = true;
             w.TimerekTimer();  // a tick that arrives while the box is open
         }
         return EModalResult::Ok;

@@ -65,7 +65,7 @@ protected:
     }
     void Reconnect() {
         data = TZefroData{};
-        manager.LinkOk = false;
+        manager.Link.LinkOk = false;
         ASSERT_TRUE(manager.Connect(1));
     }
     size_t Requests() const {

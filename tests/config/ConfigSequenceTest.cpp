@@ -68,7 +68,7 @@ protected:
         ConfigureSharedPort(port);
         port.SetDevicePath(sim.PortPath());
         data = TZefroData{};
-        manager.LinkOk = false;
+        manager.Link.LinkOk = false;
         ASSERT_TRUE(manager.Connect(1));
         Mark();
     }
@@ -216,7 +216,7 @@ TEST_F(ConfigOverSimulator, WizardWriteSendsItsSequenceAndReadsBackWhatItWrote) 
         ExpectSince(Write30(rev[0]));
 
         data = TZefroData{};
-        manager.LinkOk = false;
+        manager.Link.LinkOk = false;
         ASSERT_TRUE(manager.Connect(1));
         for (const auto& [key, value] : c.Values) {
             // What an older revision does not read stays unread.

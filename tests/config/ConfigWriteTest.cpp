@@ -23,8 +23,8 @@ class ConfigWrite : public ::testing::Test {
 protected:
     ConfigWrite() : manager(*link.Port, data) {
         link.Port->Open();
-        manager.LinkOk = true;
-        manager.LastCycleFailed = false;
+        manager.Link.LinkOk = true;
+        manager.Link.LastCycleFailed = false;
         data.LockState = LockStateUnlocked;
     }
     void Family(uint8_t firmware, const char* revision) {
@@ -108,12 +108,12 @@ TEST_F(ConfigWrite, NothingIsSentWithoutLinkOrUnlockedSettingsOrForAnotherFamily
     } cases[] = {{0x15, false, LockStateUnlocked}, {0x15, true, LockStateLocked}, {0x30, true, LockStateUnlocked}};
     for (const auto& c : cases) {
         Family(c.Firmware, "E");
-        manager.LinkOk = c.Link;
+        manager.Link.LinkOk = c.Link;
         data.LockState = c.Lock;
         EXPECT_EQ(config::WriteOldConfiguration(dev, manager, Required()).Outcome, config::EWriteOutcome::NotSent);
     }
     Family(0x15, "E");
-    manager.LinkOk = true;
+    manager.Link.LinkOk = true;
     data.LockState = LockStateLocked;
     EXPECT_EQ(config::WriteConfiguration30(dev, manager, Required()).Outcome, config::EWriteOutcome::NotSent);
     EXPECT_TRUE(link.Line->Writes.empty());
@@ -179,7 +179,7 @@ TEST_F(ConfigWrite, AFailedTransferOfEitherFamilyFailsTheWriteAndNamesIt) {
         SCOPED_TRACE(c.Step);
         link.Line->Writes.clear();
         link.Controller->Silent = {c.SilentCode};
-        manager.LinkOk = true;
+        manager.Link.LinkOk = true;
         Family(c.Firmware, "F");
         auto choices = Required();
         choices.Values["InjSW"] = 4;

@@ -16,8 +16,8 @@ class ReplyDecoding : public ::testing::Test {
 protected:
     ReplyDecoding() : manager(*link.Port, data) {
         link.Port->Open();
-        manager.LinkOk = true;
-        manager.LastCycleFailed = false;
+        manager.Link.LinkOk = true;
+        manager.Link.LastCycleFailed = false;
     }
     prototest::FakeLink link;
     TZefroData data;
@@ -59,16 +59,16 @@ TEST_F(ReplyDecoding, SecondBlockOnlyAboveFourInjectorsAndOnlyAfterADecodedFirst
     } cases[] = {{4, false, {0x05}}, {5, false, {0x05, 0x06}}, {8, false, {0x05, 0x06}}, {8, true, {0x05}}};
     for (const auto& c : cases) {
         data.InjSW = c.InjSW;
-        manager.LinkOk = true;
-        manager.CycleFailed = false;
-        manager.FailedCycles = 0;
+        manager.Link.LinkOk = true;
+        manager.Link.CycleFailed = false;
+        manager.Link.FailedCycles = 0;
         link.Controller->Silent.clear();
         if (c.FirstSilent) link.Controller->Silent.insert(0x05);
         manager.ReadMainReadings();
         EXPECT_EQ(link.TakeCodes(), c.Codes) << "InjSW " << int{c.InjSW};
     }
     data.InjSW = 8;
-    manager.LinkOk = true;
+    manager.Link.LinkOk = true;
     link.Controller->Silent.clear();
     EXPECT_TRUE(manager.ReadMainReadings());
     EXPECT_EQ(data.PetrolTime[5], 5u);
@@ -102,9 +102,9 @@ TEST_F(ReplyDecoding, StatusBlockByFamily) {
 
 TEST_F(ReplyDecoding, SwitchFuelKeepsWorkTypeExceptWizardSteps) {
     for (uint8_t n : {1, 6, 7, 10, 0}) {
-        const uint8_t before = manager.WorkType;
+        const uint8_t before = manager.Link.WorkType;
         EXPECT_TRUE(manager.SwitchFuel(n));
-        EXPECT_EQ(manager.WorkType, (n == 6 || n == 7) ? before : n);
+        EXPECT_EQ(manager.Link.WorkType, (n == 6 || n == 7) ? before : n);
     }
     EXPECT_EQ(link.Line->Writes[1], (Bytes{0xC0, 0x20, 0x06, 0xE6}));
 }
@@ -139,7 +139,7 @@ TEST(VersionTexts, LongTextAndSerial) {
     EXPECT_EQ(manager.VersionText(), "1019230E - [3] USA");
 
     link.Port->Open();
-    manager.LinkOk = true;
+    manager.Link.LinkOk = true;
     auto& mem = link.Controller->MemWords;
     mem[84] = 0x0C05;  // low 5, high 12
     mem[88] = 0x86A1;  // with 90: 1 x 65536 + 34465 = 100001 -> 00001
@@ -171,7 +171,7 @@ TEST_F(ControllerIdentification, BuildSuffixAndRevisionByFamily) {
         link.Controller->Firmware = c.Firmware;
         link.Controller->Ident = {static_cast<uint8_t>(c.Revision), 0, 2, 0, 3, 1, 5};
         data.FirmwareVersion = c.Firmware;
-        manager.LinkOk = true;
+        manager.Link.LinkOk = true;
         manager.ReadIdentification();
         EXPECT_EQ(data.BuildSuffix, c.Suffix) << c.Revision;
         EXPECT_NE(manager.VersionText().find(c.Bracket), std::string::npos) << manager.VersionText();
@@ -191,8 +191,8 @@ TEST_F(ControllerIdentification, UsaFlagNeedsIdentByte3AndASuccessfulLowValue) {
         link.Controller->Silent.clear();
         if (c.Silent) link.Controller->Silent.insert(0x40);
         data.FirmwareVersion = 0x30;
-        manager.LinkOk = true;
-        manager.FailedCycles = 5;  // failures decode zeros
+        manager.Link.LinkOk = true;
+        manager.Link.FailedCycles = 5;  // failures decode zeros
         manager.ReadIdentification();
         EXPECT_EQ(data.UsaFlag, c.Usa) << int{c.IdentByte3} << " " << c.Value26;
     }
@@ -206,11 +206,11 @@ TEST_F(ControllerIdentification, CheckVersionAcceptsThreeCodesAndShowsTheMismatc
     for (uint8_t code : {0x14, 0x15, 0x30, 0x13, 0x31}) {
         link.Controller->Firmware = code;
         data.FirmwareVersion = 0;
-        manager.LinkOk = true;
+        manager.Link.LinkOk = true;
         caption.clear();
         const bool compatible = code != 0x13 && code != 0x31;
         EXPECT_EQ(manager.CheckVersion(true), compatible) << int{code};
-        EXPECT_EQ(manager.LinkOk, compatible);
+        EXPECT_EQ(manager.Link.LinkOk, compatible);
         EXPECT_EQ(caption.empty(), compatible);
     }
     EXPECT_EQ(caption, "<strInfoVerTitle>");
@@ -225,25 +225,25 @@ TEST_F(ControllerIdentification, RevisionRulesAtConnection) {
     } cases[] = {{'A', true, false}, {'f', true, false}, {'G', false, true}, {'g', false, true}};
     for (const auto& c : cases) {
         data = TZefroData{};
-        manager.LinkOk = false;
+        manager.Link.LinkOk = false;
         link.Controller->Ident[0] = static_cast<uint8_t>(c.Letter);
         manager.PollCycle(PollNothing);
-        EXPECT_EQ(manager.RevisionKnown, c.Known) << c.Letter;
-        EXPECT_EQ(manager.RevisionNewer, c.Newer) << c.Letter;
+        EXPECT_EQ(manager.Link.RevisionKnown, c.Known) << c.Letter;
+        EXPECT_EQ(manager.Link.RevisionNewer, c.Newer) << c.Letter;
     }
 }
 
 TEST_F(ControllerIdentification, NewerRevisionDoesNotOutliveItsController) {
     link.Controller->Ident[0] = 'H';
-    manager.LinkOk = false;
+    manager.Link.LinkOk = false;
     manager.PollCycle(PollNothing);
-    ASSERT_TRUE(manager.RevisionNewer);
+    ASSERT_TRUE(manager.Link.RevisionNewer);
     data = TZefroData{};
-    manager.LinkOk = false;
+    manager.Link.LinkOk = false;
     link.Controller->Firmware = 0x15;
     manager.PollCycle(PollNothing);
-    EXPECT_TRUE(manager.RevisionKnown);
-    EXPECT_FALSE(manager.RevisionNewer);
+    EXPECT_TRUE(manager.Link.RevisionKnown);
+    EXPECT_FALSE(manager.Link.RevisionNewer);
 }
 
 TEST(DeviceRecord, WipeKeepsOnlyFirmwareVersionAndInjectorCount) {
@@ -515,11 +515,11 @@ TEST_F(ReplyDecoding, TroubleCodesAtConnectionSetPendingOnlyForStoredCodes) {
     for (const auto& [codes, pending] : {std::pair{Bytes{0xFF, 0, 0, 0, 0, 0, 0, 0}, false},
                                          std::pair{Bytes{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80}, true}}) {
         data = TZefroData{};
-        manager.LinkOk = false;
-        manager.TroubleCodesPending = false;
+        manager.Link.LinkOk = false;
+        manager.Link.TroubleCodesPending = false;
         c.Blocks[0x13] = codes;
         manager.PollCycle(PollNothing);
-        EXPECT_EQ(manager.TroubleCodesPending, pending);
+        EXPECT_EQ(manager.Link.TroubleCodesPending, pending);
     }
     EXPECT_EQ(data.TroubleCodes[15], 0x80);
 }
@@ -613,7 +613,7 @@ TEST_F(ConfigurationTransfer, WriteNeedsTheLinkAndUnlockedSettings) {
         uint8_t Lock;
     } cases[] = {{false, LockStateUnlocked}, {true, LockStateLocked}, {true, 0}};
     for (const auto& c : cases) {
-        manager.LinkOk = c.Link;
+        manager.Link.LinkOk = c.Link;
         data.LockState = c.Lock;
         EXPECT_FALSE(devData.WriteConfiguration());
     }

@@ -63,7 +63,7 @@ protected:
 TEST_F(ReplyReading, GoodReplyDecodesAndSetsLink) {
     link.Line->Queue(prototest::ReplyFrame(0x01, {0x30}, 4));
     EXPECT_TRUE(manager.ReadVersion());
-    EXPECT_TRUE(manager.LinkOk);
+    EXPECT_TRUE(manager.Link.LinkOk);
     EXPECT_EQ(data.FirmwareVersion, 0x30);
 }
 
@@ -85,11 +85,11 @@ TEST_F(ReplyReading, BadRepliesFailWithZeroBuffer) {
     for (const auto& c : cases) {
         link.Line->Input.clear();
         link.Line->Queue(c.Input);
-        manager.LinkOk = true;
+        manager.Link.LinkOk = true;
         data.FirmwareVersion = 0;  // no latch
         uint8_t buffer[4] = {9, 9, 9, 9};
         EXPECT_FALSE(manager.ReadReply(buffer, 4)) << c.Name;
-        EXPECT_FALSE(manager.LinkOk) << c.Name;
+        EXPECT_FALSE(manager.Link.LinkOk) << c.Name;
         if (std::string(c.Name) != "one byte short") {
             EXPECT_EQ(Bytes(buffer, buffer + 4), Bytes(4, 0)) << c.Name;
         }
@@ -105,12 +105,12 @@ TEST_F(ReplyReading, ExtraByteBreaksTheNextReply) {
     EXPECT_EQ(data.PcolRaw, 0x77);
     data.FirmwareVersion = 0;
     EXPECT_FALSE(manager.ReadManifold());
-    EXPECT_FALSE(manager.LinkOk);
+    EXPECT_FALSE(manager.Link.LinkOk);
 }
 
 TEST_F(ReplyReading, LatchSendsTheRequestButDoesNotRead) {
     data.FirmwareVersion = 0x30;
-    manager.LinkOk = false;
+    manager.Link.LinkOk = false;
     link.Line->Queue(prototest::ReplyFrame(0x22, {0x77}, 4));
     const int readsBefore = link.Line->Reads;
     EXPECT_FALSE(manager.ReadManifold());
@@ -131,11 +131,11 @@ TEST_F(ReplyReading, BootloaderProbeVerifiesItsOwnSyncAndLeavesLinkAlone) {
     for (uint8_t b : reply) sum += b;
     reply.push_back(static_cast<uint8_t>(sum));
     link.Line->Queue(reply);
-    manager.LinkOk = false;
+    manager.Link.LinkOk = false;
     EXPECT_TRUE(manager.ProbeBootloader());
     EXPECT_EQ(link.Line->Writes.back(), probe);
     EXPECT_EQ(data.BootloaderVersion, 0x42);
-    EXPECT_FALSE(manager.LinkOk);
+    EXPECT_FALSE(manager.Link.LinkOk);
 
     reply.back() ^= 0xFF;
     link.Line->Queue(reply);
@@ -163,8 +163,8 @@ protected:
 
 TEST_F(PollCycles, FirstCycleConnectsAndSkipsReadingsSecondFetchesThem) {
     EXPECT_TRUE(manager.PollCycle(PollMainReadings));
-    EXPECT_TRUE(manager.LinkOk);
-    EXPECT_TRUE(manager.JustConnected);
+    EXPECT_TRUE(manager.Link.LinkOk);
+    EXPECT_TRUE(manager.Link.JustConnected);
     EXPECT_EQ(data.FirmwareVersion, 0x30);
     EXPECT_EQ(data.PsysRaw, 0);
     auto codes = link.TakeCodes();
@@ -185,21 +185,21 @@ TEST_F(PollCycles, FailureKeepsValuesForOneCycleThenZeroesThemAndTheLatchSavesWa
     // The controller goes silent: the first failing cycle only counts.
     link.Controller->Silent = {0x05, 0x01};
     EXPECT_FALSE(manager.PollCycle(PollMainReadings));
-    EXPECT_EQ(manager.FailedCycles, 1u);
-    EXPECT_TRUE(manager.LastCycleFailed);
+    EXPECT_EQ(manager.Link.FailedCycles, 1u);
+    EXPECT_TRUE(manager.Link.LastCycleFailed);
     EXPECT_EQ(data.PsysRaw, 0x81);
     EXPECT_EQ(data.FirmwareVersion, 0x30);
     EXPECT_EQ(link.TakeCodes(), (Bytes{0x05}));
 
     // The next cycle reconnects (version read fails: the record loses the version), skips readings.
     EXPECT_FALSE(manager.PollCycle(PollMainReadings));
-    EXPECT_EQ(manager.FailedCycles, 2u);
+    EXPECT_EQ(manager.Link.FailedCycles, 2u);
     EXPECT_EQ(data.FirmwareVersion, 0);
     EXPECT_EQ(link.TakeCodes(), (Bytes{0x01}));
 
     // With failures two cycles deep, a command that fails stores zeros.
-    manager.CycleFailed = false;
-    manager.LastCycleFailed = false;
+    manager.Link.CycleFailed = false;
+    manager.Link.LastCycleFailed = false;
     data.FirmwareVersion = 0x30;
     EXPECT_FALSE(manager.ReadMainReadings());
     EXPECT_EQ(data.PsysRaw, 0);
@@ -208,8 +208,8 @@ TEST_F(PollCycles, FailureKeepsValuesForOneCycleThenZeroesThemAndTheLatchSavesWa
     // The controller answers again: a clean cycle resets the count.
     link.Controller->Silent.clear();
     EXPECT_TRUE(manager.PollCycle(PollMainReadings));
-    EXPECT_EQ(manager.FailedCycles, 0u);
-    EXPECT_TRUE(manager.LinkOk);
+    EXPECT_EQ(manager.Link.FailedCycles, 0u);
+    EXPECT_TRUE(manager.Link.LinkOk);
     EXPECT_TRUE(manager.PollCycle(PollMainReadings));
     EXPECT_EQ(data.PsysRaw, 0x81);
 }
@@ -231,7 +231,7 @@ TEST_F(PollCycles, ReconnectionDiscardsWhatArrivesAfterTheReopenBeforeAskingForT
     // The tail of a reply to a request sent blind under the latch, still arriving after the reopen.
     link.Line->AfterOpen = {0x55, 0xD0, 0x05};
     EXPECT_TRUE(manager.PollCycle(PollNothing));
-    EXPECT_TRUE(manager.LinkOk);
+    EXPECT_TRUE(manager.Link.LinkOk);
     EXPECT_EQ(data.FirmwareVersion, 0x30);
     EXPECT_EQ(link.TakeCodes().front(), 0x01);
 }
@@ -257,7 +257,7 @@ TEST_F(PollCycles, PortThatWillNotOpenCountsAsNoDevice) {
     EXPECT_FALSE(manager.Connect(3));
     EXPECT_FALSE(manager.PollCycle(PollNothing));  // still no port: every cycle fails
     EXPECT_EQ(data.FirmwareVersion, 0);
-    EXPECT_FALSE(manager.LinkOk);
+    EXPECT_FALSE(manager.Link.LinkOk);
     EXPECT_EQ(link.Port->ComDevice(), 3);
 
     link.Line->FailOpen = false;
@@ -272,9 +272,9 @@ TEST_F(PollCycles, IncompatibleControllerKeepsTheLinkDownAndEveryCycleFails) {
     link.Controller->Firmware = 0x13;
     for (int i = 0; i < 3; ++i) {
         EXPECT_FALSE(manager.PollCycle(PollMainReadings));
-        EXPECT_FALSE(manager.LinkOk);
+        EXPECT_FALSE(manager.Link.LinkOk);
         EXPECT_EQ(data.FirmwareVersion, 0x13);
-        EXPECT_FALSE(manager.JustConnected);
+        EXPECT_FALSE(manager.Link.JustConnected);
     }
     // Each cycle asks for the version again and nothing else gets through.
     const auto codes = link.TakeCodes();
@@ -299,16 +299,16 @@ TEST_F(PollCycles, FailedRevisionReadAfterIdentificationIsNoNewerRevision) {
     const auto expectKnownAndDown = [&](const char* when) {
         SCOPED_TRACE(when);
         EXPECT_FALSE(armed);
-        EXPECT_FALSE(manager.RevisionNewer);
-        EXPECT_TRUE(manager.RevisionKnown);
-        EXPECT_FALSE(manager.LinkOk);
+        EXPECT_FALSE(manager.Link.RevisionNewer);
+        EXPECT_TRUE(manager.Link.RevisionKnown);
+        EXPECT_FALSE(manager.Link.LinkOk);
         // The next cycle reconnects and judges the letter that arrives.
         link.TakeCodes();
         manager.PollCycle(PollNothing);
         EXPECT_EQ(link.TakeCodes().front(), 0x01);
-        EXPECT_TRUE(manager.LinkOk);
-        EXPECT_TRUE(manager.RevisionKnown);
-        EXPECT_FALSE(manager.RevisionNewer);
+        EXPECT_TRUE(manager.Link.LinkOk);
+        EXPECT_TRUE(manager.Link.RevisionKnown);
+        EXPECT_FALSE(manager.Link.RevisionNewer);
     };
 
     // On the first connection the failure is the first of its kind: nothing is decoded.
@@ -339,11 +339,11 @@ TEST_F(PollCycles, ZerosArriveWithTheSecondFailingCycleItself) {
 
     link.Controller->Silent = {0x01, 0x05, 0x22};
     EXPECT_FALSE(tick());
-    EXPECT_EQ(manager.FailedCycles, 1u);
+    EXPECT_EQ(manager.Link.FailedCycles, 1u);
     EXPECT_EQ(data.PsysRaw, 0x81);
     EXPECT_EQ(data.PcolRaw, 0x44);
 
     EXPECT_FALSE(tick());
-    EXPECT_EQ(manager.FailedCycles, 2u);
+    EXPECT_EQ(manager.Link.FailedCycles, 2u);
     EXPECT_EQ(data.PcolRaw, 0);
 }

@@ -71,20 +71,20 @@ TEST_F(ProtocolOverSimulator, ConnectsIdentifiesReadsConfigurationAndPolls) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         data = TZefroData{};
-        manager.LinkOk = false;
-        manager.LastCycleFailed = true;
-        manager.JustConnected = false;
+        manager.Link.LinkOk = false;
+        manager.Link.LastCycleFailed = true;
+        manager.Link.JustConnected = false;
         Start(c.Args);
         EXPECT_EQ(manager.Connect(1), c.Compatible);
         EXPECT_EQ(data.FirmwareVersion, c.Firmware);
-        EXPECT_EQ(manager.LinkOk, c.Compatible);
-        EXPECT_EQ(manager.JustConnected, c.Compatible);
+        EXPECT_EQ(manager.Link.LinkOk, c.Compatible);
+        EXPECT_EQ(manager.Link.JustConnected, c.Compatible);
         if (c.Compatible) {
             EXPECT_EQ(data.LockState, LockStateUnlocked);
             EXPECT_EQ(data.InjSW, c.InjSW);
             EXPECT_NE(data.InjHW, 0);
-            EXPECT_TRUE(manager.RevisionKnown);
-            EXPECT_FALSE(manager.RevisionNewer);
+            EXPECT_TRUE(manager.Link.RevisionKnown);
+            EXPECT_FALSE(manager.Link.RevisionNewer);
             EXPECT_EQ(manager.VersionCodeText(), c.Firmware == 0x30 ? "30" : (c.Firmware == 0x15 ? "15" : "14"));
             // Readings follow on the next cycles; the status block decodes by family.
             const int statusKind = c.Firmware == 0x30 ? PollStatus30 : PollStatusOld;
@@ -122,7 +122,7 @@ TEST_F(ProtocolOverSimulator, ConfigurationReadMatchesTheControllersFactorySetti
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Firmware);
         data = TZefroData{};
-        manager.LinkOk = false;
+        manager.Link.LinkOk = false;
         Start({"--fw", c.Firmware});
         ASSERT_TRUE(manager.Connect(1));
         TDevData dev(data, manager);
@@ -149,7 +149,7 @@ TEST_F(ProtocolOverSimulator, WrittenConfigurationReadsBackOnTheNextConnection) 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Firmware);
         data = TZefroData{};
-        manager.LinkOk = false;
+        manager.Link.LinkOk = false;
         Start({"--fw", c.Firmware, "--rev", c.Revision});
         ASSERT_TRUE(manager.Connect(1));
         TDevData dev(data, manager);
@@ -157,7 +157,7 @@ TEST_F(ProtocolOverSimulator, WrittenConfigurationReadsBackOnTheNextConnection) 
         EXPECT_TRUE(dev.WriteConfiguration());
 
         data = TZefroData{};
-        manager.LinkOk = false;
+        manager.Link.LinkOk = false;
         ASSERT_TRUE(manager.Connect(1));
         for (const auto& [key, value] : c.Values) EXPECT_EQ(dev.Get(key), value) << key;
         sim.Stop();
@@ -173,12 +173,12 @@ TEST_F(ProtocolOverSimulator, RevisionsDecideTheBuildSuffixAndTheNewerFlag) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Rev);
         data = TZefroData{};
-        manager.LinkOk = false;
+        manager.Link.LinkOk = false;
         Start({"--fw", "30", "--rev", c.Rev});
         ASSERT_TRUE(manager.Connect(1));
         EXPECT_EQ(data.BuildSuffix != 255, c.SuffixRead);
-        EXPECT_EQ(manager.RevisionNewer, c.Newer);
-        EXPECT_EQ(manager.RevisionKnown, !c.Newer);
+        EXPECT_EQ(manager.Link.RevisionNewer, c.Newer);
+        EXPECT_EQ(manager.Link.RevisionKnown, !c.Newer);
         EXPECT_EQ(manager.VersionText().find(c.SuffixRead ? "-" : "[") != std::string::npos, true);
         sim.Stop();
     }
@@ -200,16 +200,16 @@ TEST_F(ProtocolOverSimulator, FaultyLineEndsInACleanReconnection) {
     for (const char* fault : faults) {
         SCOPED_TRACE(fault);
         data = TZefroData{};
-        manager.LinkOk = false;
-        manager.LastCycleFailed = true;
-        manager.FailedCycles = 0;
+        manager.Link.LinkOk = false;
+        manager.Link.LastCycleFailed = true;
+        manager.Link.FailedCycles = 0;
         Start({"--fw", "30", "--seed", "7", "--fault", fault});
         manager.Connect(1);
         int clean = 0;
         for (int i = 0; i < 40; ++i) {
             const bool ok = manager.PollCycle(PollMainReadings);
-            EXPECT_EQ(ok, !manager.LastCycleFailed);
-            EXPECT_EQ(manager.LastCycleFailed, manager.FailedCycles != 0);
+            EXPECT_EQ(ok, !manager.Link.LastCycleFailed);
+            EXPECT_EQ(manager.Link.LastCycleFailed, manager.Link.FailedCycles != 0);
             clean += ok ? 1 : 0;
             // The latch still sends the rest of a failed burst and the controller answers it; the
             // main window's next tick comes 1.5 s later, when those answers have long arrived and
@@ -231,8 +231,8 @@ TEST(ProtocolSilentLine, NobodyAnswersSoTheDeviceCountsAsAbsent) {
     EXPECT_FALSE(manager.Connect(1));
     EXPECT_FALSE(manager.PollCycle(PollMainReadings));
     EXPECT_EQ(data.FirmwareVersion, 0);
-    EXPECT_FALSE(manager.LinkOk);
-    EXPECT_FALSE(manager.JustConnected);
+    EXPECT_FALSE(manager.Link.LinkOk);
+    EXPECT_FALSE(manager.Link.JustConnected);
     // Only the version request went out each time: nothing else is tried without a controller.
     const auto sent = pty.Received();
     EXPECT_EQ(sent, (std::vector<uint8_t>{0xC0, 0x01, 0x01, 0xC2, 0xC0, 0x01, 0x01, 0xC2}));

@@ -159,7 +159,7 @@ TEST_F(PageOnSimulator, FuelLampClicksSwitchTheController) {
 
     // On petrol a right click asks for gas at once.
     QTest::mouseClick(shape, Qt::RightButton);
-    EXPECT_EQ(dm.WorkType, 4);
+    EXPECT_EQ(dm.Link.WorkType, 4);
     EXPECT_EQ(switched.count(), 1);
     ASSERT_TRUE(PollUntilState(5));
     lamp->Update();
@@ -175,12 +175,12 @@ TEST_F(PageOnSimulator, FuelLampClicksSwitchTheController) {
 
     // On gas a left click on the text goes back to petrol.
     QTest::mouseClick(text, Qt::LeftButton);
-    EXPECT_EQ(dm.WorkType, 2);
+    EXPECT_EQ(dm.Link.WorkType, 2);
     ASSERT_TRUE(PollUntilState(3));
 
     // A right click on the text sends and opens the fuel menu too.
     QTest::mouseClick(text, Qt::RightButton);
-    EXPECT_EQ(dm.WorkType, 4);
+    EXPECT_EQ(dm.Link.WorkType, 4);
     EXPECT_TRUE(lamp->FuelMenu()->isVisible());
     lamp->FuelMenu()->hide();
     EXPECT_EQ(switched.count(), 3);
@@ -202,14 +202,14 @@ TEST_F(PageOnSimulator, CtrlClickOffersTheMenuAndBusyAutocalibrationIgnoresClick
     }
     menu->findChild<QAction*>(QStringLiteral("MnIChangeFuelGasDirect"))->trigger();
     menu->hide();
-    EXPECT_EQ(dm.WorkType, 4);
+    EXPECT_EQ(dm.Link.WorkType, 4);
     EXPECT_EQ(switched.count(), 1);
     ASSERT_TRUE(PollUntilState(5));
 
     lamp->AutocalBusy = [] { return true; };
     QTest::mouseClick(shape, Qt::LeftButton);
     QTest::mouseClick(shape, Qt::LeftButton, Qt::ControlModifier);
-    EXPECT_EQ(dm.WorkType, 4);
+    EXPECT_EQ(dm.Link.WorkType, 4);
     EXPECT_FALSE(menu->isVisible());
     EXPECT_EQ(switched.count(), 1);
 }

@@ -85,7 +85,7 @@ protected:
         c.MemWords[88] = 0x86A1;
         c.MemWords[90] = 0x0001;
         link.Port->Open();
-        manager.LinkOk = true;
+        manager.Link.LinkOk = true;
         data.FirmwareVersion = 0x30;
         about.LangFolder = folder.string();
         about.ReadDevice = [this] { return ReadAboutDevice(manager); };

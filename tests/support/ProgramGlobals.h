@@ -12,16 +12,7 @@ inline void ResetProgramGlobals() {
     SharedPort().Close();
     SharedPort().SetDevicePath({});
     ZefroData() = TZefroData{};
-    TDataManager& dm = DataManager();
-    dm.LinkOk = false;
-    dm.CycleFailed = false;
-    dm.LastCycleFailed = true;
-    dm.FailedCycles = 0;
-    dm.JustConnected = false;
-    dm.RevisionKnown = false;
-    dm.RevisionNewer = false;
-    dm.TroubleCodesPending = false;
-    dm.WorkType = 0;
+    DataManager().Link = TLinkState{};
 }
 
 }  // namespace testsupport

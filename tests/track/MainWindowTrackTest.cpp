@@ -116,7 +116,7 @@ protected:
 
 TEST_F(MainWindowTrackTest, FillMarksNothingAndTheUsersEditMarksAndLightsTheWriteButton) {
     TFormMain& w = *window_;
-    ASSERT_TRUE(DataManager().LinkOk);
+    ASSERT_TRUE(DataManager().Link.LinkOk);
     // The connection filled the page's lists from the record without a mark.
     EXPECT_GE(Child<QComboBox>("CmBKnfSwitchTemp")->currentIndex(), 0);
     EXPECT_FALSE(w.Modified());

@@ -52,7 +52,7 @@ void TFuelLamp::Update() {
     const TFuelLampLook look = FuelLampOf(dm_.Data().SwitchState);
     shape_->SetBrush(ToQColor(look.Color));
     text_->setText(QString::fromStdString(lang::Text(look.Key, look.BuiltIn)));
-    const QString hint = QStringLiteral("WorkType: %1").arg(dm_.WorkType);
+    const QString hint = QStringLiteral("WorkType: %1").arg(dm_.Link.WorkType);
     setToolTip(hint);
     shape_->setToolTip(hint);
     text_->setToolTip(hint);

@@ -138,8 +138,8 @@ void CheckRecord(const TZefroData& d) {
 }
 
 void CheckCycle(const TDataManager& m, bool result) {
-    Check(result == !m.LastCycleFailed);
-    Check(m.LastCycleFailed == (m.FailedCycles != 0));
+    Check(result == !m.Link.LastCycleFailed);
+    Check(m.Link.LastCycleFailed == (m.Link.FailedCycles != 0));
 }
 
 void RunReadCommands(TDataManager& m, TDevData& dev) {
