@@ -54,7 +54,6 @@ double Ms(Clock::duration d) {
 class TPoller {
 public:
     TPoller(TComMultiPort& port, EPattern pattern) : port_(port), manager_(port, data_), pattern_(pattern) {
-        manager_.SetPortNumber = [](int) {};  // the path is set; the poll's reconnection reopens
         detector_.SetDetectedDevices({TDetectedDevice::ddZefro30, TDetectedDevice::ddBootloader40});
     }
 
@@ -69,7 +68,7 @@ public:
         if (pattern_ == EPattern::Tick) {
             manager_.ReadIdentification();
             Observe();
-            if (data_.FirmwareVersion != 0) manager_.CheckVersion(false);
+            if (data_.FirmwareVersion != 0) manager_.CheckVersion();
             Observe();
             if (!manager_.Link.LinkOk) {
                 manager_.ProbeBootloader();

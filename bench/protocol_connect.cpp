@@ -78,7 +78,6 @@ int main(int argc, char** argv) {
     for (int i = 0; i < connections; ++i) {
         TZefroData data;
         TDataManager manager(port, data);
-        manager.SetPortNumber = [](int) {};  // the path is set; the poll's reconnection reopens
         *counts = Counts{};
         const auto t0 = std::chrono::steady_clock::now();
         const bool ok = manager.Connect(1);

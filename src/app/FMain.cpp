@@ -98,10 +98,6 @@ TFormMain::TFormMain(const QStringList& args, QWidget* parent)
     BuildMenu();
     BuildStatusBar();
     detector_.SetDetectedDevices({TDetectedDevice::ddZefro30, TDetectedDevice::ddBootloader40});
-    dm_.ProductVersion = zefro::ProductVersion;
-    dm_.ShowMessage = [](const std::string& caption, const std::string& text) {
-        dialogs::ShowInfo(QString::fromStdString(text), QString::fromStdString(caption));
-    };
     LM().OnError = [](const std::string& text, const std::string& caption) {
         dialogs::ShowWarning(QString::fromStdString(text), QString::fromStdString(caption));
     };

@@ -89,7 +89,7 @@ bool TDataManager::ReadCompileInfo() {
     return r.Ok;
 }
 
-bool TDataManager::CheckVersion(bool showMessage) {
+bool TDataManager::CheckVersion() {
     bool compatible = false;
     if (Link.LinkOk) {
         if (data_.FirmwareVersion == 0) ReadVersion();
@@ -97,10 +97,6 @@ bool TDataManager::CheckVersion(bool showMessage) {
         compatible = IsCompatibleFirmware(data_.FirmwareVersion);
     }
     Link.LinkOk = compatible;
-    if (showMessage && !compatible && data_.FirmwareVersion != 0 && ShowMessage) {
-        ShowMessage(Lang("strInfoVerTitle"), Lang("strInfoProgVer") + " [" + ProductVersion + "] " +
-                                                 Lang("strInfoVer") + " [" + VersionCodeText() + "]");
-    }
     return compatible;
 }
 

@@ -29,9 +29,8 @@ constexpr int kStoredCodesFirst = 8;
 }  // namespace
 
 TDataManager::TDataManager(TComMultiPort& port, TZefroData& data)
-    : ProductVersion(zefro::ProductVersion), port_(port), data_(data) {}
+    : port_(port), data_(data) {}
 
-std::string TDataManager::Lang(const char* key) const { return LangText ? LangText(key) : std::string(key); }
 
 bool TDataManager::ReadReply(uint8_t* buffer, size_t length) {
     // Latch: once the link is lost, a burst fails at once until the next reconnection.
@@ -80,7 +79,7 @@ void TDataManager::Reconnect() {
     // the version reply.
     port_.DiscardUntilQuiet(kQuietCharacters, kQuietLimitMs);
     ReadVersion();
-    CheckVersion(false);
+    CheckVersion();
     if (!Link.LinkOk) return;
     Link.JustConnected = true;
     ReadLockState();
@@ -137,12 +136,8 @@ bool TDataManager::PollCycle(int kind) {
 bool TDataManager::Connect(int portNumber) {
     data_.FirmwareVersion = 0;
     try {
-        if (SetPortNumber) {
-            SetPortNumber(portNumber);
-        } else {
-            port_.Close();
-            port_.SetComDevice(static_cast<uint8_t>(portNumber));
-        }
+        port_.Close();
+        port_.SetComDevice(static_cast<uint8_t>(portNumber));
     } catch (const std::exception&) {
         // The poll's reconnection tries the port again and counts the device as absent.
     }

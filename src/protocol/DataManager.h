@@ -59,17 +59,6 @@ public:
     // ---- Link state, reset as a whole
     TLinkState Link;
 
-    // ---- Hooks set by the layers above
-    // Sets the port number and forces a reopen (the settings' port operation). When empty,
-    // Connect closes the port and selects the numbered port itself.
-    std::function<void(int portNumber)> SetPortNumber;
-    // Shows an information box with an OK button.
-    std::function<void(const std::string& caption, const std::string& text)> ShowMessage;
-    // The current language's text of a key; when empty the key itself is used.
-    std::function<std::string(const std::string& key)> LangText;
-    // This program's product version, shown in the version-mismatch message.
-    std::string ProductVersion;
-
     // ---- Frame and transaction layer
     // Reads one reply of exactly length bytes (see the latch); sets LinkOk except when latched.
     bool ReadReply(uint8_t* buffer, size_t length);
@@ -91,7 +80,9 @@ public:
     bool ReadIdentByte(uint8_t index);
     void ReadIdentification();
     bool ReadCompileInfo();
-    bool CheckVersion(bool showMessage);
+    // Whether the controller's version is one this program serves; sets LinkOk to that. The
+    // window tells the user (VersionMismatchText) where it wants to.
+    bool CheckVersion();
     std::string VersionCodeText() const;
     std::string VersionText() const;
     std::string SerialText();
@@ -168,7 +159,6 @@ public:
 
 private:
     void Reconnect();
-    std::string Lang(const char* key) const;
 
     TComMultiPort& port_;
     TZefroData& data_;

@@ -2,6 +2,8 @@
 // How the link's state reads to the user: the status notices and the lock classification.
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 namespace session {
 
@@ -16,5 +18,10 @@ struct TStatusNotices {
     bool NotConnected = false;     // PnlStatus
 };
 TStatusNotices StatusNoticesOf(uint8_t firmwareVersion, bool versionCheckOk, bool linkOk);
+
+// The version-mismatch message (caption: the text of "strInfoVerTitle"): this program's product
+// version and the controller's version code, with the current language's texts.
+std::string VersionMismatchText(const std::function<std::string(const std::string& key)>& text,
+                                const std::string& productVersion, const std::string& deviceCode);
 
 }  // namespace session

@@ -80,7 +80,7 @@ TTickResult TSession::Tick(const TPollPlan& plan) {
     manager_.ReadIdentification();
     if (d.FirmwareVersion != 0) r.Device.Text = manager_.VersionCodeText() + " " + d.RevisionLetter;
     r.Device.RevisionKnown = manager_.Link.RevisionKnown;
-    const bool versionOk = d.FirmwareVersion == 0 || manager_.CheckVersion(false);
+    const bool versionOk = d.FirmwareVersion == 0 || manager_.CheckVersion();
     const TStatusNotices notices = StatusNoticesOf(d.FirmwareVersion, versionOk, manager_.Link.LinkOk);
     r.VersionMismatch = notices.VersionMismatch;
     r.NotConnected = notices.NotConnected;

@@ -198,23 +198,16 @@ TEST_F(ControllerIdentification, UsaFlagNeedsIdentByte3AndASuccessfulLowValue) {
     }
 }
 
-TEST_F(ControllerIdentification, CheckVersionAcceptsThreeCodesAndShowsTheMismatch) {
-    std::string caption, text;
-    manager.ShowMessage = [&](const std::string& c, const std::string& t) { caption = c, text = t; };
-    manager.LangText = [](const std::string& key) { return "<" + key + ">"; };
-    manager.ProductVersion = "3.0.3.3";
+TEST_F(ControllerIdentification, CheckVersionAcceptsThreeCodes) {
     for (uint8_t code : {0x14, 0x15, 0x30, 0x13, 0x31}) {
         link.Controller->Firmware = code;
         data.FirmwareVersion = 0;
         manager.Link.LinkOk = true;
-        caption.clear();
         const bool compatible = code != 0x13 && code != 0x31;
-        EXPECT_EQ(manager.CheckVersion(true), compatible) << int{code};
+        EXPECT_EQ(manager.CheckVersion(), compatible) << int{code};
         EXPECT_EQ(manager.Link.LinkOk, compatible);
-        EXPECT_EQ(caption.empty(), compatible);
     }
-    EXPECT_EQ(caption, "<strInfoVerTitle>");
-    EXPECT_EQ(text, "<strInfoProgVer> [3.0.3.3] <strInfoVer> [31]");
+    EXPECT_EQ(manager.VersionCodeText(), "31");
 }
 
 TEST_F(ControllerIdentification, RevisionRulesAtConnection) {

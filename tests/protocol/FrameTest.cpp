@@ -261,10 +261,8 @@ TEST_F(PollCycles, PortThatWillNotOpenCountsAsNoDevice) {
     EXPECT_EQ(link.Port->ComDevice(), 3);
 
     link.Line->FailOpen = false;
-    int hooked = -1;
-    manager.SetPortNumber = [&](int n) { hooked = n; };
     EXPECT_TRUE(manager.Connect(5));
-    EXPECT_EQ(hooked, 5);
+    EXPECT_EQ(link.Port->ComDevice(), 5);
     EXPECT_EQ(data.FirmwareVersion, 0x30);
 }
 

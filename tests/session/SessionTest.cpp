@@ -170,6 +170,11 @@ TEST(LinkRules, StatusNoticesFollowVersionAndLink) {
     }
 }
 
+TEST(LinkRules, VersionMismatchNamesBothVersions) {
+    EXPECT_EQ(session::VersionMismatchText([](const std::string& key) { return "<" + key + ">"; }, "3.0.3.3", "31"),
+              "<strInfoProgVer> [3.0.3.3] <strInfoVer> [31]");
+}
+
 TEST(PollPlan, EachPageReadsWhatItShows) {
     using session::PlanFor;
     EXPECT_EQ(PlanFor("TbSMeasure", "", "").Reads, session::EPageReads::Readings);

@@ -146,7 +146,7 @@ void RunReadCommands(TDataManager& m, TDevData& dev) {
     std::array<uint16_t, 16> page{};
     m.ReadCompileInfo();
     m.ReadIdentification();
-    m.CheckVersion(true);
+    m.CheckVersion();
     (void)m.SerialText();
     (void)m.VersionText();
     m.ReadLockState();
