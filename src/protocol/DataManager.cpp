@@ -7,7 +7,6 @@
 #include <exception>
 #include <vector>
 
-#include "Version.h"
 #include "comm/SharedPort.h"
 #include "protocol/DevData.h"
 #include "protocol/FamilyProfile.h"
