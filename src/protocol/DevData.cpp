@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "protocol/Commands.h"
 #include "protocol/ConfigFields.h"
 #include "protocol/DataManager.h"
 #include "protocol/FamilyProfile.h"
@@ -103,24 +104,24 @@ namespace {
 
 // How a failed transfer is named to the user: the request's command and parameter bytes and the
 // configuration keys it carries ("08 03 LowPD", "04 T RPM InjMask ...").
-std::string StepName(const TConfigStep& step, uint8_t family) {
-    char code[16];
-    switch (step.Kind) {
-        case S::ByteParam:
-            std::snprintf(code, sizeof code, "08 %02X", step.Number);
-            break;
-        case S::WordParam:
-            std::snprintf(code, sizeof code, "52 %02X", step.Number);
-            break;
-        case S::CalParam: std::snprintf(code, sizeof code, "16 %02X", step.Number); break;
-        case S::BaseBlock:
-            std::snprintf(code, sizeof code, "04");
-            break;
-        case S::ConfigBlock:
-            std::snprintf(code, sizeof code, "D9");
-            break;
-        default: std::snprintf(code, sizeof code, "--"); break;
+// The command that writes a step (the parameter number follows it for numbered parameters).
+protocol::ECommand WriteCommandOf(EConfigStep kind) {
+    switch (kind) {
+        case S::ByteParam: return protocol::ECommand::WriteByteParam;
+        case S::WordParam: return protocol::ECommand::WriteWordParam;
+        case S::CalParam: return protocol::ECommand::WriteCalParam;
+        case S::BaseBlock: return protocol::ECommand::WriteBaseBlock;
+        default: return protocol::ECommand::WriteConfigBlock;
     }
+}
+
+std::string StepName(const TConfigStep& step, uint8_t family) {
+    const bool numbered = step.Kind == S::ByteParam || step.Kind == S::WordParam || step.Kind == S::CalParam;
+    char code[8];
+    if (numbered)
+        std::snprintf(code, sizeof code, "%02X %02X", protocol::CommandSpec(WriteCommandOf(step.Kind)).Code, step.Number);
+    else
+        std::snprintf(code, sizeof code, "%02X", protocol::CommandSpec(WriteCommandOf(step.Kind)).Code);
     std::string name = code;
     for (const protocol::TConfigField* f : StepFields(step, family)) name.append(" ").append(f->Key);
     return name;
@@ -133,46 +134,39 @@ bool TDevData::WriteConfiguration(const TZefroData* before, bool* readBack, std:
     const TFamilyProfile* profile = ProfileOf(data_.FirmwareVersion);
     if (profile == nullptr) return false;
 
-    // Runs the steps in order and stops at the first transfer the controller did not confirm:
-    // the link is down then, and every later transfer would fail without reaching it.
+    // The steps in order; the first transfer the controller does not confirm stops the write: the
+    // link is down then, and every later transfer would fail without reaching it.
     bool blockWritten = false;
-    const auto send = [&](std::span<const TConfigStep> steps) {
-        for (const TConfigStep& step : steps) {
-            if (!profile->Has(step.Needs, data_)) continue;
-            bool ok = true;
-            switch (step.Kind) {
-                case S::ByteParam:
-                    ok = manager_.WriteByteParam(step.Number, protocol::ComposeByteParam(data_, step.Number));
-                    break;
-                case S::WordParam:
-                    ok = manager_.WriteWordParam(step.Number,
-                                                 static_cast<int16_t>(protocol::ComposeWordParam(data_, step.Number)));
-                    break;
-                case S::CalParam:
-                    ok = manager_.WriteCalParam(step.Number, protocol::EncodeCalParam(data_, step.Number));
-                    break;
-                case S::BaseBlock: {
-                    std::array<uint8_t, 8> block{};
-                    protocol::ComposeBlock(data_, protocol::ESource::BaseBlock, block);
-                    // The write carries InjMask before the flags byte; the read reply the other way.
-                    ok = blockWritten = manager_.WriteBaseBlock(block[2], data_.RPM, block[6], block[5]);
-                    break;
-                }
-                case S::ConfigBlock:
-                    ok = blockWritten = manager_.WriteConfigBlock();
-                    break;
-                default:
-                    break;
+    bool ok = true;
+    for (const TConfigStep& step : profile->WriteSteps) {
+        if (!profile->Has(step.Needs, data_)) continue;
+        switch (step.Kind) {
+            case S::ByteParam:
+                ok = manager_.WriteByteParam(step.Number, protocol::ComposeByteParam(data_, step.Number));
+                break;
+            case S::WordParam:
+                ok = manager_.WriteWordParam(step.Number,
+                                             static_cast<int16_t>(protocol::ComposeWordParam(data_, step.Number)));
+                break;
+            case S::CalParam:
+                ok = manager_.WriteCalParam(step.Number, protocol::EncodeCalParam(data_, step.Number));
+                break;
+            case S::BaseBlock: {
+                std::array<uint8_t, 8> block{};
+                protocol::ComposeBlock(data_, protocol::ESource::BaseBlock, block);
+                // The write carries InjMask before the flags byte; the read reply the other way.
+                ok = blockWritten = manager_.WriteBaseBlock(block[2], data_.RPM, block[6], block[5]);
+                break;
             }
-            if (!ok) {
-                if (failedStep != nullptr) *failedStep = StepName(step, profile->FieldFamily);
-                return false;
-            }
+            case S::ConfigBlock: ok = blockWritten = manager_.WriteConfigBlock(); break;
+            default: break;
         }
-        return true;
-    };
+        if (!ok) {
+            if (failedStep != nullptr) *failedStep = StepName(step, profile->FieldFamily);
+            break;
+        }
+    }
 
-    const bool ok = send(profile->WriteSteps);
     // The record takes the switch values only when the controller took the base block.
     if (profile->SwitchValuesNeedBlock && !blockWritten && before != nullptr) {
         data_.T = before->T;
