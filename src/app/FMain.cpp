@@ -76,10 +76,16 @@ QTabWidget* TabsOf(QWidget* sheet) {
     return qobject_cast<QTabWidget*>(stack->parentWidget());
 }
 
+// On the link thread: a connection on the port at path.
+bool ConnectOn(TDataManager& manager, const std::string& path) {
+    manager.Port().SetDevicePath(path);
+    return manager.Connect(manager.Port().ComDevice());
+}
+
 }  // namespace
 
 TFormMain::TFormMain(const QStringList& args, QWidget* parent)
-    : QMainWindow(parent), dm_(DataManager()), session_(SharedPort(), dm_, detector_) {
+    : QMainWindow(parent), link_(std::make_unique<session::TLink>(SharedPort(), DataManager())) {
     setObjectName("FormMain");
     // The edition: caption and application title.
     const int edition = BuildEdition();
@@ -97,7 +103,7 @@ TFormMain::TFormMain(const QStringList& args, QWidget* parent)
     BuildPages();
     BuildMenu();
     BuildStatusBar();
-    detector_.SetDetectedDevices({TDetectedDevice::ddZefro30, TDetectedDevice::ddBootloader40});
+    link_->Detector().SetDetectedDevices({TDetectedDevice::ddZefro30, TDetectedDevice::ddBootloader40});
     LM().OnError = [](const std::string& text, const std::string& caption) {
         dialogs::ShowWarning(QString::fromStdString(text), QString::fromStdString(caption));
     };
@@ -146,10 +152,11 @@ TFormMain::TFormMain(const QStringList& args, QWidget* parent)
 
     const std::vector<std::string> argv = ToStd(args);
     switches_ = app::ParseStartSwitches(argv);
-    if (auto path = platform::PortArgument(argv)) {
-        portArgument_ = *path;
-        SharedPort().SetDevicePath(portArgument_);
-    }
+    if (auto path = platform::PortArgument(argv)) portArgument_ = *path;
+    // The port the settings or the command line name; the first snapshot shows it.
+    link_->Post([path = portArgument_](session::TJobContext& c) {
+        if (!path.empty()) c.Manager().Port().SetDevicePath(path);
+    });
     // The configuration and model controls start empty; the advanced-view setting and the colour
     // rules of the later pages' displays are applied by those pages.
     if (ClearConfigControls) ClearConfigControls();
@@ -162,7 +169,7 @@ void TFormMain::StartConnection() {
     if (connectionStarted_) return;
     connectionStarted_ = true;
     if (switches_.Offline) return;
-    dm_.Connect(SharedPort().ComDevice());
+    link_->Post([](session::TJobContext& c) { c.Manager().Connect(c.Manager().Port().ComDevice()); });
     // A port named on the command line is the user's choice: no scan over the others.
     if (!switches_.NoConnect && portArgument_.empty()) MnIDeviceConnectClick();
 }
@@ -194,38 +201,40 @@ QWidget* TFormMain::Sheet(const QString& name) const {
 
 bool TFormMain::ConnectOnPath(const std::string& path) {
     if (switches_.Offline) return false;
-    SharedPort().SetDevicePath(path);
-    return dm_.Connect(SharedPort().ComDevice());
+    return link_->Run([path](session::TJobContext& c) { return ConnectOn(c.Manager(), path); });
 }
 
 void TFormMain::MnIDeviceConnectClick() {
-    if (switches_.Offline || ZefroData().FirmwareVersion != 0) return;
+    if (switches_.Offline || link_->Record().FirmwareVersion != 0) return;
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     const std::vector<platform::PortInfo> ports = PortList ? PortList() : platform::ListSerialPorts();
-    for (const platform::PortInfo& port : ports)
-        if (ScanPort(port.Path)) break;
-    QApplication::restoreOverrideCursor();
-}
-
-// One port of the scan; true when the scan stops here.
-bool TFormMain::ScanPort(const std::string& path) {
-    ConnectOnPath(path);
-    if (ZefroData().FirmwareVersion != 0) return true;
-    if (!dm_.ProbeBootloader()) return false;
-    timerek_->stop();
-    if (lang::Has("strUpdMod")) dialogs::ShowWarning(Lang("strUpdMod", ""));
-    timerek_->start();
-    return true;
+    // The scan runs on the link thread; a bootloader found on the way is told from here.
+    auto bootloaderFound = [this] {
+        timerek_->stop();
+        if (lang::Has("strUpdMod")) dialogs::ShowWarning(Lang("strUpdMod", ""));
+        timerek_->start();
+    };
+    link_->Post(
+        [ports, bootloaderFound](session::TJobContext& c) {
+            // A connection made meanwhile (the start's) ends the scan before it begins.
+            if (c.Data().FirmwareVersion != 0) return;
+            for (const platform::PortInfo& port : ports) {
+                ConnectOn(c.Manager(), port.Path);
+                if (c.Data().FirmwareVersion != 0) return;
+                if (c.Manager().ProbeBootloader()) return c.Ask(bootloaderFound);
+            }
+        },
+        [] { QApplication::restoreOverrideCursor(); });
 }
 
 void TFormMain::MenuDeviceClick() {
     if (QAction* item = Action("MnIDeviceCOM_X"))
-        item->setText(QString("COM ... (%1)").arg(QString::fromStdString(SharedPort().PortPath())));
+        item->setText(QString("COM ... (%1)").arg(QString::fromStdString(link_->Snapshot().PortPath)));
 }
 
 void TFormMain::MnIDeviceCOM_XClick() {
     TFrmSelectComPort window(this);
-    const std::optional<std::string> path = window.Choose(SharedPort());
+    const std::optional<std::string> path = window.Choose(link_->Snapshot().PortPath);
     if (path && !path->empty()) ConnectOnPath(*path);
 }
 
@@ -234,8 +243,21 @@ void TFormMain::MnIDeviceCOM_XClick() {
 void TFormMain::TimerekTimer(bool fromTimer) {
     if (switches_.Offline || closing_) return;
     StartConnection();
-    timerek_->setInterval(app::TickIntervalMs(dm_.Link.LinkOk, pgCMain_->ActiveSheet() == Sheet("TbSConfig")));
-    ApplyTick(session_.Tick(PollPlan()), fromTimer);
+    timerek_->setInterval(
+        app::TickIntervalMs(link_->Snapshot().Link.LinkOk, pgCMain_->ActiveSheet() == Sheet("TbSConfig")));
+    ApplyTick(link_->TickNow(PollPlan()), fromTimer);
+}
+
+void TFormMain::PollTick() {
+    if (switches_.Offline || closing_) return;
+    StartConnection();
+    // Ticks do not pile up behind a slow line, and jobs run with polling paused.
+    if (link_->Busy()) return;
+    timerek_->setInterval(
+        app::TickIntervalMs(link_->Snapshot().Link.LinkOk, pgCMain_->ActiveSheet() == Sheet("TbSConfig")));
+    link_->Tick(PollPlan(), [this](const session::TTickResult& r) {
+        if (!closing_) ApplyTick(r, true);
+    });
 }
 
 session::TPollPlan TFormMain::PollPlan() const {
@@ -320,7 +342,7 @@ void TFormMain::RefreshStatusTexts() {
 
 void TFormMain::LayOutInjectors(bool resetSelector) {
     readings_->RebuildLayout(resetSelector);
-    if (configPage_) configPage_->RebuildCountList(ZefroData().InjHW);
+    if (configPage_) configPage_->RebuildCountList(link_->Record().InjHW);
 }
 
 void TFormMain::RefreshVisiblePage(const session::TPageValues& values) {
@@ -367,7 +389,7 @@ void TFormMain::ApplyGateEntry(const app::TGateEntry& entry, bool holds) {
 }
 
 void TFormMain::ApplyFirmwareGating() {
-    TZefroData& d = ZefroData();
+    const TZefroData& d = link_->Record();
     // The identification was read with the connection.
     if (d.FirmwareVersion != 0) {
         for (const char* name : {"PnlKnfEmulatorSwitchDelay", "PnlDgnAdvance"})
@@ -400,7 +422,9 @@ void TFormMain::ApplyFirmwareGating() {
 }
 
 void TFormMain::ApplyLockState() {
-    ShowLockState(session_.ApplyLockState(!Panel("PnlStatus")->isHidden()));
+    const bool notConnected = !Panel("PnlStatus")->isHidden();
+    ShowLockState(link_->Run(
+        [notConnected](session::TJobContext& c) { return c.Session.ApplyLockState(notConnected); }));
 }
 
 void TFormMain::ShowLockState(session::ELock lock) {
@@ -418,7 +442,7 @@ void TFormMain::ShowLockState(session::ELock lock) {
 }
 
 void TFormMain::SetModified(bool modified) {
-    if (!dm_.Link.LinkOk || !editable_ || modified == changeHelper_->Modified()) return;
+    if (!link_->Snapshot().Link.LinkOk || !editable_ || modified == changeHelper_->Modified()) return;
     ShowModified(modified);
 }
 
@@ -486,7 +510,7 @@ void TFormMain::PgCMainChange(QWidget* sheet) {
     ShowModified(false);
     timerMapa_->stop();
     timerek_->start();
-    dm_.Link.RevisionNewer = !dm_.Link.RevisionKnown;
+    link_->Post([](session::TJobContext& c) { c.Manager().Link.RevisionNewer = !c.Manager().Link.RevisionKnown; });
     if (QWidget* lamp = readings_->Lamp())
         lamp->setVisible(
             !(sheet == Sheet("TbSCalibration") && pgCCalibration_->ActiveSheet() == Sheet("TbSCalAuto")));
@@ -497,10 +521,14 @@ void TFormMain::PgCMainChange(QWidget* sheet) {
         if (!locked_) {
             const bool running = timerek_->isActive();
             timerek_->stop();
-            if (online && DevData().ReadConfiguration()) {
+            const bool read = online && link_->Run([](session::TJobContext& c) {
+                if (!TDevData(c.Data(), c.Manager()).ReadConfiguration()) return false;
+                c.Manager().ReadByteParam(kConfigByte22);
+                return true;
+            });
+            if (read) {
                 LayOutInjectors(false);
                 if (const auto enter = PageEnter.value("TbSConfig")) enter();
-                dm_.ReadByteParam(kConfigByte22);
             } else if (ClearConfigControls) {
                 ClearConfigControls();
             }
@@ -513,8 +541,16 @@ void TFormMain::PgCMainChange(QWidget* sheet) {
         return;
     } else if (sheet == Sheet("TbSDiagnostic")) {
         QWidget* inner = pgCDiagnostyka_->ActiveSheet();
-        if (online && inner == Sheet("TbSDgnErrorCodes")) dm_.ReadTroubleCodes();
-        if (online && inner == Sheet("TbSDgnAdvance")) dm_.ReadEmulatorState();
+        const bool codes = inner == Sheet("TbSDgnErrorCodes");
+        const bool emulator = inner == Sheet("TbSDgnAdvance");
+        if (online && (codes || emulator))
+            link_->Run([codes](session::TJobContext& c) {
+                if (codes) {
+                    c.Manager().ReadTroubleCodes();
+                } else {
+                    c.Manager().ReadEmulatorState();
+                }
+            });
         if (const auto enter = PageEnter.value(inner->objectName())) enter();
         return;
     }
@@ -549,7 +585,8 @@ void TFormMain::PgCCalibrationChange(QWidget* sheet) {
             !(pgCMain_->ActiveSheet() == Sheet("TbSCalibration") && sheet == Sheet("TbSCalAuto")));
     if (sheet == Sheet("TbSCalMap")) {
         timerMapa_->start();
-        if (!switches_.Offline) ZefroData().MapRPMRange = dm_.ReadByteParam(kConfigByteMapRange);
+        if (!switches_.Offline)
+            link_->Run([](session::TJobContext& c) { c.Data().MapRPMRange = c.Manager().ReadByteParam(kConfigByteMapRange); });
     }
     // The readings strip of the calibration page, Model1/Model2 refreshes and the corrections
     // read arrive with those sheets.
@@ -605,6 +642,8 @@ void TFormMain::closeEvent(QCloseEvent* event) {
     timerek_->stop();
     timerMapa_->stop();
     timer1_->stop();
+    // What the link thread still has to do ends before the window does.
+    link_->Sync();
     QMainWindow::closeEvent(event);
 }
 
@@ -648,6 +687,9 @@ void TFormMain::MnIFileExitClick() {
 
 void TFormMain::MnIHelpAboutClick() {
     TFormAbout about(this);
+    about.ReadDevice = [this] {
+        return link_->Run([](session::TJobContext& c) { return ReadAboutDevice(c.Manager()); });
+    };
     about.exec();
 }
 

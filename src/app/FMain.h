@@ -16,6 +16,7 @@
 #include "platform/PortList.h"
 #include "protocol/detector/Detector.h"
 #include "session/Session.h"
+#include "session/link/Link.h"
 
 class QAction;
 class QLabel;
@@ -23,7 +24,6 @@ class QMenu;
 class QTimer;
 class TChangeHelper;
 class TExHint;
-class TDataManager;
 class TPageControl;
 
 namespace langui {
@@ -44,8 +44,9 @@ public:
     // --port). Runs once, after the first paint or at the first tick, whichever comes first.
     void StartConnection();
 
-    // ---- The polling tick. fromTimer: the tick came from Timerek (a bootloader then opens the
-    // upgrade offer).
+    // ---- The polling tick. Timerek's ticks run on the link thread and the window draws their
+    // results when they arrive. TimerekTimer runs one tick now and draws it before it returns;
+    // fromTimer: as if it came from Timerek (a bootloader then opens the upgrade offer).
     void TimerekTimer(bool fromTimer = false);
 
     // ---- Connection actions
@@ -100,7 +101,9 @@ public:
     QTimer* Timerek() const { return timerek_; }
     QTimer* TimerMapa() const { return timerMapa_; }
     QTimer* Timer1() const { return timer1_; }
-    TDetector& Detector() { return detector_; }
+    TDetector& Detector() { return link_->Detector(); }
+    // The link thread: the latest snapshot of the record, and jobs for the controller.
+    session::TLink& Link() const { return *link_; }
     app::TReadingsHost& Readings() { return *readings_; }
 
     // ---- Seams for the features that plug in later
@@ -158,6 +161,8 @@ private:
     void FormShow();
     bool CheckScreenSize(bool closeWhenSmall);
     session::TPollPlan PollPlan() const;
+    // Timerek's tick: posted to the link thread unless a tick or a job is still running there.
+    void PollTick();
     void ApplyTick(const session::TTickResult& result, bool fromTimer);
     void ShowLockState(session::ELock lock);
     void ShowRevisionMessage();
@@ -177,7 +182,7 @@ private:
     void SwapStartStop(QAction* self, QAction* other);
     void SwitchToWindowItem(const char* mainSheet, const char* innerSheet);
 
-    TDataManager& dm_;
+    std::unique_ptr<session::TLink> link_;
     app::TStartSwitches switches_;
     std::string portArgument_;
     bool softCompatShown_ = false;
@@ -189,8 +194,6 @@ private:
     bool OscRunning = false;
     int32_t OscIndex = 0;
 
-    TDetector detector_;
-    session::TSession session_;
     session::TDeviceText device_;  // the device as the last tick identified it
     TPageControl* pgCMain_ = nullptr;
     TPageControl* pgCCalibration_ = nullptr;

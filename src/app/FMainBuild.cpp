@@ -173,16 +173,17 @@ void TFormMain::BuildPages() {
     host(pgCMain_->Sheet("TbSCalibration"), pgCCalibration_);
     host(pgCMain_->Sheet("TbSDiagnostic"), pgCDiagnostyka_);
     BuildConfigPage([&host](QWidget* sheet, QWidget* content) { host(sheet, content); });
-    readings_ = std::make_unique<app::TReadingsHost>(dm_, pgCMain_->Sheet("TbSMeasure"), this);
+    readings_ = std::make_unique<app::TReadingsHost>(*link_, pgCMain_->Sheet("TbSMeasure"), this);
     // Fuel-lamp clicks wait while the controller runs its autocalibration.
     readings_->SetAutocalBusy([this] {
-        const uint8_t work = dm_.Link.WorkType;
-        return dm_.Link.LinkOk && autocalActive_ && (work == 3 || work == 6 || work == 7);
+        const TLinkState& link = link_->Snapshot().Link;
+        const uint8_t work = link.WorkType;
+        return link.LinkOk && autocalActive_ && (work == 3 || work == 6 || work == 7);
     });
 }
 
 void TFormMain::BuildConfigPage(const std::function<void(QWidget*, QWidget*)>& host) {
-    configPage_ = new TConfigPage(dm_);
+    configPage_ = new TConfigPage(*link_);
     host(Sheet("TbSConfig"), configPage_);
     configPage_->SetInjectorCodes(CustomParameters().InjectorCodes);
     configPage_->SetPollTimerActive = [this](bool active) {
@@ -291,7 +292,7 @@ void TFormMain::BuildTimers() {
     timerek_ = new QTimer(this);
     timerek_->setObjectName("Timerek");
     timerek_->setInterval(200);
-    connect(timerek_, &QTimer::timeout, this, [this] { TimerekTimer(true); });
+    connect(timerek_, &QTimer::timeout, this, &TFormMain::PollTick);
     timerMapa_ = new QTimer(this);
     timerMapa_->setObjectName("TimerMapa");
     timerMapa_->setInterval(5000);  // the map page reads its map on each timeout

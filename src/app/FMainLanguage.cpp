@@ -47,7 +47,7 @@ void TFormMain::ConnectLanguageHooks() {
         // that shows the controller's configuration unedited is filled again, so every text that
         // follows the record (the power in horse-power, the pressure sensor) is in the new
         // language; edits the user has not written stay as they are.
-        if (dm_.Link.LinkOk && editable_ && !Modified()) {
+        if (link_->Snapshot().Link.LinkOk && editable_ && !Modified()) {
             configPage_->Fill();
         } else if (auto* power = configPage_->findChild<QLineEdit*>("EdtKnfPower");
                    power && !power->text().isEmpty()) {

@@ -13,12 +13,12 @@ struct TReadingsHost::TImpl {
     TFuelLamp* Lamp = nullptr;
 };
 
-TReadingsHost::TReadingsHost(TDataManager& dm, QWidget* sheet, QWidget* lampParent) : impl_(new TImpl) {
-    impl_->Page = new TReadingsPage(dm, sheet);
+TReadingsHost::TReadingsHost(session::TLink& link, QWidget* sheet, QWidget* lampParent) : impl_(new TImpl) {
+    impl_->Page = new TReadingsPage(link, sheet);
     auto* layout = new QVBoxLayout(sheet);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(impl_->Page);
-    impl_->Lamp = new TFuelLamp(dm, lampParent);
+    impl_->Lamp = new TFuelLamp(link, lampParent);
     QObject::connect(impl_->Lamp, &TFuelLamp::FuelSwitched, impl_->Page,
                      [page = impl_->Page] { page->RefreshSwitchPanel(); });
 }

@@ -13,14 +13,16 @@ struct TPageValues;
 }
 
 class QWidget;
-class TDataManager;
+namespace session {
+class TLink;
+}
 
 namespace app {
 
 class TReadingsHost {
 public:
     // sheet: the Readings sheet that hosts the page; lampParent: the status bar's owner.
-    TReadingsHost(TDataManager& dm, QWidget* sheet, QWidget* lampParent);
+    TReadingsHost(session::TLink& link, QWidget* sheet, QWidget* lampParent);
     ~TReadingsHost();
     TReadingsHost(const TReadingsHost&) = delete;
     TReadingsHost& operator=(const TReadingsHost&) = delete;

@@ -28,10 +28,12 @@ uint8_t FamilyForAccess(const TZefroData& data) {
 
 }  // namespace
 
-int32_t TDevData::Get(std::string_view key) const {
-    const auto* f = protocol::FindConfigField(key, FamilyForAccess(data_));
-    return f ? protocol::GetFieldValue(data_, f->Field) : 0;
+int32_t ConfigValue(const TZefroData& data, std::string_view key) {
+    const auto* f = protocol::FindConfigField(key, FamilyForAccess(data));
+    return f ? protocol::GetFieldValue(data, f->Field) : 0;
 }
+
+int32_t TDevData::Get(std::string_view key) const { return ConfigValue(data_, key); }
 
 bool TDevData::Set(std::string_view key, int32_t value) {
     const auto* f = protocol::FindConfigField(key, FamilyForAccess(data_));

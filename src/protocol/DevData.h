@@ -12,6 +12,9 @@
 
 class TDataManager;
 
+// Value of a configuration field of a record by key for its family (0 for an unknown key).
+int32_t ConfigValue(const TZefroData& data, std::string_view key);
+
 class TDevData {
 public:
     TDevData(TZefroData& data, TDataManager& manager) : data_(data), manager_(manager) {}

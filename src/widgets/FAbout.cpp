@@ -142,7 +142,6 @@ TFormAbout::TFormAbout(QWidget* owner) : QDialog(owner) {
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    ReadDevice = [] { return ReadAboutDevice(DataManager()); };
     // A window made after the language was loaded (the main window makes one per click) takes
     // the loaded file's section now, so it speaks the current language.
     langui::ApplyWindowSection(LM(), this);

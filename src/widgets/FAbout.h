@@ -51,8 +51,8 @@ public:
     // The window takes the loaded language file's "[FormAbout]" section as it is made.
     explicit TFormAbout(QWidget* owner = nullptr);
 
-    // Where the controller's texts come from; by default ReadAboutDevice on the program's one
-    // protocol manager.
+    // Where the controller's texts come from (the main window reads them on its link thread);
+    // unset: no controller.
     std::function<TAboutDevice()> ReadDevice;
     // The language folder that may hold the logo "_data.reg" (a JPEG picture); by default
     // the language manager's.

@@ -7,7 +7,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "comm/ComMultiPort.h"
 #include "settings/LangText.h"
 
 std::vector<TPortEntry> PortEntries(const std::vector<platform::PortInfo>& ports,
@@ -82,10 +81,8 @@ std::optional<std::string> TFrmSelectComPort::SelectedPath() const {
     return entries_[static_cast<size_t>(index)].Path;
 }
 
-std::optional<std::string> TFrmSelectComPort::Choose(TComMultiPort& port) {
-    Fill(port.PortPath());
+std::optional<std::string> TFrmSelectComPort::Choose(const std::string& current) {
+    Fill(current);
     if (exec() != QDialog::Accepted) return std::nullopt;
-    const std::optional<std::string> path = SelectedPath();
-    if (path) port.SetDevicePath(*path);
-    return path;
+    return SelectedPath();
 }

@@ -14,7 +14,6 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
-class TComMultiPort;
 
 // One entry of the list: the path it selects and the text it shows.
 struct TPortEntry {
@@ -39,9 +38,9 @@ public:
     void Fill(const std::string& current);
     // The path of the selected entry; none when the list is empty.
     std::optional<std::string> SelectedPath() const;
-    // Shows the window modally over the port's path; on OK with an entry selected sets that path
-    // on the port and returns it. Nothing changes on Cancel.
-    std::optional<std::string> Choose(TComMultiPort& port);
+    // Shows the window modally with the current path selected; on OK with an entry selected
+    // returns that path (the caller sets it on the port). Nothing on Cancel.
+    std::optional<std::string> Choose(const std::string& current);
 
 private:
     std::vector<TPortEntry> entries_;

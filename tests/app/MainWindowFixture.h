@@ -69,6 +69,7 @@ protected:
         window_->show();
         window_->Timerek()->stop();
         window_->StartConnection();
+        window_->Link().Sync();
         return *window_;
     }
 

@@ -176,6 +176,7 @@ TEST_F(MainWindowTest, PortScanStopsAtTheFirstControllerOrBootloader) {
     window_ = std::make_unique<TFormMain>(QStringList{"-NOCONNECT"});
     TFormMain& w = *window_;
     w.StartConnection();
+    w.Link().Sync();
     // The bootloader warning needs its text in the loaded language (the window is never shown).
     ASSERT_TRUE(LM().LoadLanguage("PL"));
     EXPECT_EQ(ZefroData().FirmwareVersion, 0);
@@ -200,6 +201,7 @@ TEST_F(MainWindowTest, PortScanStopsAtTheFirstControllerOrBootloader) {
             return ports;
         };
         w.MnIDeviceConnectClick();
+        w.Link().Sync();
         EXPECT_EQ(ZefroData().FirmwareVersion, c.Firmware);
         EXPECT_EQ(SharedPort().PortPath(), c.EndsOn);
         EXPECT_EQ(shown_.size(), c.Warnings);

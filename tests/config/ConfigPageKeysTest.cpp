@@ -16,6 +16,7 @@
 #include "config/ui/ConfigPage.h"
 #include "protocol/ConfigFields.h"
 #include "protocol/DataManager.h"
+#include "session/link/Link.h"
 
 namespace {
 
@@ -24,7 +25,8 @@ TEST(ConfigPageKeys, EveryControlHasAFieldAndAWriteRuleAndEveryRuleAControl) {
     TComMultiPort port;  // never opened: filling and reading the page exchange nothing
     TZefroData data;
     TDataManager manager(port, data);
-    TConfigPage page(manager);
+    session::TLink link(port, manager);
+    TConfigPage page(link);
 
     data.FirmwareVersion = FirmwareOld15;
     data.RevisionLetter = "F";
@@ -42,6 +44,7 @@ TEST(ConfigPageKeys, EveryControlHasAFieldAndAWriteRuleAndEveryRuleAControl) {
     ASSERT_NE(injector, nullptr);
     ASSERT_GT(injector->count(), 0);
     data.InjTypeName = static_cast<uint8_t>(injector->itemData(0).toInt());
+    link.Sync();
     page.Fill();
 
     for (const QComboBox* box : page.findChildren<QComboBox*>())

@@ -12,6 +12,7 @@
 #include "comm/SharedPort.h"
 #include "config/ui/ConfigPage.h"
 #include "protocol/DataManager.h"
+#include "session/link/Link.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -28,8 +29,9 @@ int main(int argc, char** argv) {
     port.SetDevicePath(sim.PortPath());
     TZefroData data;
     TDataManager manager(port, data);
+    session::TLink link(port, manager);
     if (!manager.Connect(1)) return 1;
-    TConfigPage page(manager);
+    TConfigPage page(link);
     page.resize(800, 600);
     page.Read();
     page.show();

@@ -20,6 +20,7 @@
 #include "comm/SharedPort.h"
 #include "config/ui/ConfigPage.h"
 #include "protocol/DataManager.h"
+#include "session/link/Link.h"
 #include "widgets/Dialogs.h"
 #include "TestApp.h"
 
@@ -55,7 +56,8 @@ protected:
         ConfigureSharedPort(port);
         port.SetDevicePath(sim.PortPath());
         Reconnect();
-        page = std::make_unique<TConfigPage>(manager);
+        link = std::make_unique<session::TLink>(port, manager);
+        page = std::make_unique<TConfigPage>(*link);
         page->PollTimerActive = [this] { return pollActive; };
         page->SetPollTimerActive = [this](bool on) {
             pollActive = on;
@@ -94,6 +96,7 @@ protected:
     TComMultiPort port;
     TZefroData data;
     TDataManager manager{port, data};
+    std::unique_ptr<session::TLink> link;
     std::unique_ptr<TConfigPage> page;
     std::string logPath, statePath;
     bool pollActive = true;
@@ -255,7 +258,8 @@ TEST(ConfigPageOnARecord, InjectorListFollowsTheEditionAndSelectsByCode) {
     TComMultiPort port;
     TZefroData data;
     TDataManager manager(port, data);
-    TConfigPage page(manager);
+    session::TLink link(port, manager);
+    TConfigPage page(link);
     const uint8_t codes[] = {2, 28, 99, 11};  // 99 has no model
     page.SetInjectorCodes(codes);
     auto* list = page.findChild<QComboBox*>(QStringLiteral("CmBKnfInjType"));
@@ -265,10 +269,12 @@ TEST(ConfigPageOnARecord, InjectorListFollowsTheEditionAndSelectsByCode) {
     data.FirmwareVersion = 0x15;
     data.InjTypeName = 11;
     data.LambdaType = 0;
+    link.Sync();
     page.Fill();
     EXPECT_EQ(list->currentText().toStdString(), "TARMIX IG1,IG2 (3ohms)");
     EXPECT_TRUE(page.findChild<QComboBox*>(QStringLiteral("CmBKnfLambdaType"))->parentWidget()->isHidden());
     data.InjTypeName = 5;  // not offered by this edition
+    link.Sync();
     page.Fill();
     EXPECT_EQ(list->currentIndex(), -1);
 }

@@ -11,6 +11,8 @@
 #if ZEFRO_LANG_WITH_CONFIG_PAGE
 #include "config/ui/ConfigPage.h"
 #include "protocol/DataManager.h"
+#include "comm/SharedPort.h"
+#include "session/link/Link.h"
 #endif
 #if ZEFRO_LANG_WITH_DIALOGS
 #include "widgets/Dialogs.h"
@@ -48,7 +50,8 @@ TLangWindows::TLangWindows() {
 #endif
 #if ZEFRO_LANG_WITH_CONFIG_PAGE
     // The configuration page sits on the main window's sheet "Konfiguracja (F3)".
-    auto config = std::make_unique<TConfigPage>(DataManager());
+    link_ = std::make_unique<session::TLink>(SharedPort(), DataManager());
+    auto config = std::make_unique<TConfigPage>(static_cast<session::TLink&>(*link_));
     Add(QStringLiteral("FormMain"), QStringLiteral("TConfigPage"), config.get(), false);
     owned_.push_back(std::move(config));
 #endif

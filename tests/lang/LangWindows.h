@@ -3,6 +3,7 @@
 // completeness test and the drafting tool. Each window class that exists in this build is
 // created; a window that a later feature adds goes into LangWindows.cpp.
 
+#include <QObject>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -32,6 +33,7 @@ public:
 private:
     void Add(QString section, QString label, QObject* root, bool checkCaption);
 
+    std::unique_ptr<QObject> link_;  // the configuration page's link, outliving the windows
     std::vector<std::unique_ptr<QWidget>> owned_;
     std::vector<TLangWindow> windows_;
 };

@@ -16,6 +16,7 @@
 #include "comm/SharedPort.h"
 #include "protocol/DataManager.h"
 #include "session/Session.h"
+#include "session/link/Link.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ bool Render(const QString& prefix, int cylinders) {
     }
     dm.SwitchFuel(4);  // gas at once
     QThread::msleep(300);
+    session::TLink link(port, dm);
     dm.PollCycle(1);
     dm.PollCycle(1);
     data.LambdaType = 2;  // show the lambda panel even when the simulated car has none set
@@ -51,8 +53,8 @@ bool Render(const QString& prefix, int cylinders) {
         QWidget window;
         auto* column = new QVBoxLayout(&window);
         column->setContentsMargins(0, 0, 0, 0);
-        auto* page = new TReadingsPage(dm, &window);
-        auto* lamp = new TFuelLamp(dm, &window);
+        auto* page = new TReadingsPage(link, &window);
+        auto* lamp = new TFuelLamp(link, &window);
         column->addWidget(page, 1);
         column->addWidget(lamp, 0, Qt::AlignRight);
         window.resize(size);
@@ -61,10 +63,11 @@ bool Render(const QString& prefix, int cylinders) {
         page->RebuildLayout(true);
         page->SetLocked(shot.Locked);
         data.LambdaType = shot.Locked ? 0 : 2;  // the locked picture also shows the page without a probe
-        for (int i = 0; i < 2; ++i) {
-            dm.PollCycle(1);
-            page->Refresh(session::ReadPage(session::EPageReads::Readings, dm));
-        }
+        for (int i = 0; i < 2; ++i)
+            page->Refresh(link.Run([](session::TJobContext& c) {
+                c.Manager().PollCycle(1);
+                return session::ReadPage(session::EPageReads::Readings, c.Manager());
+            }));
         lamp->Update();
         QApplication::processEvents();
         const QString file = prefix + QString::number(cylinders) + QStringLiteral("cyl_") +

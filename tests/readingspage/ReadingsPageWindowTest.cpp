@@ -24,6 +24,7 @@
 #include "protocol/DataManager.h"
 #include "protocol/readings/TextForms.h"
 #include "session/Session.h"
+#include "session/link/Link.h"
 #include "widgets/DigitalDisplay.h"
 #include "widgets/PaintShape.h"
 #include "TestApp.h"
@@ -49,23 +50,33 @@ std::string TextOf(QWidget& parent, const std::string& name) {
     return label ? label->text().toStdString() : std::string();
 }
 
-// A page and a fuel lamp over a protocol manager; the port is given by the fixtures.
+// A page and a fuel lamp over a protocol manager on a link thread; the port is given by the
+// fixtures. The test changes the record while the link is idle, then lets the pages see it.
 class PageFixture : public ::testing::Test {
 protected:
     PageFixture() { App(); }
 
     void MakeWindows() {
-        page = std::make_unique<TReadingsPage>(dm, nullptr);
+        link = std::make_unique<session::TLink>(port, dm);
+        page = std::make_unique<TReadingsPage>(*link, nullptr);
         page->resize(1024, 700);
         page->show();
-        lamp = std::make_unique<TFuelLamp>(dm, nullptr);
+        lamp = std::make_unique<TFuelLamp>(*link, nullptr);
         lamp->show();
         QApplication::processEvents();
+    }
+    // The pages see the record as it is now.
+    void Sync() { link->Run([](session::TJobContext&) {}); }
+    // The page's refresh after a poll, with its own reads made on the link thread.
+    void RefreshPage() {
+        page->Refresh(link->Run(
+            [](session::TJobContext& c) { return session::ReadPage(session::EPageReads::Readings, c.Manager()); }));
     }
 
     TComMultiPort port;
     TZefroData data;
     TDataManager dm{port, data};
+    std::unique_ptr<session::TLink> link;
     std::unique_ptr<TReadingsPage> page;
     std::unique_ptr<TFuelLamp> lamp;
 };
@@ -90,7 +101,10 @@ protected:
     // Polls until the fuel state is the one expected (the simulated engine needs a step or two).
     bool PollUntilState(uint8_t state) {
         for (int i = 0; i < 40; ++i) {
-            if (dm.PollCycle(1) && data.SwitchState == state) return true;
+            if (dm.PollCycle(1) && data.SwitchState == state) {
+                Sync();
+                return true;
+            }
             QThread::msleep(25);
         }
         return false;
@@ -109,7 +123,7 @@ TEST_F(PageOnSimulator, ShowsTheControllersReadings) {
 
     ASSERT_TRUE(dm.PollCycle(1));
     page->RebuildLayout(true);
-    page->Refresh(session::ReadPage(session::EPageReads::Readings, dm));
+    RefreshPage();
     ASSERT_NE(data.RpmWord, 0) << "the simulated engine idles";
     ASSERT_EQ(data.SwitchState, 3) << "a cold engine runs on petrol";
 
@@ -136,7 +150,7 @@ TEST_F(PageOnSimulator, ShowsTheControllersReadings) {
 
     // One injector chosen: its petrol time and the markers beside its bars.
     selector->setCurrentIndex(3);
-    page->Refresh(session::ReadPage(session::EPageReads::Readings, dm));
+    RefreshPage();
     EXPECT_EQ(CaptionOf(*page, "DgDOdcPetrol"), readings::FormatTime(data.PetrolTime[3]));
     auto* marker = Child<QWidget>(*page, "PnlOdcInjMarkPetrol");
     auto* bar3 = Child<TLevelBar>(*page, "PrBOdcPetrol3");
@@ -169,7 +183,7 @@ TEST_F(PageOnSimulator, FuelLampClicksSwitchTheController) {
 
     // The page shows gas times now.
     page->RebuildLayout(true);
-    page->Refresh(session::ReadPage(session::EPageReads::Readings, dm));
+    RefreshPage();
     EXPECT_NE(CaptionOf(*page, "DgDOdcLPG"), "0.00");
     EXPECT_GT(Child<TLevelBar>(*page, "PrBOdcLPG1")->value(), 0);
 
@@ -235,13 +249,13 @@ protected:
 };
 
 TEST_F(PageOnRecord, StoppedEngineShowsDashesAndWaitingForGasBlinks) {
-    page->Refresh(session::ReadPage(session::EPageReads::Readings, dm));
+    RefreshPage();
     EXPECT_EQ(TextOf(*page, "LblOdcWskTb1"), "10%");
     data.RpmWord = 0;
     data.SwitchState = 4;
     std::vector<QColor> seen;
     for (int i = 0; i < 3; ++i) {
-        page->Refresh(session::ReadPage(session::EPageReads::Readings, dm));
+        RefreshPage();
         seen.push_back(StateLed());
     }
     for (int k = 1; k <= 8; ++k) {
@@ -257,20 +271,21 @@ TEST_F(PageOnRecord, WithoutInjectorsTheBarsKeepTheirSizesAndOnlyTheMeanIsOffere
     auto* bar = Child<TLevelBar>(*page, "PrBOdcPetrol1");
     const QRect before = bar->geometry();
     data.InjSW = 0;
+    Sync();
     page->RebuildLayout(true);
     EXPECT_EQ(Child<QComboBox>(*page, "CmbOdcInjDisplay")->count(), 1);
     EXPECT_EQ(bar->geometry(), before);
-    page->Refresh(session::ReadPage(session::EPageReads::Readings, dm));  // no division by the injector count
+    RefreshPage();  // no division by the injector count
     EXPECT_EQ(CaptionOf(*page, "DgDOdcPetrol"), "0.00");
 }
 
 TEST_F(PageOnRecord, LambdaAndCorrectionPanelsFollowTheConfiguration) {
-    page->Refresh(session::ReadPage(session::EPageReads::Readings, dm));
+    RefreshPage();
     EXPECT_FALSE(Child<QWidget>(*page, "PnlOdcLambda")->isVisibleTo(page.get()));
     EXPECT_FALSE(Child<QWidget>(*page, "PnlOdcGasInjCorr")->isVisibleTo(page.get()));
     data.LambdaType = 1;
     data.LambdaRaw = 51;  // the rich end of a 0-1 V probe
-    page->Refresh(session::ReadPage(session::EPageReads::Readings, dm));
+    RefreshPage();
     EXPECT_TRUE(Child<QWidget>(*page, "PnlOdcLambda")->isVisibleTo(page.get()));
     EXPECT_EQ(CaptionOf(*page, "DgDOdcLambda"), "1.02");
     auto* bar = Child<QWidget>(*page, "PnlOdcBarLambda");

@@ -205,7 +205,8 @@ protected:
         SmallWindowsTest::SetUp();
         ConfigureSharedPort(port);  // the program's line settings, so a chosen path opens
     }
-    // Runs Choose and, once the window is up, selects the entry of path and presses button.
+    // Runs Choose over the port's path and, once the window is up, selects the entry of path and
+    // presses button; a chosen path is set on the port as the main window does.
     std::optional<std::string> ChooseWith(const std::string& path, const char* button) {
         QTimer::singleShot(0, &window, [this, path, button] {
             auto* list = window.findChild<QComboBox*>("CmbComPort");
@@ -214,7 +215,9 @@ protected:
             list->setCurrentIndex(index);
             QTest::mouseClick(window.findChild<QPushButton*>(button), Qt::LeftButton);
         });
-        return window.Choose(port);
+        const std::optional<std::string> chosen = window.Choose(port.PortPath());
+        if (chosen) port.SetDevicePath(*chosen);
+        return chosen;
     }
 
     testsupport::Pty pty;

@@ -10,6 +10,8 @@
 #include "TestApp.h"
 #include "config/ui/ConfigPage.h"
 #include "protocol/DataManager.h"
+#include "comm/SharedPort.h"
+#include "session/link/Link.h"
 
 namespace {
 
@@ -40,6 +42,7 @@ TEST_F(ConfigFillTest, FillAndClearMarkNothing) {
              d.RPMWireNotConnect = 1;
          }},
     };
+    session::TLink link(SharedPort(), DataManager());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
         ZefroData() = TZefroData{};
@@ -50,7 +53,8 @@ TEST_F(ConfigFillTest, FillAndClearMarkNothing) {
         d.PressureSensorType = 2;
         d.InjSW = 4;
         c.Set(d);
-        TConfigPage page(DataManager());
+        link.Sync();
+        TConfigPage page(link);
         page.findChild<QComboBox*>("CmBKnfLambdaType")->setCurrentIndex(2);
         int marks = 0;
         page.SetModified = [&marks](bool on) { marks += on ? 1 : 0; };

@@ -8,13 +8,13 @@
 
 #include "app/readings/PageColors.h"
 #include "app/readings/PageLogic.h"
-#include "protocol/DataManager.h"
+#include "session/link/Link.h"
 #include "settings/LangText.h"
 #include "widgets/PaintShape.h"
 
 using namespace readingspage;
 
-TFuelLamp::TFuelLamp(TDataManager& dm, QWidget* parent) : QWidget(parent), dm_(dm) {
+TFuelLamp::TFuelLamp(session::TLink& link, QWidget* parent) : QWidget(parent), link_(link) {
     setObjectName(QStringLiteral("PnlStatusGazSwitch"));
     shape_ = new TPaintShape(this);
     shape_->setObjectName(QStringLiteral("ShpStatusGazState"));
@@ -49,10 +49,10 @@ TFuelLamp::TFuelLamp(TDataManager& dm, QWidget* parent) : QWidget(parent), dm_(d
 }
 
 void TFuelLamp::Update() {
-    const TFuelLampLook look = FuelLampOf(dm_.Data().SwitchState);
+    const TFuelLampLook look = FuelLampOf(link_.Record().SwitchState);
     shape_->SetBrush(ToQColor(look.Color));
     text_->setText(QString::fromStdString(lang::Text(look.Key, look.BuiltIn)));
-    const QString hint = QStringLiteral("WorkType: %1").arg(dm_.Link.WorkType);
+    const QString hint = QStringLiteral("WorkType: %1").arg(link_.Snapshot().Link.WorkType);
     setToolTip(hint);
     shape_->setToolTip(hint);
     text_->setToolTip(hint);
@@ -75,7 +75,7 @@ void TFuelLamp::Click(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, c
                       bool onText) {
     if (button != Qt::LeftButton && button != Qt::RightButton) return;
     if (AutocalBusy && AutocalBusy()) return;
-    const uint8_t state = dm_.Data().SwitchState;
+    const uint8_t state = link_.Record().SwitchState;
     if (modifiers & Qt::ControlModifier) {
         const bool gas = FuelMenuGasItemsEnabled(state);
         for (const TFuelMenuItem& item : FuelMenuItems())
@@ -90,7 +90,7 @@ void TFuelLamp::Click(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, c
 }
 
 void TFuelLamp::Send(uint8_t workType) {
-    dm_.SwitchFuel(workType);
+    link_.Run([workType](session::TJobContext& c) { c.Manager().SwitchFuel(workType); });
     Update();
     emit FuelSwitched();
 }

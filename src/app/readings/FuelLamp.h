@@ -8,13 +8,15 @@
 
 class QLabel;
 class QMenu;
-class TDataManager;
+namespace session {
+class TLink;
+}
 class TPaintShape;
 
 class TFuelLamp : public QWidget {
     Q_OBJECT
 public:
-    explicit TFuelLamp(TDataManager& dm, QWidget* parent = nullptr);
+    explicit TFuelLamp(session::TLink& link, QWidget* parent = nullptr);
 
     // Colour and text from SwitchState, hint "WorkType: %d".
     void Update();
@@ -36,7 +38,7 @@ private:
     void Click(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& globalPos, bool onText);
     void Send(uint8_t workType);
 
-    TDataManager& dm_;
+    session::TLink& link_;
     TPaintShape* shape_ = nullptr;
     QLabel* text_ = nullptr;
     QMenu* menu_ = nullptr;

@@ -11,7 +11,7 @@
 #include "app/readings/PageColors.h"
 #include "app/readings/PageLogic.h"
 #include "app/readings/SwitchPanel.h"
-#include "protocol/DataManager.h"
+#include "session/link/Link.h"
 #include "protocol/FamilyProfile.h"
 #include "app/readings/ColorRules.h"
 #include "protocol/readings/Conversions.h"
@@ -119,7 +119,7 @@ QString Lang(const char* key, const char* builtIn) {
 
 }  // namespace
 
-TReadingsPage::TReadingsPage(TDataManager& dm, QWidget* parent) : QWidget(parent), dm_(dm) {
+TReadingsPage::TReadingsPage(session::TLink& link, QWidget* parent) : QWidget(parent), link_(link) {
     setObjectName(QStringLiteral("PnlOdcMain"));  // the main panel inside the sheet TbSMeasure
     setAutoFillBackground(true);
     CreateLeftColumn();
@@ -220,7 +220,7 @@ void TReadingsPage::ApplyColors() {
         display->SetDigitsBorder(SlotColor(PalDigitBorder));
         display->SetDigitsColor(SlotColor(PalDigits));
     }
-    switchPanel_->ApplyColors(dm_.Data().PanelLED != 0);
+    switchPanel_->ApplyColors(link_.Record().PanelLED != 0);
 }
 
 // ---- Refresh
@@ -235,7 +235,7 @@ void TReadingsPage::Refresh(const session::TPageValues& values) {
 }
 
 void TReadingsPage::RefreshSwitchPanel() {
-    switchPanel_->Refresh(dm_.Data());
+    switchPanel_->Refresh(link_.Record());
 }
 
 namespace {
@@ -267,14 +267,14 @@ readings::TReadingsView ViewOf(const TZefroData& d) {
 void TReadingsPage::ColorDisplay(TDigitalDisplay* display) {
     const auto rule = readings::ColorRuleOf(display->objectName().toStdString());
     if (!rule) return;
-    TZefroData& d = dm_.Data();
+    const TZefroData& d = link_.Record();
     readings::TReadingsView view = ViewOf(d);
     view.ReadOnly33 = values_.Value33;
     display->SetColorFill(SlotColor(readings::EvaluateColorRule(*rule, view).Slot));
 }
 
 void TReadingsPage::RefreshDisplays() {
-    TZefroData& d = dm_.Data();
+    const TZefroData& d = link_.Record();
 
     rpm_->SetCaption(QString::fromStdString(readings::FormatRpm(d.RpmWord)));
     rpmBar_->setValue(std::min(readings::RpmFromWord(d.RpmWord), SpeedBarMaxRpm));
@@ -300,7 +300,7 @@ void TReadingsPage::RefreshDisplays() {
 }
 
 void TReadingsPage::RefreshLambda() {
-    const TZefroData& d = dm_.Data();
+    const TZefroData& d = link_.Record();
     const bool shown = d.LambdaType != 0;
     if (lambdaPanel_->isVisibleTo(this) != shown) {
         lambdaPanel_->setVisible(shown);
@@ -313,7 +313,7 @@ void TReadingsPage::RefreshLambda() {
 }
 
 void TReadingsPage::RefreshInjection() {
-    TZefroData& d = dm_.Data();
+    const TZefroData& d = link_.Record();
     const auto petrolTimes = Cylinders(d.PetrolTime);
     const auto gasTimes = PageGasTimes(petrolTimes, Cylinders(d.GasTime), values_.ComputedGas, d.Mult, d.Offset);
     const bool onGas = d.SwitchState == 5;
@@ -357,7 +357,7 @@ void TReadingsPage::RefreshInjection() {
 }
 
 void TReadingsPage::RefreshCorrections() {
-    const TZefroData& d = dm_.Data();
+    const TZefroData& d = link_.Record();
     const bool shown = HasFeature(d, EFeature::InjectorCorrections);
     if (corrPanel_->isVisibleTo(this) != shown) {
         corrPanel_->setVisible(shown);
@@ -371,7 +371,7 @@ void TReadingsPage::RefreshCorrections() {
 // ---- Layout
 
 void TReadingsPage::RebuildLayout(bool resetSelector) {
-    const int count = dm_.Data().InjSW;
+    const int count = link_.Record().InjSW;
     FillSelector(resetSelector);
     if (count != 0) {
         injectors_ = std::min(count, MaxCylinders);
@@ -393,7 +393,7 @@ void TReadingsPage::RefreshPressureSensorLayout() {
 
 void TReadingsPage::FillSelector(bool reset) {
     const int previous = selector_->currentIndex();
-    const int count = std::min<int>(dm_.Data().InjSW, MaxCylinders);
+    const int count = std::min<int>(link_.Record().InjSW, MaxCylinders);
     const QString inj = Lang("strInj", "Wtryskiwacz");
     {
         const QSignalBlocker block(selector_);

@@ -15,7 +15,9 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class TLevelBar;
-class TDataManager;
+namespace session {
+class TLink;
+}
 class TDigitalDisplay;
 
 namespace readingspage {
@@ -26,7 +28,7 @@ struct TPie;
 
 class TReadingsPage : public QWidget {
 public:
-    explicit TReadingsPage(TDataManager& dm, QWidget* parent = nullptr);
+    explicit TReadingsPage(session::TLink& link, QWidget* parent = nullptr);
 
     // After a successful poll while the page is shown: every control from the record (costs a
     // few controller reads: configuration byte 24, the overload and load values, and by sensor
@@ -65,7 +67,7 @@ private:
     void RefreshCorrections();
     void ColorDisplay(TDigitalDisplay* display);
 
-    TDataManager& dm_;
+    session::TLink& link_;
     int fontPixels_ = 12;
 
     // Left column

@@ -14,6 +14,7 @@
 #include "protocol/ConfigFields.h"
 #include "protocol/DataManager.h"
 #include "protocol/DevData.h"
+#include "session/link/Link.h"
 #include "protocol/FamilyProfile.h"
 #include "settings/Editions.h"
 #include "settings/LangManager.h"
@@ -35,7 +36,7 @@ QString Decimal(double value, int places) {
 
 }  // namespace
 
-TConfigPage::TConfigPage(TDataManager& dm, QWidget* parent) : QWidget(parent), dm_(dm) {
+TConfigPage::TConfigPage(session::TLink& link, QWidget* parent) : QWidget(parent), link_(link) {
     setObjectName(QStringLiteral("TbSConfigPage"));
     Build();
     // The edition's injector models in its order; without an edition every named model.
@@ -69,11 +70,10 @@ void TConfigPage::RebuildCountList(uint8_t injHW) {
 }
 
 void TConfigPage::Fill() {
-    TZefroData& d = dm_.Data();
+    const TZefroData& d = link_.Record();
     // The counts the hardware offers, before the count is selected from the record.
     RebuildCountList(d.InjHW);
     filling_ = true;
-    TDevData dev(d, dm_);
     for (const auto& l : lists_) {
         const std::string_view key = l.Key;
         if (key == "InjTypeName") {
@@ -81,12 +81,12 @@ void TConfigPage::Fill() {
             continue;
         }
         const auto* list = protocol::ValueListOf(key);
-        const int row = list ? protocol::FindListRow(*list, dev.Get(key)) : -1;
+        const int row = list ? protocol::FindListRow(*list, ConfigValue(d, key)) : -1;
         // A row the list does not offer (a nozzle of 3.6 mm and more) selects nothing.
         l.Box->setCurrentIndex(row < 0 ? -1 : l.Box->findData(list->Items[static_cast<size_t>(row)].Value));
     }
     for (const auto& [box, key] : checks_)
-        box->setChecked(std::string_view(key) == "LambdaOn" ? d.LambdaType != 0 : dev.Get(key) != 0);
+        box->setChecked(std::string_view(key) == "LambdaOn" ? d.LambdaType != 0 : ConfigValue(d, key) != 0);
     lpg_->setChecked(d.FuelType == 0);
     cng_->setChecked(d.FuelType != 0);
     capacity_->setText(QString::asprintf("%4d", d.EngineCubicCapacity));
@@ -149,8 +149,7 @@ bool TConfigPage::Read() {
     bool ok = false;
     {
         const config::TPollPause pause(PollTimerActive, SetPollTimerActive);
-        TDevData dev(dm_.Data(), dm_);
-        ok = dev.ReadConfiguration();
+        ok = link_.Run([](session::TJobContext& c) { return TDevData(c.Data(), c.Manager()).ReadConfiguration(); });
     }
     if (ok) {
         Fill();
@@ -165,8 +164,10 @@ bool TConfigPage::Write() {
     config::TWriteResult result;
     {
         const config::TPollPause pause(PollTimerActive, SetPollTimerActive);
-        TDevData dev(dm_.Data(), dm_);
-        result = config::WriteOldConfiguration(dev, dm_, Choices());
+        result = link_.Run([choices = Choices()](session::TJobContext& c) {
+            TDevData dev(c.Data(), c.Manager());
+            return config::WriteOldConfiguration(dev, c.Manager(), choices);
+        });
     }
     switch (result.Outcome) {
         case config::EWriteOutcome::NotSent: return false;
@@ -264,7 +265,7 @@ void TConfigPage::UpdateRpmWire() {
     const bool firstSensor = List("PressureSensorType")->currentIndex() == 0;
     if (firstSensor) wire->setChecked(false);
     wire->setEnabled(!firstSensor);
-    const TZefroData& d = dm_.Data();
+    const TZefroData& d = link_.Record();
     // Older controllers have the box but ignore it.
     const TFamilyProfile* profile = ProfileOf(d.FirmwareVersion);
     const bool effective = !profile || profile->Has(EFeature::RpmWireForcesSource, d);
@@ -305,7 +306,7 @@ void TConfigPage::InjectorChosen() {
     UpdateSuggestedNozzle();
     if (filling_ || injType_->currentIndex() < 0) return;
     const auto code = static_cast<uint8_t>(injType_->currentData().toInt());
-    const TZefroData& d = dm_.Data();
+    const TZefroData& d = link_.Record();
     // Without the model's standard settings there is nothing to offer.
     if (!LoadStandardModel || d.LockState != LockStateUnlocked || code == d.InjTypeName) return;
     if (dialogs::AskYesNo(Text("strQuestInjChangeModel",
@@ -317,7 +318,7 @@ void TConfigPage::InjectorChosen() {
 void TConfigPage::ShowIdleTime(uint16_t ticks) { idleTime_->setText(Decimal(ticks / 187.0, 2)); }
 
 void TConfigPage::CaptureIdleTime() {
-    if (dm_.Data().LockState != LockStateUnlocked) return;
+    if (link_.Record().LockState != LockStateUnlocked) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     config::TIdleCaptureHooks hooks;
     hooks.AskContinue = [] {
@@ -337,7 +338,14 @@ void TConfigPage::CaptureIdleTime() {
     std::optional<uint16_t> ticks;
     {
         const config::TPollPause pause(PollTimerActive, SetPollTimerActive);
-        ticks = config::CaptureIdleHotTb(dm_, hooks);
+        ticks = link_.Run([&hooks](session::TJobContext& c) {
+            // The questions and messages come from the link thread: the window asks them.
+            config::TIdleCaptureHooks asked = hooks;
+            asked.AskContinue = [&] { return c.Ask(hooks.AskContinue); };
+            asked.ReducerCold = [&] { c.Ask(hooks.ReducerCold); };
+            asked.NoReadings = [&] { c.Ask(hooks.NoReadings); };
+            return config::CaptureIdleHotTb(c.Manager(), asked);
+        });
     }
     if (ticks) {
         ShowIdleTime(*ticks);
@@ -350,7 +358,7 @@ void TConfigPage::DetectInjSystem() {
     std::optional<int> index;
     {
         const config::TPollPause pause(PollTimerActive, SetPollTimerActive);
-        index = config::DetectInjSystem(dm_);
+        index = link_.Run([](session::TJobContext& c) { return config::DetectInjSystem(c.Manager()); });
     }
     if (index) {
         List("InjSystemType")->setCurrentIndex(*index);

@@ -20,11 +20,13 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
-class TDataManager;
+namespace session {
+class TLink;
+}
 
 class TConfigPage : public QWidget {
 public:
-    explicit TConfigPage(TDataManager& dm, QWidget* parent = nullptr);
+    explicit TConfigPage(session::TLink& link, QWidget* parent = nullptr);
 
     void Fill();   // controls from the record (after a read)
     void Clear();  // controls cleared (no controller / locked)
@@ -79,7 +81,7 @@ private:
     void OpenLevelSensor();
     void ShowIdleTime(uint16_t ticks);
 
-    TDataManager& dm_;
+    session::TLink& link_;
     std::vector<TListControl> lists_;
     std::vector<std::pair<QCheckBox*, const char*>> checks_;
     std::vector<uint8_t> injectorCodes_;
