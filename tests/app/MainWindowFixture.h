@@ -56,8 +56,10 @@ protected:
         std::remove(log_.c_str());
     }
 
-    void StartSim(std::vector<std::string> args) {
-        args.insert(args.end(), {"--no-pace", "--link", link_});
+    // paced: the simulator answers in the line's own time, as a controller does.
+    void StartSim(std::vector<std::string> args, bool paced = false) {
+        if (!paced) args.push_back("--no-pace");
+        args.insert(args.end(), {"--link", link_});
         std::string error;
         ASSERT_TRUE(sim_.Start(ZEFROSIM_PATH, args, error)) << error;
     }

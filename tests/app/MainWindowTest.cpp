@@ -480,4 +480,50 @@ TEST_F(MainWindowTest, NewerRevisionMessageShowsOnceEvenFromNestedTicks) {
     EXPECT_EQ(shown_.size(), 2u);
 }
 
+// A configuration write at the line's own pace runs on the link thread: the window's timers fire
+// meanwhile, Timerek sends nothing between the write's frames, and polling goes on after it.
+TEST_F(MainWindowTest, TheWindowStaysLiveWhileAWriteRunsAndPollingResumesAfterIt) {
+    StartSim({"--fw", "14", "--log", log_}, true);
+    TFormMain& w = Open();
+    w.TimerekTimer();
+    Item("MnIWindowConfig")->trigger();
+    ASSERT_EQ(w.PgCMain()->ActiveSheet(), w.Sheet("TbSConfig"));
+    auto requests = [this] {
+        std::vector<std::string> lines;
+        std::ifstream log(log_);
+        for (std::string line; std::getline(log, line);)
+            if (line.rfind("> ", 0) == 0) lines.push_back(line);
+        return lines;
+    };
+    auto isPoll = [](const std::string& line) { return line.rfind("> C0 05 ", 0) == 0; };
+
+    w.Timerek()->start();
+    w.Link().Sync();
+    const size_t before = requests().size();
+    int probesDuringWrite = 0;
+    QTimer probe;
+    probe.setInterval(10);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (w.Link().JobRunning()) ++probesDuringWrite;
+    });
+    probe.start();
+    ASSERT_TRUE(w.WriteConfiguration());
+    const std::vector<std::string> written = requests();
+    ASSERT_GT(written.size(), before + 5);
+    for (size_t i = before; i < written.size(); ++i) EXPECT_FALSE(isPoll(written[i])) << "polled during the write";
+    // A window blocked for the write would have had at most one timer event queued meanwhile.
+    EXPECT_GT(probesDuringWrite, 2);
+
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            const std::vector<std::string> now = requests();
+            for (size_t i = written.size(); i < now.size(); ++i)
+                if (isPoll(now[i])) return true;
+            return false;
+        },
+        5000))
+        << "no readings after the write";
+    for (const auto& m : shown_) ADD_FAILURE() << m.Text.toStdString();
+}
+
 }  // namespace
