@@ -17,11 +17,12 @@
 
 #include "Version.h"
 #include "app/PageControl.h"
+#include "app/readings/FuelLamp.h"
+#include "app/readings/ReadingsPage.h"
 #include "comm/SharedPort.h"
 #include "config/ui/ConfigPage.h"
 #include "platform/PortList.h"
 #include "protocol/DataManager.h"
-#include "protocol/DevData.h"
 #include "settings/AppConfig.h"
 #include "settings/Editions.h"
 #include "settings/LangManager.h"
@@ -34,13 +35,11 @@
 #include "widgets/ExHint.h"
 #include "widgets/FAbout.h"
 #include "widgets/FPicture.h"
+#include "widgets/Page.h"
 #include "widgets/SelectComPort.h"
 #include "widgets/Winetka.h"
 
 namespace {
-
-constexpr uint8_t kConfigByteMapRange = 19;
-constexpr uint8_t kConfigByte22 = 22;
 
 // The panels whose controls the change tracker watches: the configuration page of firmware
 // 0x14/0x15, the wizard's pages, the model pages, the corrections and the model parameters.
@@ -157,9 +156,11 @@ TFormMain::TFormMain(const QStringList& args, QWidget* parent)
     link_->Post([path = portArgument_](session::TJobContext& c) {
         if (!path.empty()) c.Manager().Port().SetDevicePath(path);
     });
-    // The configuration and model controls start empty; the advanced-view setting and the colour
-    // rules of the later pages' displays are applied by those pages.
-    if (ClearConfigControls) ClearConfigControls();
+    // Offline: nothing reaches the controller, ever.
+    link_->SetOffline(switches_.Offline);
+    // The pages start empty; the advanced-view setting and the colour rules of the later pages'
+    // displays are applied by those pages.
+    for (TPage* page : pages_) page->Clear();
     timerek_->start();
 }
 
@@ -200,12 +201,11 @@ QWidget* TFormMain::Sheet(const QString& name) const {
 // ---------------------------------------------------------------- connection
 
 bool TFormMain::ConnectOnPath(const std::string& path) {
-    if (switches_.Offline) return false;
     return link_->Run([path](session::TJobContext& c) { return ConnectOn(c.Manager(), path); });
 }
 
 void TFormMain::MnIDeviceConnectClick() {
-    if (switches_.Offline || link_->Record().FirmwareVersion != 0) return;
+    if (link_->Offline() || link_->Record().FirmwareVersion != 0) return;
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     const std::vector<platform::PortInfo> ports = PortList ? PortList() : platform::ListSerialPorts();
     // The scan runs on the link thread; a bootloader found on the way is told from here.
@@ -265,12 +265,9 @@ session::TPollPlan TFormMain::PollPlan() const {
     QWidget* sheet = nullptr;
     if (page == Sheet("TbSCalibration")) sheet = pgCCalibration_->ActiveSheet();
     if (page == Sheet("TbSDiagnostic")) sheet = pgCDiagnostyka_->ActiveSheet();
-    const std::string step = WizardStep ? WizardStep().toStdString() : std::string();
-    session::TPollPlan plan = session::PlanFor(page ? page->objectName().toStdString() : std::string(),
-                                               sheet ? sheet->objectName().toStdString() : std::string(), step);
-    // The oscilloscope samples whatever page shows.
-    plan.OscilloscopeSample = OscRunning;
-    return plan;
+    // The wizard's step joins the plan with the wizard page; the oscilloscope's sampling with its.
+    return session::PlanFor(page ? page->objectName().toStdString() : std::string(),
+                            sheet ? sheet->objectName().toStdString() : std::string(), std::string());
 }
 
 void TFormMain::ApplyTick(const session::TTickResult& r, bool fromTimer) {
@@ -307,17 +304,17 @@ void TFormMain::ApplyTick(const session::TTickResult& r, bool fromTimer) {
         // A reconnection after a failed write finds the page still edited: the user's changes stay
         // on it, with their mark, so they can be written again.
         const bool keepEdits = Modified();
-        if (FillAfterConnect && !keepEdits) FillAfterConnect();
+        if (!keepEdits)
+            for (TPage* page : pages_) page->Fill();
         LayOutInjectors(true);
         if (!keepEdits) ShowModified(false);
     }
     // The autocalibration, Model2 and map sheets show their live speed (with its colour and the
     // map speed window's beep) through PageRefresh when they arrive.
     if (r.PollOk) RefreshVisiblePage(r.Page);
-    if (OscRunning && r.PollOk && OscilloscopeSample) OscilloscopeSample();
     if (r.StatusPollOk) RefreshVisiblePage(r.Page);
     // The label announcing a running autocalibration joins here with the autocalibration page.
-    readings_->UpdateLamp();
+    lamp_->Update();
 }
 
 void TFormMain::ShowRevisionMessage() {
@@ -345,16 +342,24 @@ void TFormMain::LayOutInjectors(bool resetSelector) {
     if (configPage_) configPage_->RebuildCountList(link_->Record().InjHW);
 }
 
-void TFormMain::RefreshVisiblePage(const session::TPageValues& values) {
+QWidget* TFormMain::VisibleSheet() const {
     QWidget* page = pgCMain_->ActiveSheet();
-    if (page == Sheet("TbSMeasure")) {
-        readings_->Refresh(values);
-        return;
-    }
-    QString name = page ? page->objectName() : QString();
-    if (page == Sheet("TbSCalibration")) name = pgCCalibration_->ActiveSheet()->objectName();
-    if (page == Sheet("TbSDiagnostic")) name = pgCDiagnostyka_->ActiveSheet()->objectName();
-    if (const auto refresh = PageRefresh.value(name)) refresh();
+    if (page == Sheet("TbSCalibration")) return pgCCalibration_->ActiveSheet();
+    if (page == Sheet("TbSDiagnostic")) return pgCDiagnostyka_->ActiveSheet();
+    return page;
+}
+
+TPage* TFormMain::Page(const QString& sheet) const { return pages_.value(sheet); }
+
+void TFormMain::SetPage(const QString& sheet, TPage* page) { pages_.insert(sheet, page); }
+
+void TFormMain::RefreshVisiblePage(const session::TPageValues& values) {
+    QWidget* sheet = VisibleSheet();
+    if (TPage* page = sheet ? Page(sheet->objectName()) : nullptr) page->Refresh(values);
+}
+
+void TFormMain::EnterSheet(QWidget* sheet) {
+    if (TPage* page = sheet ? Page(sheet->objectName()) : nullptr) page->Enter();
 }
 
 void TFormMain::OfferUpgrade() {
@@ -430,10 +435,12 @@ void TFormMain::ApplyLockState() {
 void TFormMain::ShowLockState(session::ELock lock) {
     editable_ = lock == session::ELock::Editable;
     locked_ = lock == session::ELock::Locked;
-    // Not editable: the session wiped the record, the controls follow.
-    if (!editable_ && ClearConfigControls) ClearConfigControls();
+    // Not editable: the session wiped the record, the pages follow.
+    for (TPage* page : pages_) {
+        page->SetLocked(locked_);
+        if (!editable_) page->Clear();
+    }
     Panel("PnlStatusLock")->setVisible(locked_);
-    readings_->SetLocked(locked_);
     Action("MnIDeviceLock")->setEnabled(editable_);
     Action("MnIDeviceUnlock")->setEnabled(!editable_);
     Action("MnIFileSaveAs")->setVisible(editable_);
@@ -488,21 +495,9 @@ void TFormMain::SwitchToWindowItem(const char* mainSheet, const char* innerSheet
 }
 
 bool TFormMain::PgCMainChanging(QWidget* from, QWidget*) {
-    if (from == Sheet("TbSConfig") && Modified()) {
-        switch (dialogs::AskSaveChanges()) {
-            case dialogs::EModalResult::Yes:
-                // A write that did not happen keeps the page, so the changes are not lost.
-                return WriteConfiguration && WriteConfiguration();
-            case dialogs::EModalResult::No:
-                return true;
-            default:
-                return false;
-        }
-    }
-    if (from == Sheet("TbSCalibration"))
-        return PgCCalibrationChanging(pgCCalibration_->ActiveSheet(), nullptr);
-    // Leaving the wizard page is the wizard's decision, once it exists.
-    return true;
+    if (from == Sheet("TbSCalibration")) return PgCCalibrationChanging(pgCCalibration_->ActiveSheet(), nullptr);
+    TPage* page = from ? Page(from->objectName()) : nullptr;
+    return !page || page->CanLeave(Modified());
 }
 
 void TFormMain::PgCMainChange(QWidget* sheet) {
@@ -511,66 +506,20 @@ void TFormMain::PgCMainChange(QWidget* sheet) {
     timerMapa_->stop();
     timerek_->start();
     link_->Post([](session::TJobContext& c) { c.Manager().Link.RevisionNewer = !c.Manager().Link.RevisionKnown; });
-    if (QWidget* lamp = readings_->Lamp())
-        lamp->setVisible(
-            !(sheet == Sheet("TbSCalibration") && pgCCalibration_->ActiveSheet() == Sheet("TbSCalAuto")));
-    const bool online = !switches_.Offline;
-    if (sheet == Sheet("TbSMeasure")) {
-        readings_->RefreshPressureSensorLayout();
-    } else if (sheet == Sheet("TbSConfig")) {
-        if (!locked_) {
-            const bool running = timerek_->isActive();
-            timerek_->stop();
-            const bool read = online && link_->Run([](session::TJobContext& c) {
-                if (!TDevData(c.Data(), c.Manager()).ReadConfiguration()) return false;
-                c.Manager().ReadByteParam(kConfigByte22);
-                return true;
-            });
-            if (read) {
-                LayOutInjectors(false);
-                if (const auto enter = PageEnter.value("TbSConfig")) enter();
-            } else if (ClearConfigControls) {
-                ClearConfigControls();
-            }
-            ShowModified(false);
-            if (running) timerek_->start();
-        }
-        return;
-    } else if (sheet == Sheet("TbSCalibration")) {
+    lamp_->setVisible(
+        !(sheet == Sheet("TbSCalibration") && pgCCalibration_->ActiveSheet() == Sheet("TbSCalAuto")));
+    if (sheet == Sheet("TbSCalibration")) {
         PgCCalibrationChange(pgCCalibration_->ActiveSheet());
         return;
-    } else if (sheet == Sheet("TbSDiagnostic")) {
-        QWidget* inner = pgCDiagnostyka_->ActiveSheet();
-        const bool codes = inner == Sheet("TbSDgnErrorCodes");
-        const bool emulator = inner == Sheet("TbSDgnAdvance");
-        if (online && (codes || emulator))
-            link_->Run([codes](session::TJobContext& c) {
-                if (codes) {
-                    c.Manager().ReadTroubleCodes();
-                } else {
-                    c.Manager().ReadEmulatorState();
-                }
-            });
-        if (const auto enter = PageEnter.value(inner->objectName())) enter();
-        return;
     }
-    if (const auto enter = PageEnter.value(sheet->objectName())) enter();
+    EnterSheet(sheet == Sheet("TbSDiagnostic") ? pgCDiagnostyka_->ActiveSheet() : sheet);
+    // What the page did while it was entered (filled from a read) is not an edit.
+    ShowModified(false);
 }
 
 bool TFormMain::PgCCalibrationChanging(QWidget* from, QWidget*) {
-    if (!Modified() || !from) return true;
-    const QString name = from->objectName();
-    if (name != "TbSCalModel" && name != "TbSCalModel2" && name != "TbSCalCorrections") return true;
-    switch (dialogs::AskSaveChanges()) {
-        case dialogs::EModalResult::Yes: {
-            const auto write = SheetWrite.value(name);
-            return write && write();
-        }
-        case dialogs::EModalResult::No:
-            return true;
-        default:
-            return false;
-    }
+    TPage* page = from ? Page(from->objectName()) : nullptr;
+    return !page || page->CanLeave(Modified());
 }
 
 void TFormMain::PgCCalibrationChange(QWidget* sheet) {
@@ -580,17 +529,11 @@ void TFormMain::PgCCalibrationChange(QWidget* sheet) {
     ShowModified(false);
     timerek_->start();
     timerMapa_->stop();
-    if (QWidget* lamp = readings_->Lamp())
-        lamp->setVisible(
-            !(pgCMain_->ActiveSheet() == Sheet("TbSCalibration") && sheet == Sheet("TbSCalAuto")));
-    if (sheet == Sheet("TbSCalMap")) {
-        timerMapa_->start();
-        if (!switches_.Offline)
-            link_->Run([](session::TJobContext& c) { c.Data().MapRPMRange = c.Manager().ReadByteParam(kConfigByteMapRange); });
-    }
+    lamp_->setVisible(sheet != Sheet("TbSCalAuto"));
+    if (sheet == Sheet("TbSCalMap")) timerMapa_->start();
     // The readings strip of the calibration page, Model1/Model2 refreshes and the corrections
-    // read arrive with those sheets.
-    if (const auto enter = PageEnter.value(sheet->objectName())) enter();
+    // read arrive with those sheets' pages.
+    EnterSheet(sheet);
 }
 
 // ---------------------------------------------------------------- window events and menu items

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "app/MainLogic.h"
-#include "app/ReadingsHost.h"
 #include "platform/PortList.h"
 #include "protocol/detector/Detector.h"
 #include "session/Session.h"
@@ -30,6 +29,9 @@ namespace langui {
 class TLanguageMenu;
 }
 class TConfigPage;
+class TFuelLamp;
+class TPage;
+class TReadingsPage;
 
 class TFormMain : public QMainWindow {
     Q_OBJECT
@@ -92,6 +94,10 @@ public:
     bool SwitchToSheet(const QString& name);
     // Whether the sheet exists and its tab is shown.
     bool SheetShown(const QString& name) const;
+    // The page that fills a sheet, by the sheet's objectName (nullptr: the sheet has none yet).
+    TPage* Page(const QString& sheet) const;
+    // Puts page in charge of a sheet (the window does not own it).
+    void SetPage(const QString& sheet, TPage* page);
 
     // ---- State
     bool OfflineMode() const { return switches_.Offline; }
@@ -102,33 +108,15 @@ public:
     QTimer* TimerMapa() const { return timerMapa_; }
     QTimer* Timer1() const { return timer1_; }
     TDetector& Detector() { return link_->Detector(); }
+    TReadingsPage& Readings() const { return *readings_; }
     // The link thread: the latest snapshot of the record, and jobs for the controller.
     session::TLink& Link() const { return *link_; }
-    app::TReadingsHost& Readings() { return *readings_; }
 
     // ---- Seams for the features that plug in later
-    // Refresh of a page's content after a successful poll, by sheet objectName.
-    QHash<QString, std::function<void()>> PageRefresh;
-    // Loading what a page needs when it is entered, by sheet objectName.
-    QHash<QString, std::function<void()>> PageEnter;
-    // Writes the configuration page to the controller (the Yes answer on leaving it); true when
-    // written. Empty: nothing can be written yet, so the page is kept.
-    std::function<bool()> WriteConfiguration;
-    // Writes of the calibration sheets with unsaved changes, by sheet objectName.
-    QHash<QString, std::function<bool()>> SheetWrite;
-    // The configuration wizard's shown step, by objectName (empty: none).
-    std::function<QString()> WizardStep;
     // The ports the automatic scan goes over, in order (the system's list unless replaced).
     std::function<std::vector<platform::PortInfo>()> PortList;
     // The firmware upgrade window (controller in its bootloader).
     std::function<void()> OpenUpgrader;
-    // Clears the configuration and model controls (after a lock wipe, at start).
-    std::function<void()> ClearConfigControls;
-    // Fills the configuration controls and reads the model display data after a connection.
-    std::function<void()> FillAfterConnect;
-    // The current language code (the language manager answers; "PL" until then).
-    // Oscilloscope sample taken after a successful poll while it runs.
-    std::function<void()> OscilloscopeSample;
     // Whether the autocalibration flag of the calibration logic is set.
     bool AutocalActive() const { return autocalActive_; }
 
@@ -168,6 +156,12 @@ private:
     void ShowRevisionMessage();
     void RefreshStatusTexts();
     void RefreshVisiblePage(const session::TPageValues& values);
+    // The sheet whose content shows: the inner sheet of the calibration and diagnostics pages.
+    QWidget* VisibleSheet() const;
+    void EnterSheet(QWidget* sheet);
+    // Builds the pages of the sheets whose content is not part of the program yet but whose
+    // reads on entering are.
+    void BuildSheetReads();
     // The readings layout and the configuration's injector-count list for the hardware.
     void LayOutInjectors(bool resetSelector);
     void ShowWindowStateItems();
@@ -191,14 +185,15 @@ private:
     bool closing_ = false;
     bool editable_ = false;
     bool locked_ = false;
-    bool OscRunning = false;
-    int32_t OscIndex = 0;
 
     session::TDeviceText device_;  // the device as the last tick identified it
     TPageControl* pgCMain_ = nullptr;
     TPageControl* pgCCalibration_ = nullptr;
     TPageControl* pgCDiagnostyka_ = nullptr;
-    std::unique_ptr<app::TReadingsHost> readings_;
+    TReadingsPage* readings_ = nullptr;
+    TFuelLamp* lamp_ = nullptr;
+    QHash<QString, TPage*> pages_;
+    std::vector<std::unique_ptr<TPage>> ownedPages_;
     QTimer* timerek_ = nullptr;
     QTimer* timerMapa_ = nullptr;
     QTimer* timer1_ = nullptr;

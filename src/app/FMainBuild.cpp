@@ -11,7 +11,8 @@
 
 #include "app/FMain.h"
 #include "app/PageControl.h"
-#include "app/ReadingsHost.h"
+#include "app/readings/FuelLamp.h"
+#include "app/readings/ReadingsPage.h"
 #include "config/ui/ConfigPage.h"
 #include "protocol/DataManager.h"
 #include "settings/Editions.h"
@@ -173,13 +174,52 @@ void TFormMain::BuildPages() {
     host(pgCMain_->Sheet("TbSCalibration"), pgCCalibration_);
     host(pgCMain_->Sheet("TbSDiagnostic"), pgCDiagnostyka_);
     BuildConfigPage([&host](QWidget* sheet, QWidget* content) { host(sheet, content); });
-    readings_ = std::make_unique<app::TReadingsHost>(*link_, pgCMain_->Sheet("TbSMeasure"), this);
+    readings_ = new TReadingsPage(*link_);
+    host(pgCMain_->Sheet("TbSMeasure"), readings_);
+    SetPage("TbSMeasure", readings_);
+    lamp_ = new TFuelLamp(*link_, this);
+    connect(lamp_, &TFuelLamp::FuelSwitched, readings_, [this] { readings_->RefreshSwitchPanel(); });
     // Fuel-lamp clicks wait while the controller runs its autocalibration.
-    readings_->SetAutocalBusy([this] {
+    lamp_->AutocalBusy = [this] {
         const TLinkState& link = link_->Snapshot().Link;
         const uint8_t work = link.WorkType;
         return link.LinkOk && autocalActive_ && (work == 3 || work == 6 || work == 7);
-    });
+    };
+    BuildSheetReads();
+}
+
+namespace {
+
+// A sheet whose content comes with later work but whose read on entering is already the program's.
+class TSheetRead : public TPage {
+public:
+    using TRead = void (*)(session::TJobContext&);
+    TSheetRead(session::TLink& link, TRead read) : link_(link), read_(read) {}
+    void Enter() override { link_.Run(read_); }
+
+private:
+    session::TLink& link_;
+    TRead read_;
+};
+
+constexpr uint8_t kConfigByteMapRange = 19;
+
+constexpr struct {
+    const char* Sheet;
+    TSheetRead::TRead Read;
+} kSheetReads[] = {
+    {"TbSDgnErrorCodes", [](session::TJobContext& c) { c.Manager().ReadTroubleCodes(); }},
+    {"TbSDgnAdvance", [](session::TJobContext& c) { c.Manager().ReadEmulatorState(); }},
+    {"TbSCalMap", [](session::TJobContext& c) { c.Data().MapRPMRange = c.Manager().ReadByteParam(kConfigByteMapRange); }},
+};
+
+}  // namespace
+
+void TFormMain::BuildSheetReads() {
+    for (const auto& row : kSheetReads) {
+        ownedPages_.push_back(std::make_unique<TSheetRead>(*link_, row.Read));
+        SetPage(row.Sheet, ownedPages_.back().get());
+    }
 }
 
 void TFormMain::BuildConfigPage(const std::function<void(QWidget*, QWidget*)>& host) {
@@ -197,10 +237,7 @@ void TFormMain::BuildConfigPage(const std::function<void(QWidget*, QWidget*)>& h
     configPage_->PressureSensorChanged = [this](uint8_t, const QString& info) {
         readings_->SetPressureSensorInfo(info);
     };
-    PageEnter.insert("TbSConfig", [this] { configPage_->Fill(); });
-    WriteConfiguration = [this] { return configPage_->Write(); };
-    ClearConfigControls = [this] { configPage_->Clear(); };
-    FillAfterConnect = [this] { configPage_->Fill(); };
+    SetPage("TbSConfig", configPage_);
 }
 
 void TFormMain::BuildMenu() {
@@ -276,7 +313,7 @@ void TFormMain::BuildStatusBar() {
         panels_.insert(Str(row.Name), panel);
     }
     Panel("PnlStatus")->setVisible(true);
-    if (QWidget* lamp = readings_->Lamp()) statusBar()->addPermanentWidget(lamp);
+    statusBar()->addPermanentWidget(lamp_);
     auto* info = new QLabel("----", this);
     info->setObjectName("PnlStatusDeviceInfo");
     panels_.insert(info->objectName(), info);

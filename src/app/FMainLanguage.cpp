@@ -9,7 +9,10 @@
 #include "app/FMain.h"
 #include "app/SchemaPage.h"
 #include "config/ui/ConfigPage.h"
+#include "app/readings/FuelLamp.h"
+#include "app/readings/ReadingsPage.h"
 #include "protocol/DataManager.h"
+#include "widgets/Page.h"
 #include "settings/ui/LanguageMenu.h"
 #include "widgets/FPicture.h"
 
@@ -36,7 +39,7 @@ void TFormMain::ConnectLanguageHooks() {
 
     languageMenu_->OnCodeTexts = [this] {
         RefreshPanelTexts();
-        readings_->UpdateLamp();
+        lamp_->Update();
         // The caption's notice follows the link; with no polling it stays as it is.
         if (!switches_.Offline) RefreshStatusTexts();
         if (TFormPicture* picture = ShownPictureWindow()) picture->RetranslateTexts();
@@ -63,8 +66,8 @@ void TFormMain::ConnectLanguageHooks() {
     };
 
     // Opening the language menu lists the trouble codes again in the current language (through
-    // the trouble-code page's refresh, when that page is part of the window).
+    // the trouble-code page's refresh).
     languageMenu_->OnMenuOpened = [this] {
-        if (const auto list = PageRefresh.value("TbSDgnErrorCodes")) list();
+        if (TPage* codes = Page("TbSDgnErrorCodes")) codes->Refresh({});
     };
 }

@@ -35,6 +35,7 @@
 #include "settings/Editions.h"
 #include "settings/LangText.h"
 #include "widgets/Dialogs.h"
+#include "widgets/Page.h"
 
 namespace {
 
@@ -403,10 +404,18 @@ TEST_F(MainWindowTest, LeavingTheModifiedConfigurationPageAsksFirst) {
 
     int writes = 0;
     bool writeSucceeds = true;
-    w.WriteConfiguration = [&] {
+    // A page in charge of the sheet whose writes the test decides, asking as a writing page does.
+    struct TWritingPage : TPage {
+        std::function<bool()> Written;
+        bool CanLeave(bool modified) override { return LeaveAfterAsking(*this, modified); }
+        bool Write() override { return Written(); }
+    } page;
+    page.Written = [&] {
         ++writes;
         return writeSucceeds;
     };
+    TPage* const configPage = w.Page("TbSConfig");
+    w.SetPage("TbSConfig", &page);
     struct Case {
         EModalResult Answer;
         bool WriteOk;
@@ -454,6 +463,7 @@ TEST_F(MainWindowTest, LeavingTheModifiedConfigurationPageAsksFirst) {
     shown_.clear();
     EXPECT_TRUE(pages->SwitchTo(readings));
     EXPECT_TRUE(shown_.empty());
+    w.SetPage("TbSConfig", configPage);
 }
 
 TEST_F(MainWindowTest, NewerRevisionMessageShowsOnceEvenFromNestedTicks) {
@@ -507,7 +517,7 @@ TEST_F(MainWindowTest, TheWindowStaysLiveWhileAWriteRunsAndPollingResumesAfterIt
         if (w.Link().JobRunning()) ++probesDuringWrite;
     });
     probe.start();
-    ASSERT_TRUE(w.WriteConfiguration());
+    ASSERT_TRUE(w.Page("TbSConfig")->Write());
     const std::vector<std::string> written = requests();
     ASSERT_GT(written.size(), before + 5);
     for (size_t i = before; i < written.size(); ++i) EXPECT_FALSE(isPoll(written[i])) << "polled during the write";

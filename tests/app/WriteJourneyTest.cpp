@@ -16,6 +16,7 @@
 #include "protocol/ConfigFields.h"
 #include "protocol/DataManager.h"
 #include "protocol/DevData.h"
+#include "widgets/Page.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ TEST_F(WriteJourney, PageWriteWithoutEditsAfterAPlainConnectionChangesNothing) {
             const QString sensor = Combo("CmBKnfPressureSensorType")->currentText();
             EXPECT_FALSE(sensor.isEmpty());
             EXPECT_TRUE(w.findChild<QLabel*>("LblOdcPSTInfo")->text().endsWith(sensor));
-            ASSERT_TRUE(w.WriteConfiguration());
+            ASSERT_TRUE(w.Page("TbSConfig")->Write());
             for (const auto& m : shown_) ADD_FAILURE() << m.Text.toStdString();
         });
         EXPECT_EQ(Changed(factory, written), std::vector<std::string>{});
@@ -141,7 +142,7 @@ TEST_F(WriteJourney, PageWithNoInjectorCountRefusesTheWriteByName) {
     const auto after = Settings(options, [&] {
         TFormMain& w = OpenConfigurationPage();
         Combo("CmBKnfInjCount")->setCurrentIndex(-1);
-        EXPECT_FALSE(w.WriteConfiguration());
+        EXPECT_FALSE(w.Page("TbSConfig")->Write());
         ASSERT_EQ(shown_.size(), 1u);
         EXPECT_EQ(shown_[0].Kind, dialogs::EDialogKind::Warning);
     });

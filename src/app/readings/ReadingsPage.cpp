@@ -387,6 +387,11 @@ void TReadingsPage::SetPressureSensorInfo(const QString& text) {
     pressureSensor_->setText(text);
 }
 
+void TReadingsPage::Enter() {
+    RebuildLayout(false);
+    RefreshPressureSensorLayout();
+}
+
 void TReadingsPage::RefreshPressureSensorLayout() {
     LayOut();
 }

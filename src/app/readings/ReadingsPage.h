@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "session/PollPlan.h"
+#include "widgets/Page.h"
 
 class QComboBox;
 class QFrame;
@@ -26,15 +27,19 @@ class TSwitchPanel;
 struct TPie;
 }  // namespace readingspage
 
-class TReadingsPage : public QWidget {
+class TReadingsPage : public QWidget, public TPage {
 public:
     explicit TReadingsPage(session::TLink& link, QWidget* parent = nullptr);
+
+    // Entered: the layout for the injectors the record has now (a configuration read or write may
+    // have changed them) and the pressure sensor's rows.
+    void Enter() override;
 
     // After a successful poll while the page is shown: every control from the record (costs a
     // few controller reads: configuration byte 24, the overload and load values, and by sensor
     // and firmware the pressure and nominal-temperature values).
     // From the record and what the tick read for the page besides it.
-    void Refresh(const session::TPageValues& values);
+    void Refresh(const session::TPageValues& values) override;
     // After a connection, on resize and when the injector count changes: the injector choice,
     // the bars of the active injectors and the proportional layout.
     void RebuildLayout(bool resetSelector);
@@ -45,7 +50,7 @@ public:
     // After a fuel-lamp click, and as part of Refresh.
     void RefreshSwitchPanel();
     // Shows the lock banner instead of the navigation panel.
-    void SetLocked(bool locked);
+    void SetLocked(bool locked) override;
     // Colours every control by its role from the edition's palette (done at creation; again after
     // the edition is applied).
     void ApplyColors();

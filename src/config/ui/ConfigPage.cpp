@@ -34,6 +34,9 @@ QString Decimal(double value, int places) {
     return LM().CurrentCode() == "EN" ? text : QString(text).replace('.', ',');
 }
 
+// Read with the configuration when the page is entered.
+constexpr uint8_t kConfigByte22 = 22;
+
 }  // namespace
 
 TConfigPage::TConfigPage(session::TLink& link, QWidget* parent) : QWidget(parent), link_(link) {
@@ -144,6 +147,26 @@ config::TConfigChoices TConfigPage::Choices() const {
     c.Values["IdleHotTb"] = config::TextToTicks(idleTime_->text().toStdString());
     return c;
 }
+
+void TConfigPage::Enter() {
+    if (locked_) return;
+    bool ok = false;
+    {
+        const config::TPollPause pause(PollTimerActive, SetPollTimerActive);
+        ok = link_.Run([](session::TJobContext& c) {
+            if (!TDevData(c.Data(), c.Manager()).ReadConfiguration()) return false;
+            c.Manager().ReadByteParam(kConfigByte22);
+            return true;
+        });
+    }
+    if (ok) {
+        Fill();
+    } else {
+        Clear();
+    }
+}
+
+bool TConfigPage::CanLeave(bool modified) { return LeaveAfterAsking(*this, modified); }
 
 bool TConfigPage::Read() {
     bool ok = false;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "config/ConfigWrite.h"
+#include "widgets/Page.h"
 
 class QCheckBox;
 class QComboBox;
@@ -24,14 +25,20 @@ namespace session {
 class TLink;
 }
 
-class TConfigPage : public QWidget {
+class TConfigPage : public QWidget, public TPage {
 public:
     explicit TConfigPage(session::TLink& link, QWidget* parent = nullptr);
 
-    void Fill();   // controls from the record (after a read)
-    void Clear();  // controls cleared (no controller / locked)
+    // Entered: unless the controller is locked, reads the configuration (polling paused) and
+    // fills the page, or clears it when the read fails.
+    void Enter() override;
+    // With changes: asks whether to write them first.
+    bool CanLeave(bool modified) override;
+    void Fill() override;   // controls from the record (after a read)
+    void Clear() override;  // controls cleared (no controller / locked)
+    void SetLocked(bool locked) override { locked_ = locked; }
     bool Read();   // the read button's action: reads the configuration, fills or clears the page
-    bool Write();  // the write button's action: refused with a message when a needed list is empty
+    bool Write() override;  // the write button's action: refused with a message when a needed list is empty
 
     // The injector models offered, by code (at creation: the edition's list).
     void SetInjectorCodes(std::span<const uint8_t> codes);
@@ -86,6 +93,7 @@ private:
     std::vector<std::pair<QCheckBox*, const char*>> checks_;
     std::vector<uint8_t> injectorCodes_;
     bool filling_ = false;
+    bool locked_ = false;
 
     QTabWidget* tabs_ = nullptr;
     QComboBox* injType_ = nullptr;

@@ -64,6 +64,7 @@ void TLink::Publish(std::shared_ptr<const TSnapshot> snapshot, std::function<voi
 }
 
 void TLink::Enqueue(std::function<void()> work, std::function<void()> done, bool job) {
+    if (offline_) work = [] {};
     ++pending_;
     if (job) ++jobs_;
     QMetaObject::invokeMethod(

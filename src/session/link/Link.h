@@ -76,6 +76,11 @@ public:
     const TSnapshot& Snapshot() const { return *snapshot_; }
     const TZefroData& Record() const { return snapshot_->Record; }
 
+    // Offline: nothing reaches the controller, ever. Ticks and jobs are not run; their results are
+    // the defaults (Run returns a value-initialised result) and the snapshot stays as it is.
+    void SetOffline(bool offline) { offline_ = offline; }
+    bool Offline() const { return offline_; }
+
     // A tick or a job is queued or running.
     bool Busy() const { return pending_ > 0; }
     // A job is queued or running (polling waits for it).
@@ -96,7 +101,7 @@ public:
         } else {
             std::optional<R> result;
             Wait([&](TJobContext& c) { result.emplace(job(c)); });
-            return std::move(*result);
+            return result ? std::move(*result) : R{};
         }
     }
     // Waits like Run until everything posted before is done: the snapshot is current then.
@@ -122,7 +127,8 @@ private:
     std::shared_ptr<const TSnapshot> snapshot_;
     int pending_ = 0;
     int jobs_ = 0;
-    bool stopping_ = false;  // the window's side is going: no more answers or results
+    bool stopping_ = false;
+    bool offline_ = false;  // the window's side is going: no more answers or results
 };
 
 }  // namespace session
