@@ -29,6 +29,7 @@
 #include "comm/SharedPort.h"
 #include "protocol/DataManager.h"
 #include "protocol/detector/Detector.h"
+#include "session/Connection.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ public:
     }
 
     void Connect() {
-        manager_.Connect(1);
+        session::Connect(manager_, 1);
         Observe();
     }
 
@@ -86,7 +87,7 @@ private:
     void Poll() {
         const bool fetches = !manager_.Link.LastCycleFailed;
         const bool reconnects = !manager_.Link.LinkOk;
-        const bool ok = manager_.PollCycle(PollMainReadings);
+        const bool ok = session::PollCycle(manager_, PollMainReadings);
         if (reconnects) {
             ++run_.Attempts;
             if (!manager_.Link.LinkOk && data_.FirmwareVersion == 0) ++run_.VersionFailures;

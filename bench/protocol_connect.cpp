@@ -16,6 +16,7 @@
 #include "comm/ComMultiPort.h"
 #include "comm/SharedPort.h"
 #include "protocol/DataManager.h"
+#include "session/Connection.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ int main(int argc, char** argv) {
         TDataManager manager(port, data);
         *counts = Counts{};
         const auto t0 = std::chrono::steady_clock::now();
-        const bool ok = manager.Connect(1);
+        const bool ok = session::Connect(manager, 1);
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         const uint64_t exchanged = counts->Written + counts->Read;
         const double wireMs = static_cast<double>(exchanged) * kBitsPerByte * 1000.0 / kBaud;

@@ -38,6 +38,7 @@
 #include "widgets/Page.h"
 #include "widgets/SelectComPort.h"
 #include "widgets/Winetka.h"
+#include "session/Connection.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ QTabWidget* TabsOf(QWidget* sheet) {
 // On the link thread: a connection on the port at path.
 bool ConnectOn(TDataManager& manager, const std::string& path) {
     manager.Port().SetDevicePath(path);
-    return manager.Connect(manager.Port().ComDevice());
+    return session::Connect(manager, manager.Port().ComDevice());
 }
 
 }  // namespace
@@ -170,7 +171,7 @@ void TFormMain::StartConnection() {
     if (connectionStarted_) return;
     connectionStarted_ = true;
     if (switches_.Offline) return;
-    link_->Post([](session::TJobContext& c) { c.Manager().Connect(c.Manager().Port().ComDevice()); });
+    link_->Post([](session::TJobContext& c) { session::Connect(c.Manager(), c.Manager().Port().ComDevice()); });
     // A port named on the command line is the user's choice: no scan over the others.
     if (!switches_.NoConnect && portArgument_.empty()) MnIDeviceConnectClick();
 }

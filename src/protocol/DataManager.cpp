@@ -1,15 +1,12 @@
 // The frame and transaction layer of TDataManager: reply reading with the latch, failure
-// accounting, the poll cycle with its reconnection, Connect and the bootloader probe.
+// accounting and the bootloader probe.
 
 #include "protocol/DataManager.h"
 
-#include <algorithm>
 #include <exception>
 #include <vector>
 
 #include "comm/SharedPort.h"
-#include "protocol/DevData.h"
-#include "protocol/FamilyProfile.h"
 
 using protocol::ECommand;
 
@@ -18,12 +15,6 @@ namespace {
 // Bootloader probe: BC E1 E1 7E (the code twice), answered by six bytes starting with 0xBD.
 constexpr uint8_t kBootProbeCode = 0xE1;
 constexpr size_t kBootReplyLength = 6;
-// Before a reconnection asks for the version, the line must have been quiet for this many
-// character times, waiting no longer than the limit.
-constexpr uint32_t kQuietCharacters = 3;
-constexpr uint32_t kQuietLimitMs = 100;
-// Stored trouble codes are the last eight of the sixteen bytes.
-constexpr int kStoredCodesFirst = 8;
 
 }  // namespace
 
@@ -66,81 +57,6 @@ TReply TDataManager::Transact(ECommand command, const uint8_t* args, size_t coun
     if (!Link.LinkOk) reply.Bytes.fill(0);
     reply.Decode = !ReportResult(reply.Ok);
     return reply;
-}
-
-void TDataManager::Reconnect() {
-    Link.RevisionKnown = true;
-    Link.RevisionNewer = false;  // a flag of the previous controller must not outlive it
-    port_.Close();
-    port_.Open();
-    // After a failure the rest of the burst went out blind, and the controller may still be
-    // answering it: let the line fall quiet, so that none of those replies passes for (or spoils)
-    // the version reply.
-    port_.DiscardUntilQuiet(kQuietCharacters, kQuietLimitMs);
-    ReadVersion();
-    CheckVersion();
-    if (!Link.LinkOk) return;
-    Link.JustConnected = true;
-    ReadLockState();
-    ReadIdentification();
-    // A family that checks its revision letters reads the letter again. Only a letter that arrived
-    // says anything about the hardware: a failed read is no newer revision. It leaves the link
-    // down, and the next cycle reconnects and asks again.
-    const TFamilyProfile* profile = ProfileOf(data_.FirmwareVersion);
-    if (profile && profile->LastKnownRevision != 0) {
-        if (!ReadIdentByte(0)) return;
-        if (!data_.RevisionLetter.empty()) {
-            Link.RevisionKnown = profile->KnowsRevision(data_);
-            Link.RevisionNewer = !Link.RevisionKnown;
-        }
-    }
-    TDevData(data_, *this).ReadConfiguration();
-    ReadModelBlock();
-    ReadTroubleCodes();
-    if (std::any_of(data_.TroubleCodes + kStoredCodesFirst, data_.TroubleCodes + TroubleCodeBytes,
-                    [](uint8_t b) { return b != 0; }))
-        Link.TroubleCodesPending = true;
-}
-
-bool TDataManager::PollCycle(int kind) {
-    Link.CycleFailed = false;
-    try {
-        if (!Link.LinkOk) {
-            try {
-                Reconnect();
-            } catch (const std::exception&) {
-                // No such port, or a busy one: the device counts as absent.
-                data_.FirmwareVersion = 0;
-            }
-            // A reconnection that leaves the link down (no port, no answer, an incompatible
-            // controller) is a failed cycle, even when no single transaction failed.
-            if (!Link.LinkOk) ReportResult(false);
-        }
-        if (!Link.LastCycleFailed) {
-            switch (kind) {
-                case PollMainReadings: ReadMainReadings(); break;
-                case PollStatusOld: ReadStatusOld(); break;
-                case PollStatus30: ReadStatus30(); break;
-                default: break;
-            }
-        }
-    } catch (const std::exception&) {
-        return false;
-    }
-    Link.LastCycleFailed = Link.CycleFailed;
-    if (!Link.CycleFailed) Link.FailedCycles = 0;
-    return !Link.LastCycleFailed;
-}
-
-bool TDataManager::Connect(int portNumber) {
-    data_.FirmwareVersion = 0;
-    try {
-        port_.Close();
-        port_.SetComDevice(static_cast<uint8_t>(portNumber));
-    } catch (const std::exception&) {
-        // The poll's reconnection tries the port again and counts the device as absent.
-    }
-    return PollCycle(PollNothing);
 }
 
 bool TDataManager::ProbeBootloader() {

@@ -67,10 +67,6 @@ public:
     // One transaction of a command with the given argument bytes.
     TReply Transact(protocol::ECommand command, std::initializer_list<uint8_t> args = {});
     TReply Transact(protocol::ECommand command, const uint8_t* args, size_t count);
-    // One poll: reconnect when the link is down, then fetch the readings of the kind.
-    bool PollCycle(int kind);
-    // Selects the port, forces a reopen and runs PollCycle(0).
-    bool Connect(int portNumber);
     // Bootloader probe (BC E1 E1 7E, 6-byte 0xBD reply); stores BootloaderVersion.
     bool ProbeBootloader();
 
@@ -158,8 +154,6 @@ public:
     bool WriteGasInjTable();
 
 private:
-    void Reconnect();
-
     TComMultiPort& port_;
     TZefroData& data_;
 };

@@ -4,6 +4,7 @@
 #include "protocol/DataManager.h"
 #include "protocol/FamilyProfile.h"
 #include "protocol/detector/Detector.h"
+#include "session/Connection.h"
 
 namespace session {
 namespace {
@@ -71,10 +72,10 @@ TTickResult TSession::Tick(const TPollPlan& plan) {
 
     bool pollOk = false;
     if (plan.ConfigurationPage) {
-        manager_.PollCycle(PollMainReadings);
+        session::PollCycle(manager_, PollMainReadings);
     } else {
-        if (plan.EmptyPollFirst) manager_.PollCycle(PollNothing);
-        pollOk = manager_.PollCycle(PollMainReadings);
+        if (plan.EmptyPollFirst) session::PollCycle(manager_, PollNothing);
+        pollOk = session::PollCycle(manager_, PollMainReadings);
     }
 
     manager_.ReadIdentification();
@@ -88,7 +89,7 @@ TTickResult TSession::Tick(const TPollPlan& plan) {
     r.Lock = ApplyLockState(notices.NotConnected);
     r.RecordWiped = r.Lock != ELock::Editable;
     // While locked every tick wipes the record; fetch the readings again so they stay live.
-    if (d.LockState != LockStateUnlocked) manager_.PollCycle(PollMainReadings);
+    if (d.LockState != LockStateUnlocked) session::PollCycle(manager_, PollMainReadings);
 
     if (!manager_.Link.LinkOk) {
         manager_.ProbeBootloader();
@@ -111,7 +112,7 @@ TTickResult TSession::Tick(const TPollPlan& plan) {
 
     if (manager_.Link.WorkType == kWorkTypeAutocal) {
         const TFamilyProfile* profile = ProfileOf(d.FirmwareVersion);
-        r.StatusPollOk = manager_.PollCycle(profile ? profile->StatusPollKind : PollStatusOld);
+        r.StatusPollOk = session::PollCycle(manager_, profile ? profile->StatusPollKind : PollStatusOld);
         if (r.StatusPollOk) r.Page = ReadPage(plan.Reads, manager_);
     }
     r.PollOk = pollOk;

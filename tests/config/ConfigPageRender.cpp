@@ -13,6 +13,7 @@
 #include "config/ui/ConfigPage.h"
 #include "protocol/DataManager.h"
 #include "session/link/Link.h"
+#include "session/Connection.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -30,7 +31,7 @@ int main(int argc, char** argv) {
     TZefroData data;
     TDataManager manager(port, data);
     session::TLink link(port, manager);
-    if (!manager.Connect(1)) return 1;
+    if (!session::Connect(manager, 1)) return 1;
     TConfigPage page(link);
     page.resize(800, 600);
     page.Read();

@@ -23,6 +23,7 @@
 #include "session/link/Link.h"
 #include "widgets/Dialogs.h"
 #include "TestApp.h"
+#include "session/Connection.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ protected:
     void Reconnect() {
         data = TZefroData{};
         manager.Link.LinkOk = false;
-        ASSERT_TRUE(manager.Connect(1));
+        ASSERT_TRUE(session::Connect(manager, 1));
     }
     size_t Requests() const {
         std::ifstream in(logPath);

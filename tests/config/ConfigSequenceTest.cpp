@@ -13,6 +13,7 @@
 #include "config/ConfigWrite.h"
 #include "protocol/DataManager.h"
 #include "protocol/DevData.h"
+#include "session/Connection.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ protected:
         port.SetDevicePath(sim.PortPath());
         data = TZefroData{};
         manager.Link.LinkOk = false;
-        ASSERT_TRUE(manager.Connect(1));
+        ASSERT_TRUE(session::Connect(manager, 1));
         Mark();
     }
     void TearDown() override {
@@ -217,7 +218,7 @@ TEST_F(ConfigOverSimulator, WizardWriteSendsItsSequenceAndReadsBackWhatItWrote) 
 
         data = TZefroData{};
         manager.Link.LinkOk = false;
-        ASSERT_TRUE(manager.Connect(1));
+        ASSERT_TRUE(session::Connect(manager, 1));
         for (const auto& [key, value] : c.Values) {
             // What an older revision does not read stays unread.
             const bool fromD = key == "Tgas<&Load_Lval" || key == "MinPressDuringCuttOffForPreinjections";

@@ -9,6 +9,7 @@
 #include "protocol/DataManager.h"
 #include "protocol/DevData.h"
 #include "protocol/ModelParams.h"
+#include "session/Connection.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -220,7 +221,7 @@ TEST_F(ControllerIdentification, RevisionRulesAtConnection) {
         data = TZefroData{};
         manager.Link.LinkOk = false;
         link.Controller->Ident[0] = static_cast<uint8_t>(c.Letter);
-        manager.PollCycle(PollNothing);
+        session::PollCycle(manager, PollNothing);
         EXPECT_EQ(manager.Link.RevisionKnown, c.Known) << c.Letter;
         EXPECT_EQ(manager.Link.RevisionNewer, c.Newer) << c.Letter;
     }
@@ -229,12 +230,12 @@ TEST_F(ControllerIdentification, RevisionRulesAtConnection) {
 TEST_F(ControllerIdentification, NewerRevisionDoesNotOutliveItsController) {
     link.Controller->Ident[0] = 'H';
     manager.Link.LinkOk = false;
-    manager.PollCycle(PollNothing);
+    session::PollCycle(manager, PollNothing);
     ASSERT_TRUE(manager.Link.RevisionNewer);
     data = TZefroData{};
     manager.Link.LinkOk = false;
     link.Controller->Firmware = 0x15;
-    manager.PollCycle(PollNothing);
+    session::PollCycle(manager, PollNothing);
     EXPECT_TRUE(manager.Link.RevisionKnown);
     EXPECT_FALSE(manager.Link.RevisionNewer);
 }
@@ -511,7 +512,7 @@ TEST_F(ReplyDecoding, TroubleCodesAtConnectionSetPendingOnlyForStoredCodes) {
         manager.Link.LinkOk = false;
         manager.Link.TroubleCodesPending = false;
         c.Blocks[0x13] = codes;
-        manager.PollCycle(PollNothing);
+        session::PollCycle(manager, PollNothing);
         EXPECT_EQ(manager.Link.TroubleCodesPending, pending);
     }
     EXPECT_EQ(data.TroubleCodes[15], 0x80);

@@ -5,6 +5,7 @@
 #include "FakeController.h"
 #include "protocol/Commands.h"
 #include "protocol/DataManager.h"
+#include "session/Connection.h"
 
 using protocol::ECommand;
 using Bytes = std::vector<uint8_t>;
@@ -162,7 +163,7 @@ protected:
 };
 
 TEST_F(PollCycles, FirstCycleConnectsAndSkipsReadingsSecondFetchesThem) {
-    EXPECT_TRUE(manager.PollCycle(PollMainReadings));
+    EXPECT_TRUE(session::PollCycle(manager, PollMainReadings));
     EXPECT_TRUE(manager.Link.LinkOk);
     EXPECT_TRUE(manager.Link.JustConnected);
     EXPECT_EQ(data.FirmwareVersion, 0x30);
@@ -171,20 +172,20 @@ TEST_F(PollCycles, FirstCycleConnectsAndSkipsReadingsSecondFetchesThem) {
     EXPECT_EQ(codes.front(), 0x01);
     EXPECT_EQ(std::count(codes.begin(), codes.end(), 0x05), 0);
 
-    EXPECT_TRUE(manager.PollCycle(PollMainReadings));
+    EXPECT_TRUE(session::PollCycle(manager, PollMainReadings));
     EXPECT_EQ(data.PsysRaw, 0x81);
     EXPECT_EQ(link.TakeCodes(), (Bytes{0x05}));
 }
 
 TEST_F(PollCycles, FailureKeepsValuesForOneCycleThenZeroesThemAndTheLatchSavesWaiting) {
-    manager.PollCycle(PollNothing);
-    manager.PollCycle(PollMainReadings);
+    session::PollCycle(manager, PollNothing);
+    session::PollCycle(manager, PollMainReadings);
     ASSERT_EQ(data.PsysRaw, 0x81);
     link.TakeCodes();
 
     // The controller goes silent: the first failing cycle only counts.
     link.Controller->Silent = {0x05, 0x01};
-    EXPECT_FALSE(manager.PollCycle(PollMainReadings));
+    EXPECT_FALSE(session::PollCycle(manager, PollMainReadings));
     EXPECT_EQ(manager.Link.FailedCycles, 1u);
     EXPECT_TRUE(manager.Link.LastCycleFailed);
     EXPECT_EQ(data.PsysRaw, 0x81);
@@ -192,7 +193,7 @@ TEST_F(PollCycles, FailureKeepsValuesForOneCycleThenZeroesThemAndTheLatchSavesWa
     EXPECT_EQ(link.TakeCodes(), (Bytes{0x05}));
 
     // The next cycle reconnects (version read fails: the record loses the version), skips readings.
-    EXPECT_FALSE(manager.PollCycle(PollMainReadings));
+    EXPECT_FALSE(session::PollCycle(manager, PollMainReadings));
     EXPECT_EQ(manager.Link.FailedCycles, 2u);
     EXPECT_EQ(data.FirmwareVersion, 0);
     EXPECT_EQ(link.TakeCodes(), (Bytes{0x01}));
@@ -207,15 +208,15 @@ TEST_F(PollCycles, FailureKeepsValuesForOneCycleThenZeroesThemAndTheLatchSavesWa
 
     // The controller answers again: a clean cycle resets the count.
     link.Controller->Silent.clear();
-    EXPECT_TRUE(manager.PollCycle(PollMainReadings));
+    EXPECT_TRUE(session::PollCycle(manager, PollMainReadings));
     EXPECT_EQ(manager.Link.FailedCycles, 0u);
     EXPECT_TRUE(manager.Link.LinkOk);
-    EXPECT_TRUE(manager.PollCycle(PollMainReadings));
+    EXPECT_TRUE(session::PollCycle(manager, PollMainReadings));
     EXPECT_EQ(data.PsysRaw, 0x81);
 }
 
 TEST_F(PollCycles, LostLinkLatchesTheRestOfTheBurst) {
-    manager.PollCycle(PollNothing);
+    session::PollCycle(manager, PollNothing);
     link.TakeCodes();
     link.Controller->Silent = {0x22};
     const int reads = link.Line->Reads;
@@ -230,15 +231,15 @@ TEST_F(PollCycles, LostLinkLatchesTheRestOfTheBurst) {
 TEST_F(PollCycles, ReconnectionDiscardsWhatArrivesAfterTheReopenBeforeAskingForTheVersion) {
     // The tail of a reply to a request sent blind under the latch, still arriving after the reopen.
     link.Line->AfterOpen = {0x55, 0xD0, 0x05};
-    EXPECT_TRUE(manager.PollCycle(PollNothing));
+    EXPECT_TRUE(session::PollCycle(manager, PollNothing));
     EXPECT_TRUE(manager.Link.LinkOk);
     EXPECT_EQ(data.FirmwareVersion, 0x30);
     EXPECT_EQ(link.TakeCodes().front(), 0x01);
 }
 
 TEST_F(PollCycles, KindSelectsTheReadingsAndUnknownKindsFetchNothing) {
-    manager.PollCycle(PollNothing);
-    manager.PollCycle(PollNothing);
+    session::PollCycle(manager, PollNothing);
+    session::PollCycle(manager, PollNothing);
     link.TakeCodes();
     const struct {
         int Kind;
@@ -246,7 +247,7 @@ TEST_F(PollCycles, KindSelectsTheReadingsAndUnknownKindsFetchNothing) {
     } cases[] = {{PollMainReadings, {0x05}}, {PollStatusOld, {0x21}}, {PollStatus30, {0x21}},
                  {3, {}}, {0, {}}, {99, {}}};
     for (const auto& c : cases) {
-        EXPECT_TRUE(manager.PollCycle(c.Kind));
+        EXPECT_TRUE(session::PollCycle(manager, c.Kind));
         EXPECT_EQ(link.TakeCodes(), c.Codes) << "kind " << c.Kind;
     }
 }
@@ -254,14 +255,14 @@ TEST_F(PollCycles, KindSelectsTheReadingsAndUnknownKindsFetchNothing) {
 TEST_F(PollCycles, PortThatWillNotOpenCountsAsNoDevice) {
     data.FirmwareVersion = 0x30;
     link.Line->FailOpen = true;
-    EXPECT_FALSE(manager.Connect(3));
-    EXPECT_FALSE(manager.PollCycle(PollNothing));  // still no port: every cycle fails
+    EXPECT_FALSE(session::Connect(manager, 3));
+    EXPECT_FALSE(session::PollCycle(manager, PollNothing));  // still no port: every cycle fails
     EXPECT_EQ(data.FirmwareVersion, 0);
     EXPECT_FALSE(manager.Link.LinkOk);
     EXPECT_EQ(link.Port->ComDevice(), 3);
 
     link.Line->FailOpen = false;
-    EXPECT_TRUE(manager.Connect(5));
+    EXPECT_TRUE(session::Connect(manager, 5));
     EXPECT_EQ(link.Port->ComDevice(), 5);
     EXPECT_EQ(data.FirmwareVersion, 0x30);
 }
@@ -269,7 +270,7 @@ TEST_F(PollCycles, PortThatWillNotOpenCountsAsNoDevice) {
 TEST_F(PollCycles, IncompatibleControllerKeepsTheLinkDownAndEveryCycleFails) {
     link.Controller->Firmware = 0x13;
     for (int i = 0; i < 3; ++i) {
-        EXPECT_FALSE(manager.PollCycle(PollMainReadings));
+        EXPECT_FALSE(session::PollCycle(manager, PollMainReadings));
         EXPECT_FALSE(manager.Link.LinkOk);
         EXPECT_EQ(data.FirmwareVersion, 0x13);
         EXPECT_FALSE(manager.Link.JustConnected);
@@ -302,7 +303,7 @@ TEST_F(PollCycles, FailedRevisionReadAfterIdentificationIsNoNewerRevision) {
         EXPECT_FALSE(manager.Link.LinkOk);
         // The next cycle reconnects and judges the letter that arrives.
         link.TakeCodes();
-        manager.PollCycle(PollNothing);
+        session::PollCycle(manager, PollNothing);
         EXPECT_EQ(link.TakeCodes().front(), 0x01);
         EXPECT_TRUE(manager.Link.LinkOk);
         EXPECT_TRUE(manager.Link.RevisionKnown);
@@ -310,23 +311,23 @@ TEST_F(PollCycles, FailedRevisionReadAfterIdentificationIsNoNewerRevision) {
     };
 
     // On the first connection the failure is the first of its kind: nothing is decoded.
-    EXPECT_FALSE(manager.PollCycle(PollMainReadings));
+    EXPECT_FALSE(session::PollCycle(manager, PollMainReadings));
     expectKnownAndDown("first connection");
 
     // After a lost link the failure is one cycle deep already.
-    manager.PollCycle(PollNothing);
+    session::PollCycle(manager, PollNothing);
     link.Controller->Silent = {0x05};
-    EXPECT_FALSE(manager.PollCycle(PollMainReadings));
+    EXPECT_FALSE(session::PollCycle(manager, PollMainReadings));
     link.Controller->Silent.clear();
     armed = true;
-    EXPECT_FALSE(manager.PollCycle(PollMainReadings));
+    EXPECT_FALSE(session::PollCycle(manager, PollMainReadings));
     expectKnownAndDown("reconnection");
 }
 
 TEST_F(PollCycles, ZerosArriveWithTheSecondFailingCycleItself) {
     // Each tick polls and then reads the manifold, as the main window does.
     const auto tick = [&] {
-        const bool ok = manager.PollCycle(PollMainReadings);
+        const bool ok = session::PollCycle(manager, PollMainReadings);
         manager.ReadManifold();
         return ok;
     };

@@ -15,6 +15,7 @@
 #include "comm/SharedPort.h"
 #include "protocol/DataManager.h"
 #include "protocol/DevData.h"
+#include "session/Connection.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ TEST_F(ProtocolOverSimulator, ConnectsIdentifiesReadsConfigurationAndPolls) {
         manager.Link.LastCycleFailed = true;
         manager.Link.JustConnected = false;
         Start(c.Args);
-        EXPECT_EQ(manager.Connect(1), c.Compatible);
+        EXPECT_EQ(session::Connect(manager, 1), c.Compatible);
         EXPECT_EQ(data.FirmwareVersion, c.Firmware);
         EXPECT_EQ(manager.Link.LinkOk, c.Compatible);
         EXPECT_EQ(manager.Link.JustConnected, c.Compatible);
@@ -88,11 +89,11 @@ TEST_F(ProtocolOverSimulator, ConnectsIdentifiesReadsConfigurationAndPolls) {
             EXPECT_EQ(manager.VersionCodeText(), c.Firmware == 0x30 ? "30" : (c.Firmware == 0x15 ? "15" : "14"));
             // Readings follow on the next cycles; the status block decodes by family.
             const int statusKind = c.Firmware == 0x30 ? PollStatus30 : PollStatusOld;
-            for (int kind : {int{PollMainReadings}, int{PollMainReadings}, statusKind}) EXPECT_TRUE(manager.PollCycle(kind));
+            for (int kind : {int{PollMainReadings}, int{PollMainReadings}, statusKind}) EXPECT_TRUE(session::PollCycle(manager, kind));
             EXPECT_NE(data.SupplyRaw, 0);
             EXPECT_EQ(CountRequests("C0 06 06 CC") > 0, c.InjSW > 4);
         } else {
-            EXPECT_FALSE(manager.PollCycle(PollMainReadings));
+            EXPECT_FALSE(session::PollCycle(manager, PollMainReadings));
             EXPECT_EQ(CountRequests("C0 05"), 0u);
             EXPECT_EQ(CountRequests("C0 3F"), 0u);
         }
@@ -124,7 +125,7 @@ TEST_F(ProtocolOverSimulator, ConfigurationReadMatchesTheControllersFactorySetti
         data = TZefroData{};
         manager.Link.LinkOk = false;
         Start({"--fw", c.Firmware});
-        ASSERT_TRUE(manager.Connect(1));
+        ASSERT_TRUE(session::Connect(manager, 1));
         TDevData dev(data, manager);
         for (const auto& [key, value] : c.Values) EXPECT_EQ(dev.Get(key), value) << key;
         EXPECT_DOUBLE_EQ(data.Mult, 1.0);
@@ -151,14 +152,14 @@ TEST_F(ProtocolOverSimulator, WrittenConfigurationReadsBackOnTheNextConnection) 
         data = TZefroData{};
         manager.Link.LinkOk = false;
         Start({"--fw", c.Firmware, "--rev", c.Revision});
-        ASSERT_TRUE(manager.Connect(1));
+        ASSERT_TRUE(session::Connect(manager, 1));
         TDevData dev(data, manager);
         for (const auto& [key, value] : c.Values) ASSERT_TRUE(dev.Set(key, value)) << key;
         EXPECT_TRUE(dev.WriteConfiguration());
 
         data = TZefroData{};
         manager.Link.LinkOk = false;
-        ASSERT_TRUE(manager.Connect(1));
+        ASSERT_TRUE(session::Connect(manager, 1));
         for (const auto& [key, value] : c.Values) EXPECT_EQ(dev.Get(key), value) << key;
         sim.Stop();
     }
@@ -175,7 +176,7 @@ TEST_F(ProtocolOverSimulator, RevisionsDecideTheBuildSuffixAndTheNewerFlag) {
         data = TZefroData{};
         manager.Link.LinkOk = false;
         Start({"--fw", "30", "--rev", c.Rev});
-        ASSERT_TRUE(manager.Connect(1));
+        ASSERT_TRUE(session::Connect(manager, 1));
         EXPECT_EQ(data.BuildSuffix != 255, c.SuffixRead);
         EXPECT_EQ(manager.Link.RevisionNewer, c.Newer);
         EXPECT_EQ(manager.Link.RevisionKnown, !c.Newer);
@@ -186,12 +187,12 @@ TEST_F(ProtocolOverSimulator, RevisionsDecideTheBuildSuffixAndTheNewerFlag) {
 
 TEST_F(ProtocolOverSimulator, LockedControllerKeepsItsConfigurationUnread) {
     Start({"--fw", "30", "--locked"});
-    ASSERT_TRUE(manager.Connect(1));
+    ASSERT_TRUE(session::Connect(manager, 1));
     EXPECT_EQ(data.LockState, LockStateLocked);
     EXPECT_EQ(CountRequests("C0 D8"), 0u);
     EXPECT_EQ(data.InjHW, 0);
-    EXPECT_TRUE(manager.PollCycle(PollMainReadings));
-    EXPECT_TRUE(manager.PollCycle(PollMainReadings));
+    EXPECT_TRUE(session::PollCycle(manager, PollMainReadings));
+    EXPECT_TRUE(session::PollCycle(manager, PollMainReadings));
     EXPECT_NE(data.SupplyRaw, 0);  // readings stay live
 }
 
@@ -204,10 +205,10 @@ TEST_F(ProtocolOverSimulator, FaultyLineEndsInACleanReconnection) {
         manager.Link.LastCycleFailed = true;
         manager.Link.FailedCycles = 0;
         Start({"--fw", "30", "--seed", "7", "--fault", fault});
-        manager.Connect(1);
+        session::Connect(manager, 1);
         int clean = 0;
         for (int i = 0; i < 40; ++i) {
-            const bool ok = manager.PollCycle(PollMainReadings);
+            const bool ok = session::PollCycle(manager, PollMainReadings);
             EXPECT_EQ(ok, !manager.Link.LastCycleFailed);
             EXPECT_EQ(manager.Link.LastCycleFailed, manager.Link.FailedCycles != 0);
             clean += ok ? 1 : 0;
@@ -228,8 +229,8 @@ TEST(ProtocolSilentLine, NobodyAnswersSoTheDeviceCountsAsAbsent) {
     port.SetDevicePath(pty.Path());
     TZefroData data;
     TDataManager manager(port, data);
-    EXPECT_FALSE(manager.Connect(1));
-    EXPECT_FALSE(manager.PollCycle(PollMainReadings));
+    EXPECT_FALSE(session::Connect(manager, 1));
+    EXPECT_FALSE(session::PollCycle(manager, PollMainReadings));
     EXPECT_EQ(data.FirmwareVersion, 0);
     EXPECT_FALSE(manager.Link.LinkOk);
     EXPECT_FALSE(manager.Link.JustConnected);

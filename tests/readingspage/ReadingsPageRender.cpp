@@ -17,6 +17,7 @@
 #include "protocol/DataManager.h"
 #include "session/Session.h"
 #include "session/link/Link.h"
+#include "session/Connection.h"
 
 namespace {
 
@@ -33,15 +34,15 @@ bool Render(const QString& prefix, int cylinders) {
     port.SetDevicePath(sim.PortPath());
     TZefroData data;
     TDataManager dm(port, data);
-    if (!dm.Connect(1)) {
+    if (!session::Connect(dm, 1)) {
         std::fprintf(stderr, "no controller on %s\n", sim.PortPath().c_str());
         return false;
     }
     dm.SwitchFuel(4);  // gas at once
     QThread::msleep(300);
     session::TLink link(port, dm);
-    dm.PollCycle(1);
-    dm.PollCycle(1);
+    session::PollCycle(dm, 1);
+    session::PollCycle(dm, 1);
     data.LambdaType = 2;  // show the lambda panel even when the simulated car has none set
 
     struct Shot {
@@ -65,7 +66,7 @@ bool Render(const QString& prefix, int cylinders) {
         data.LambdaType = shot.Locked ? 0 : 2;  // the locked picture also shows the page without a probe
         for (int i = 0; i < 2; ++i)
             page->Refresh(link.Run([](session::TJobContext& c) {
-                c.Manager().PollCycle(1);
+                session::PollCycle(c.Manager(), 1);
                 return session::ReadPage(session::EPageReads::Readings, c.Manager());
             }));
         lamp->Update();

@@ -28,6 +28,7 @@
 #include "widgets/DigitalDisplay.h"
 #include "widgets/PaintShape.h"
 #include "TestApp.h"
+#include "session/Connection.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ protected:
             << error;
         ConfigureSharedPort(port);
         port.SetDevicePath(sim.PortPath());
-        ASSERT_TRUE(dm.Connect(1));
+        ASSERT_TRUE(session::Connect(dm, 1));
         MakeWindows();
     }
     void TearDown() override {
@@ -101,7 +102,7 @@ protected:
     // Polls until the fuel state is the one expected (the simulated engine needs a step or two).
     bool PollUntilState(uint8_t state) {
         for (int i = 0; i < 40; ++i) {
-            if (dm.PollCycle(1) && data.SwitchState == state) {
+            if (session::PollCycle(dm, 1) && data.SwitchState == state) {
                 Sync();
                 return true;
             }
@@ -121,7 +122,7 @@ TEST_F(PageOnSimulator, ShowsTheControllersReadings) {
     data.InjCorr[1] = data.InjCorr[2] = 0;
     ASSERT_TRUE(dm.ReadGasInjTable());
 
-    ASSERT_TRUE(dm.PollCycle(1));
+    ASSERT_TRUE(session::PollCycle(dm, 1));
     page->RebuildLayout(true);
     RefreshPage();
     ASSERT_NE(data.RpmWord, 0) << "the simulated engine idles";

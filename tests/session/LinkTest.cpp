@@ -16,6 +16,7 @@
 #include "comm/SharedPort.h"
 #include "protocol/DataManager.h"
 #include "session/link/Link.h"
+#include "session/Connection.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ TEST_F(LinkTest, TicksAndJobsRunInOrderOnTheLinkThreadAndReportOnTheWindowThread
         [&](session::TJobContext& c) {
             jobsOnLink = jobsOnLink && !OnWindowThread();
             ran.push_back("connect");
-            c.Manager().Connect(1);
+            session::Connect(c.Manager(), 1);
         },
         [&] {
             report("connect");

@@ -24,6 +24,7 @@
 #include "comm/SharedPort.h"
 #include "protocol/DataManager.h"
 #include "protocol/DevData.h"
+#include "session/Connection.h"
 
 namespace {
 
@@ -206,7 +207,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // dry; then one more cycle on the silent line.
     const int kinds[] = {PollNothing, PollMainReadings, PollStatusOld, PollStatus30, 3};
     for (int round = 0; round < 64 && !in.Empty(); ++round) {
-        const bool result = manager.PollCycle(kinds[round % 5]);
+        const bool result = session::PollCycle(manager, kinds[round % 5]);
         CheckCycle(manager, result);
         CheckRecord(record);
         if (round % 4 == 3) {
@@ -214,7 +215,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             CheckRecord(record);
         }
     }
-    const bool result = manager.PollCycle(PollMainReadings);
+    const bool result = session::PollCycle(manager, PollMainReadings);
     CheckCycle(manager, result);
     CheckRecord(record);
     return 0;
