@@ -48,9 +48,7 @@ struct TRun {
     std::vector<double> RecoveryMs;  // fault to the next readings exchange
 };
 
-double Ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 class TPoller {
 public:

@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
         const auto t0 = std::chrono::steady_clock::now();
         port.Write(request, sizeof request, n);
         const bool ok = port.Read(reply, 1, n) && n == 1 && port.Read(reply + 1, 26, n) && n == 26;
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         if (!ok) ++failures;
     }
     std::sort(ms.begin(), ms.end());

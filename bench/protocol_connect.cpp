@@ -82,7 +82,8 @@ int main(int argc, char** argv) {
         *counts = Counts{};
         const auto t0 = std::chrono::steady_clock::now();
         const bool ok = session::Connect(manager, 1);
-        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         const uint64_t exchanged = counts->Written + counts->Read;
         const double wireMs = static_cast<double>(exchanged) * kBitsPerByte * 1000.0 / kBaud;
         if (!ok || data.InjSW == 0) ++failures;
@@ -97,9 +98,9 @@ int main(int argc, char** argv) {
     std::printf("connections       %d (failed %d)\n", connections, failures);
     std::printf("bytes exchanged   %llu per connection (wire time %.1f ms at 9600 baud)\n",
                 static_cast<unsigned long long>(bytes), wireMs);
-    std::printf("elapsed           median %.1f ms, min %.1f ms, max %.1f ms\n", elapsedMs[elapsedMs.size() / 2],
-                elapsedMs.front(), elapsedMs.back());
-    std::printf("ratio             median %.4f, min %.4f, max %.4f (target <= 1.05)\n", ratios[ratios.size() / 2],
-                ratios.front(), ratios.back());
+    std::printf("elapsed           median %.1f ms, min %.1f ms, max %.1f ms\n",
+                elapsedMs[elapsedMs.size() / 2], elapsedMs.front(), elapsedMs.back());
+    std::printf("ratio             median %.4f, min %.4f, max %.4f (target <= 1.05)\n",
+                ratios[ratios.size() / 2], ratios.front(), ratios.back());
     return failures == 0 ? 0 : 1;
 }

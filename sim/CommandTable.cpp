@@ -9,6 +9,7 @@ constexpr auto R = Access::Read;
 constexpr auto W = Access::Write;
 constexpr auto Any = Gate::Any;
 
+// clang-format off
 constexpr Command Current[] = {
     // Identification and link
     {0xC0, 0x01, 4, 4, L, Any, Version},
@@ -86,7 +87,9 @@ constexpr Command Current[] = {
     {0xC0, 0x93, 4, 11, R, Gate::CurrentD, ReadGasInjectorTable},
     {0xC0, 0x94, 11, 4, W, Gate::CurrentD, WriteGasInjectorTable},
 };
+// clang-format on
 
+// clang-format off
 constexpr Command Previous[] = {
     {0xC0, 0x01, 4, 4, L, Any, Version},
     {0xC0, 0x02, 4, 22, L, Any, CompileInfo},
@@ -112,11 +115,13 @@ constexpr Command Previous[] = {
     {0xC0, 0x50, 4, 5, L, Any, SpeedWord},
     {0xC0, 0x53, 4, 4, L, Any, IdentByte},
 };
+// clang-format on
 
 constexpr Command Next[] = {
     {0xC1, 0x01, 4, 4, L, Any, NextGenerationVersion},
 };
 
+// clang-format off
 constexpr Command Bootloader[] = {
     {0xBC, 0xE1, 4, 6, L, Any, BootVersion},
     {0xBC, 0xE2, 4, 4, L, Any, BootInitProgramming},
@@ -127,6 +132,7 @@ constexpr Command Bootloader[] = {
     {0xBC, 0xEE, 4, 4, L, Any, BootReset},
     {0xBA, 0xE1, 4, 6, L, Any, OldBootVersion},
 };
+// clang-format on
 
 }  // namespace
 

@@ -17,6 +17,7 @@ struct Cell {
     uint16_t Value;
     bool Word;
 };
+// clang-format off
 constexpr Cell FactoryCells[] = {
     {36, 561, true},   {38, 37, false},  {39, 15, false},    {40, 0, false},   {41, 0, false},
     {42, 19800, true}, {44, 0, false},   {45, 255, false},   {46, 374, true},  {48, 935, true},
@@ -25,13 +26,16 @@ constexpr Cell FactoryCells[] = {
     {63, 20, false},   {64, 0, false},   {65, 0, false},     {66, 21064, true}, {68, 0, false},
     {69, 255, false},  {70, 374, true},
 };
+// clang-format on
 constexpr Cell OldFamilyCells[] = {
     {114, 512, true}, {116, 512, true}, {118, 1000, true}, {120, 0, true}, {122, 1, false},
 };
+// clang-format off
 constexpr Cell LegacyRow72[] = {
     {72, 9350, true}, {74, 0, false}, {75, 0, false}, {76, 0, false}, {77, 0, false},
     {78, 21065, true}, {80, 0, false}, {81, 255, false}, {82, 374, true},
 };
+// clang-format on
 constexpr uint8_t ThresholdsFactory[8] = {200, 143, 92, 40, 21, 47, 61, 72};
 
 uint16_t Ticks(double ms) { return static_cast<uint16_t>(ms * 187.0 + 0.5); }
@@ -70,14 +74,14 @@ void OldFamily(ControllerState& s) {
     s.SwitchTemp = 100;
     s.SwitchRpm = 56100;
     s.BaseFlags = 0x03 | (1 << 2);  // injector class 3 (MATRIX), level sensor ZRV NIVO, LPG
-    b[2] = 0;     // injector MATRIX (5ohms)
-    b[3] = 4;     // low-pressure delay 0,4 s
-    b[4] = 57;    // low-pressure threshold 0,5 bar
-    b[10] = 21;   // nozzle 2,1 mm
-    b[23] = 150;  // micro-injection limit 1,6 ms
+    b[2] = 0;                       // injector MATRIX (5ohms)
+    b[3] = 4;                       // low-pressure delay 0,4 s
+    b[4] = 57;                      // low-pressure threshold 0,5 bar
+    b[10] = 21;                     // nozzle 2,1 mm
+    b[23] = 150;                    // micro-injection limit 1,6 ms
     // A 0x14 controller's sensor follows its hardware variant (STAND: TX-10); 0x15 reports it.
     b[28] = s.Firmware == 0x14 && s.Ident[1] == 0 ? 1 : 2;  // TX-10 / TX-20/30
-    b[19] = 2;    // map range ~2500
+    b[19] = 2;                                              // map range ~2500
     w[6] = 66;
     w[9] = 500;
     w[10] = 500;
@@ -95,17 +99,17 @@ void CurrentFamily(ControllerState& s) {
     b[3] = 5;
     b[4] = 57;
     b[10] = 15;
-    b[12] = 1;    // sequential injection
-    b[17] = 1;    // micro-injections
-    b[21] = 1;    // tuning mode
+    b[12] = 1;  // sequential injection
+    b[17] = 1;  // micro-injections
+    b[21] = 1;  // tuning mode
     b[23] = 150;
-    b[28] = 3;    // TX-30
+    b[28] = 3;  // TX-30
     b[19] = 2;
-    b[29] = 90;   // return to petrol above 90 % load
-    b[30] = 104;  // working pressure 1,00 bar
-    b[31] = 0x20; // rising temperature switch option
-    b[32] = 1;    // gas temperature sensor in the flow
-    b[33] = 1;    // level sensor ZRV NIVO
+    b[29] = 90;    // return to petrol above 90 % load
+    b[30] = 104;   // working pressure 1,00 bar
+    b[31] = 0x20;  // rising temperature switch option
+    b[32] = 1;     // gas temperature sensor in the flow
+    b[33] = 1;     // level sensor ZRV NIVO
     b[35] = 195;
     // Model at idle and pre-injections during cut-off; before revision C the byte holds the model
     // at idle only.
@@ -136,9 +140,9 @@ void CurrentFamily(ControllerState& s) {
 
 void PreviousGeneration(ControllerState& s) {
     auto& b = s.ByteParams;
-    s.SwitchTemp = 97;      // 40 degrees in the previous generation's codes
-    s.SwitchRpm = 14024;    // 1600 rpm
-    s.BaseFlags = 1 << 2;   // ZRV NIVO, MATRIX, LPG
+    s.SwitchTemp = 97;     // 40 degrees in the previous generation's codes
+    s.SwitchRpm = 14024;   // 1600 rpm
+    s.BaseFlags = 1 << 2;  // ZRV NIVO, MATRIX, LPG
     b[3] = 5;
     b[4] = 38;
     b[9] = 77;
@@ -210,7 +214,8 @@ void RestoreFactoryConfiguration(ControllerState& s) {
     }
     s.CalParams[74] = 3;  // gas pressure and gas temperature corrections active
     // The drive profile of the factory injector, MATRIX (5ohms): profile 11.
-    if (s.Fam() != Family::Previous) s.InjectorProfile = {0x01, 0x76, 38, 8, 10, 10, 0x52, 0x59, 0, 255, 0x01, 0x76};
+    if (s.Fam() != Family::Previous)
+        s.InjectorProfile = {0x01, 0x76, 38, 8, 10, 10, 0x52, 0x59, 0, 255, 0x01, 0x76};
 }
 
 ControllerState FactoryState(uint8_t firmware, char revision, int cylinders) {
@@ -221,12 +226,17 @@ ControllerState FactoryState(uint8_t firmware, char revision, int cylinders) {
     s.Channels = s.Cylinders <= 4 ? 4 : s.Cylinders <= 6 ? 6 : 8;
     // Identification: revision, variant STAND, hardware byte 2, advanced diagnostics present,
     // parameter set 3, no procedure running, build 5 (none before revision D).
-    s.Ident = {static_cast<uint8_t>(s.Revision), 0, 2, 1, 3, 0,
+    s.Ident = {static_cast<uint8_t>(s.Revision),
+               0,
+               2,
+               1,
+               3,
+               0,
                static_cast<uint8_t>(s.RevisionAtLeast('D') ? 5 : 255)};
     if (s.Fam() == Family::Previous) s.CompileDate = "Jun 02 2009";
     s.ReadOnly[13] = 512;
     s.ReadOnly[15] = 262;
-    s.ReadOnly[26] = 200;  // not a USA controller
+    s.ReadOnly[26] = 200;                                        // not a USA controller
     s.ReadOnly[28] = static_cast<uint16_t>(s.Channels / 2 - 1);  // 4 -> 1, 6 -> 2, 8 -> 3
     s.Memory[mem::EmergencyStarts] = 3;
     s.Memory[mem::MaxBoardTemp] = 60;  // about 62 degrees

@@ -34,7 +34,7 @@ constexpr uint16_t Thresholds = 100;        // set 1 at 100..103, set 2 at 104..
 constexpr uint16_t LegacyThresholds = 106;  // previous generation: 106..113
 constexpr uint16_t FreezeFrame = 148;       // 148..160; 0xFF at 148: none
 constexpr uint16_t MaxBoardTemp = 180;
-constexpr uint16_t MapCounts = 198;          // petrol count at 198, gas count at 199
+constexpr uint16_t MapCounts = 198;  // petrol count at 198, gas count at 199
 constexpr uint16_t PetrolPoints = 200, GasPoints = 456;
 constexpr size_t Size = 65536;
 }  // namespace mem
@@ -43,7 +43,7 @@ struct ControllerState {
     // Identification
     uint8_t Firmware = 0x30;
     char Revision = 'F';
-    std::array<uint8_t, 7> Ident{};  // command 0x53; index 0 mirrors Revision, index 5 is live
+    std::array<uint8_t, 7> Ident{};           // command 0x53; index 0 mirrors Revision, index 5 is live
     std::string CompileTime = "10:24:31";     // 8 characters
     std::string CompileDate = "Feb 17 2013";  // 11 characters
     std::array<uint8_t, 3> BootloaderVersion{2, 1, 0};
@@ -56,12 +56,12 @@ struct ControllerState {
     // the blocks carry. Block fields that are also numbered parameters live in the parameters.
     std::array<uint8_t, 256> ByteParams{};
     std::array<uint16_t, 256> WordParams{};
-    uint8_t SwitchTemp = 100;     // T, raw reducer temperature
-    uint16_t SwitchRpm = 56100;   // RPM, a period word
+    uint8_t SwitchTemp = 100;    // T, raw reducer temperature
+    uint16_t SwitchRpm = 56100;  // RPM, a period word
     uint8_t InjMask = 0x0F;
-    uint8_t BaseFlags = 0;        // family 14/15 flags byte; family 30 flags A
-    uint8_t FlagsCSpare = 0;      // family 30 flags C bits 4..6
-    bool CapTie = false;          // family 30 flags B bit 7
+    uint8_t BaseFlags = 0;                 // family 14/15 flags byte; family 30 flags A
+    uint8_t FlagsCSpare = 0;               // family 30 flags C bits 4..6
+    bool CapTie = false;                   // family 30 flags B bit 7
     std::array<uint16_t, 256> ReadOnly{};  // 0x40 values that the engine does not supply
 
     // Calibration
@@ -71,7 +71,7 @@ struct ControllerState {
     std::array<uint16_t, 4> IdlePoints{};  // P1X P1Y P2X P2Y, ticks
     std::array<std::array<uint8_t, 20>, CorrTableCount> Corrections{};
     std::array<uint8_t, 8> GasInjectorTable{};
-    std::array<uint8_t, 12> InjectorProfile{};  // last 0x15 record
+    std::array<uint8_t, 12> InjectorProfile{};                           // last 0x15 record
     std::array<std::array<std::array<uint16_t, 3>, 40>, 2> StoredMap{};  // petrol, gas bins
 
     // Diagnostics
@@ -86,8 +86,8 @@ struct ControllerState {
 
     // Modes
     bool InBootloader = false;
-    bool ApplicationValid = true;  // false after an erase until a block is programmed
-    bool EepromErased = false;     // the next reset restores the factory configuration
+    bool ApplicationValid = true;    // false after an erase until a block is programmed
+    bool EepromErased = false;       // the next reset restores the factory configuration
     bool BootHeaderPending = false;  // the next program block is a file's first block
 
     Family Fam() const { return FamilyOf(Firmware); }

@@ -44,7 +44,9 @@ std::string UsageText() {
 
 ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     SimOptions o;
-    auto fail = [](const std::string& message) { return ParsedOptions{std::nullopt, 2, "zefrosim: " + message + "\n" + UsageText()}; };
+    auto fail = [](const std::string& message) {
+        return ParsedOptions{std::nullopt, 2, "zefrosim: " + message + "\n" + UsageText()};
+    };
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -52,16 +54,22 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
         unsigned long long n = 0;
         auto takes = [&] { ++i; };
         if (arg == "--help" || arg == "-h") return {std::nullopt, 0, UsageText()};
-        if (arg == "--no-pace") o.Host.Pace = false;
-        else if (arg == "--locked") o.Locked = true;
-        else if (arg == "--bootloader") o.Bootloader = true;
-        else if (arg == "--warm") o.Warm = true;
-        else if (!hasValue) return fail("unknown option or missing value: " + arg);
+        if (arg == "--no-pace")
+            o.Host.Pace = false;
+        else if (arg == "--locked")
+            o.Locked = true;
+        else if (arg == "--bootloader")
+            o.Bootloader = true;
+        else if (arg == "--warm")
+            o.Warm = true;
+        else if (!hasValue)
+            return fail("unknown option or missing value: " + arg);
         else if (arg == "--fw") {
             if (!Unsigned(value, n, 16) || n == 0 || n > 0xFF) return fail("bad firmware code " + value);
             o.Firmware = static_cast<uint8_t>(n), takes();
         } else if (arg == "--rev") {
-            if (value.size() != 1 || !std::isalpha(static_cast<unsigned char>(value[0]))) return fail("bad revision letter " + value);
+            if (value.size() != 1 || !std::isalpha(static_cast<unsigned char>(value[0])))
+                return fail("bad revision letter " + value);
             o.Revision = value[0], takes();
         } else if (arg == "--cylinders") {
             if (!Unsigned(value, n, 10) || n < 4 || n > 8) return fail("cylinders must be 4..8");
@@ -70,15 +78,23 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
             if (!Unsigned(value, n, 10) || n > 0xFFFFFFFFULL) return fail("bad lock code " + value);
             o.LockCode = static_cast<uint32_t>(n), takes();
         } else if (arg == "--engine") {
-            if (value == "drive") o.Engine = EngineMode::Drive;
-            else if (value == "idle") o.Engine = EngineMode::Idle;
-            else if (value == "off") o.Engine = EngineMode::Off;
-            else return fail("engine mode must be drive, idle or off");
+            if (value == "drive")
+                o.Engine = EngineMode::Drive;
+            else if (value == "idle")
+                o.Engine = EngineMode::Idle;
+            else if (value == "off")
+                o.Engine = EngineMode::Off;
+            else
+                return fail("engine mode must be drive, idle or off");
             takes();
-        } else if (arg == "--state") o.StatePath = value, takes();
-        else if (arg == "--link") o.Host.LinkPath = value, takes();
-        else if (arg == "--log") o.LogPath = value, takes();
-        else if (arg == "--dump") o.DumpPath = value, takes();
+        } else if (arg == "--state")
+            o.StatePath = value, takes();
+        else if (arg == "--link")
+            o.Host.LinkPath = value, takes();
+        else if (arg == "--log")
+            o.LogPath = value, takes();
+        else if (arg == "--dump")
+            o.DumpPath = value, takes();
         else if (arg == "--seed") {
             if (!Unsigned(value, n, 10)) return fail("bad seed " + value);
             o.Seed = n, takes();
@@ -101,7 +117,9 @@ bool BuildSetup(const SimOptions& o, ControllerState& state, EngineOptions& engi
         if (!text) return false;
     }
     const uint8_t firmware = o.Firmware ? *o.Firmware : text && text->Firmware ? *text->Firmware : 0x30;
-    const char revision = o.Revision ? *o.Revision : text && text->Revision ? *text->Revision : DefaultRevision(firmware);
+    const char revision = o.Revision               ? *o.Revision
+                          : text && text->Revision ? *text->Revision
+                                                   : DefaultRevision(firmware);
     const int cylinders = o.Cylinders ? *o.Cylinders : text && text->Cylinders ? *text->Cylinders : 4;
     state = FactoryState(firmware, revision, cylinders);
     engine = EngineOptions{};

@@ -33,8 +33,8 @@ struct SimOptions {
 
 struct ParsedOptions {
     std::optional<SimOptions> Options;  // set when the simulator should run
-    int ExitStatus = 0;                  // otherwise: exit with this status ...
-    std::string Message;                 // ... after printing this (help to stdout, errors to stderr)
+    int ExitStatus = 0;                 // otherwise: exit with this status ...
+    std::string Message;                // ... after printing this (help to stdout, errors to stderr)
 };
 
 ParsedOptions ParseOptions(const std::vector<std::string>& args);

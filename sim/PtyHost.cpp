@@ -165,7 +165,8 @@ RunEnd PtyHost::Run(const std::atomic<bool>& stop) {
 
 bool PtyHost::Answer(const Bytes& request, long long requestStartNs) {
     const long long now = NowNs();
-    controller_.Advance(static_cast<uint32_t>(std::min<long long>((now - lastAdvanceNs_) / 1'000'000, 3'600'000)));
+    controller_.Advance(
+        static_cast<uint32_t>(std::min<long long>((now - lastAdvanceNs_) / 1'000'000, 3'600'000)));
     lastAdvanceNs_ += (now - lastAdvanceNs_) / 1'000'000 * 1'000'000;
     if (log_) log_->Request(request);
     const auto reply = controller_.Handle(request);
@@ -183,7 +184,8 @@ bool PtyHost::Answer(const Bytes& request, long long requestStartNs) {
         } else {
             // The request's last byte reaches the controller one wire time after its first; each
             // reply byte leaves the wire one byte time after the one before.
-            long long t = std::max(NowNs(), requestStartNs + static_cast<long long>(request.size()) * ByteNs) + delayNs;
+            long long t =
+                std::max(NowNs(), requestStartNs + static_cast<long long>(request.size()) * ByteNs) + delayNs;
             for (uint8_t byte : out.Wire) {
                 t += ByteNs;
                 SleepUntil(t);

@@ -26,7 +26,10 @@ public:
     explicit FrameAssembler(RequestLengthFn lengthOf) : lengthOf_(lengthOf) {}
     // Returns a complete, verified request when this byte finished one.
     std::optional<Bytes> Feed(uint8_t byte);
-    void Reset() { buffer_.clear(); expected_ = 0; }
+    void Reset() {
+        buffer_.clear();
+        expected_ = 0;
+    }
     bool Pending() const { return !buffer_.empty(); }
 
 private:

@@ -59,9 +59,7 @@ constexpr auto kStopTime = std::chrono::seconds(5);
 
 }  // namespace
 
-SimProcess::~SimProcess() {
-    Stop();
-}
+SimProcess::~SimProcess() { Stop(); }
 
 bool SimProcess::Start(const std::string& program, const std::vector<std::string>& args, std::string& error) {
     Stop();

@@ -44,8 +44,7 @@ bool Numbers(const std::string& text, std::vector<long>& out, int base = 0) {
 template <typename Array>
 bool Fill(Array& target, const std::vector<long>& values) {
     if (values.size() != target.size()) return false;
-    for (size_t i = 0; i < values.size(); ++i)
-        target[i] = static_cast<typename Array::value_type>(values[i]);
+    for (size_t i = 0; i < values.size(); ++i) target[i] = static_cast<typename Array::value_type>(values[i]);
     return true;
 }
 
@@ -66,41 +65,60 @@ struct Applier {
         long index = 0, value = 0;
         if (!Number(e.Key, index) || index < 0 || index > 255 || !Number(e.Value, value)) return false;
         const auto i = static_cast<size_t>(index);
-        if (e.Section == "bytes") S.ByteParams[i] = static_cast<uint8_t>(value);
-        else if (e.Section == "words") S.WordParams[i] = static_cast<uint16_t>(value);
-        else if (e.Section == "readonly") S.ReadOnly[i] = static_cast<uint16_t>(value);
-        else if (e.Section == "cal") S.CalParams[i] = static_cast<uint16_t>(value);
-        else if (e.Section == "ident" && i < S.Ident.size()) S.Ident[i] = static_cast<uint8_t>(value);
-        else return false;
+        if (e.Section == "bytes")
+            S.ByteParams[i] = static_cast<uint8_t>(value);
+        else if (e.Section == "words")
+            S.WordParams[i] = static_cast<uint16_t>(value);
+        else if (e.Section == "readonly")
+            S.ReadOnly[i] = static_cast<uint16_t>(value);
+        else if (e.Section == "cal")
+            S.CalParams[i] = static_cast<uint16_t>(value);
+        else if (e.Section == "ident" && i < S.Ident.size())
+            S.Ident[i] = static_cast<uint8_t>(value);
+        else
+            return false;
         return true;
     }
 
     bool Controller(const std::string& key, const std::string& value) {
         long v = 0;
         std::vector<long> list;
-        if (key == "locked" && Number(value, v)) S.LockState = v ? 0x0F : 0xF0;
-        else if (key == "lock_code" && Number(value, v)) S.LockCode = static_cast<uint32_t>(v);
+        if (key == "locked" && Number(value, v))
+            S.LockState = v ? 0x0F : 0xF0;
+        else if (key == "lock_code" && Number(value, v))
+            S.LockCode = static_cast<uint32_t>(v);
         else if (key == "channels" && Number(value, v) && (v == 4 || v == 6 || v == 8)) {
             S.Channels = static_cast<uint8_t>(v);
             S.ReadOnly[28] = static_cast<uint16_t>(v / 2 - 1);
-        } else if (key == "compile_time") S.CompileTime = value;
-        else if (key == "compile_date") S.CompileDate = value;
-        else if (key == "bootloader" && Numbers(value, list) && Fill(S.BootloaderVersion, list)) {}
-        else if (key == "in_bootloader" && Number(value, v)) S.InBootloader = v != 0;
-        else return false;
+        } else if (key == "compile_time")
+            S.CompileTime = value;
+        else if (key == "compile_date")
+            S.CompileDate = value;
+        else if (key == "bootloader" && Numbers(value, list) && Fill(S.BootloaderVersion, list)) {
+        } else if (key == "in_bootloader" && Number(value, v))
+            S.InBootloader = v != 0;
+        else
+            return false;
         return true;
     }
 
     bool Config(const std::string& key, const std::string& value) {
         long v = 0;
         if (!Number(value, v)) return false;
-        if (key == "t") S.SwitchTemp = static_cast<uint8_t>(v);
-        else if (key == "rpm") S.SwitchRpm = static_cast<uint16_t>(v);
-        else if (key == "injmask") S.InjMask = static_cast<uint8_t>(v);
-        else if (key == "flags") S.BaseFlags = static_cast<uint8_t>(v);
-        else if (key == "flagscspare") S.FlagsCSpare = static_cast<uint8_t>(v);
-        else if (key == "captie") S.CapTie = v != 0;
-        else return false;
+        if (key == "t")
+            S.SwitchTemp = static_cast<uint8_t>(v);
+        else if (key == "rpm")
+            S.SwitchRpm = static_cast<uint16_t>(v);
+        else if (key == "injmask")
+            S.InjMask = static_cast<uint8_t>(v);
+        else if (key == "flags")
+            S.BaseFlags = static_cast<uint8_t>(v);
+        else if (key == "flagscspare")
+            S.FlagsCSpare = static_cast<uint8_t>(v);
+        else if (key == "captie")
+            S.CapTie = v != 0;
+        else
+            return false;
         return true;
     }
 
@@ -133,7 +151,8 @@ struct Applier {
         std::vector<long> v;
         const int table = key == "petrol" ? 0 : key == "gas" ? 1 : -1;
         if (table < 0 || !Numbers(value, v) || v.size() != 120) return false;
-        for (size_t i = 0; i < 120; ++i) S.StoredMap[static_cast<size_t>(table)][i / 3][i % 3] = static_cast<uint16_t>(v[i]);
+        for (size_t i = 0; i < 120; ++i)
+            S.StoredMap[static_cast<size_t>(table)][i / 3][i % 3] = static_cast<uint16_t>(v[i]);
         return true;
     }
 
@@ -142,7 +161,8 @@ struct Applier {
         std::vector<long> bytes;
         if (!Number(key, address) || address < 0 || !Numbers(value, bytes, 16)) return false;
         if (static_cast<size_t>(address) + bytes.size() > S.Memory.size()) return false;
-        for (size_t i = 0; i < bytes.size(); ++i) S.Memory[static_cast<size_t>(address) + i] = static_cast<uint8_t>(bytes[i]);
+        for (size_t i = 0; i < bytes.size(); ++i)
+            S.Memory[static_cast<size_t>(address) + i] = static_cast<uint8_t>(bytes[i]);
         return true;
     }
 
@@ -155,22 +175,32 @@ struct Applier {
         long v = 0;
         const std::string mode = Lower(value);
         if (key == "mode") {
-            if (mode == "off") E.Mode = EngineMode::Off;
-            else if (mode == "idle") E.Mode = EngineMode::Idle;
-            else if (mode == "drive") E.Mode = EngineMode::Drive;
-            else return false;
-        } else if (key == "warm" && Number(value, v)) E.Warm = v != 0;
-        else if (key == "ambient" && Number(value, v)) E.AmbientC = static_cast<double>(v);
-        else if (key == "injection" && Number(value, v) && v >= 0 && v <= 3) E.InjectionSystem = static_cast<uint8_t>(v);
-        else if (key == "reducer_bar") E.ReducerBar = std::strtod(value.c_str(), nullptr);
-        else return false;
+            if (mode == "off")
+                E.Mode = EngineMode::Off;
+            else if (mode == "idle")
+                E.Mode = EngineMode::Idle;
+            else if (mode == "drive")
+                E.Mode = EngineMode::Drive;
+            else
+                return false;
+        } else if (key == "warm" && Number(value, v))
+            E.Warm = v != 0;
+        else if (key == "ambient" && Number(value, v))
+            E.AmbientC = static_cast<double>(v);
+        else if (key == "injection" && Number(value, v) && v >= 0 && v <= 3)
+            E.InjectionSystem = static_cast<uint8_t>(v);
+        else if (key == "reducer_bar")
+            E.ReducerBar = std::strtod(value.c_str(), nullptr);
+        else
+            return false;
         return true;
     }
 
     bool Apply(const StateEntry& e) {
         const std::string key = Lower(e.Key);
         const std::string& s = e.Section;
-        if (s == "controller") return key == "firmware" || key == "revision" || key == "cylinders" || Controller(key, e.Value);
+        if (s == "controller")
+            return key == "firmware" || key == "revision" || key == "cylinders" || Controller(key, e.Value);
         if (s == "config") return Config(key, e.Value);
         if (s == "model") return Model(key, e.Value);
         if (s == "corrections") return Corrections(key, e.Value);
@@ -207,10 +237,13 @@ std::optional<StateText> ParseStateText(const std::string& text, std::string& er
         if (section == "controller") {
             const std::string key = Lower(e.Key);
             long v = 0;
-            if (key == "firmware" && Number(e.Value, v, 16) && v > 0 && v < 256) out.Firmware = static_cast<uint8_t>(v);
-            else if (key == "revision" && e.Value.size() == 1 && std::isalpha(static_cast<unsigned char>(e.Value[0])))
+            if (key == "firmware" && Number(e.Value, v, 16) && v > 0 && v < 256)
+                out.Firmware = static_cast<uint8_t>(v);
+            else if (key == "revision" && e.Value.size() == 1 &&
+                     std::isalpha(static_cast<unsigned char>(e.Value[0])))
                 out.Revision = e.Value[0];
-            else if (key == "cylinders" && Number(e.Value, v) && v >= 4 && v <= 8) out.Cylinders = static_cast<int>(v);
+            else if (key == "cylinders" && Number(e.Value, v) && v >= 4 && v <= 8)
+                out.Cylinders = static_cast<int>(v);
             else if (key == "firmware" || key == "revision" || key == "cylinders") {
                 error = "line " + std::to_string(lineNo) + ": bad " + key + " " + e.Value;
                 return std::nullopt;
@@ -238,7 +271,8 @@ bool ApplyState(const StateText& text, ControllerState& state, EngineOptions& en
     Applier a{state, engine, {}};
     for (const auto& e : text.Entries) {
         if (!a.Apply(e)) {
-            error = "line " + std::to_string(e.Line) + ": cannot use [" + e.Section + "] " + e.Key + " = " + e.Value;
+            error = "line " + std::to_string(e.Line) + ": cannot use [" + e.Section + "] " + e.Key + " = " +
+                    e.Value;
             return false;
         }
     }

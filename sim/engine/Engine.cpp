@@ -16,9 +16,9 @@ constexpr uint32_t StepMs = 50;
 constexpr double IdleRpm = 800;
 constexpr double IdleLoad = 0.06;
 constexpr double RunningReducerC = 82;
-constexpr double IdealRatio = 1.12;     // gas ms per petrol ms this car needs
+constexpr double IdealRatio = 1.12;  // gas ms per petrol ms this car needs
 constexpr double IdealOffsetMs = 0.35;
-constexpr uint32_t MapPointMs = 600;    // one map point per this much time in the speed window
+constexpr uint32_t MapPointMs = 600;  // one map point per this much time in the speed window
 constexpr uint32_t StoredBinMs = 500;
 constexpr double Pi = 3.14159265358979323846;
 
@@ -28,12 +28,14 @@ struct Segment {
     bool CutOff;
 };
 // The drive: a warm-up at idle, then town and road driving with an overrun, looped.
+// clang-format off
 constexpr Segment Drive[] = {
     {25000, IdleRpm, IdleLoad, false}, {6000, 1500, 0.25, false}, {8000, 2000, 0.35, false},
     {8000, 2500, 0.45, false},         {3000, 2200, 0.0, true},   {6000, 1800, 0.01, false},
     {6000, 3000, 0.6, false},          {5000, 3500, 0.8, false},  {4000, 4000, 1.0, false},
     {4000, 2500, 0.15, false},         {6000, 1500, 0.1, false},  {10000, IdleRpm, IdleLoad, false},
 };
+// clang-format on
 
 constexpr uint8_t PressureAxis[20] = {29,  38,  47,  57,  66,  76,  85,  94,  104, 113,
                                       123, 132, 141, 151, 160, 170, 179, 188, 198, 207};
@@ -137,8 +139,9 @@ void Engine::Step(ControllerState& s, uint32_t ms) {
     cutOff_ = target.CutOff;
 
     const bool running = Running();
-    reducerC_ = Approach(reducerC_, running ? RunningReducerC : options_.AmbientC, ms, running ? 25'000 : 180'000);
-    const double gasTarget = !running ? options_.AmbientC
+    reducerC_ =
+        Approach(reducerC_, running ? RunningReducerC : options_.AmbientC, ms, running ? 25'000 : 180'000);
+    const double gasTarget = !running           ? options_.AmbientC
                              : fuel_ == FuelGas ? 0.45 * reducerC_ + 8
                                                 : options_.AmbientC + 0.2 * (reducerC_ - options_.AmbientC);
     gasC_ = Approach(gasC_, gasTarget, ms, 30'000);
@@ -161,8 +164,8 @@ void Engine::Step(ControllerState& s, uint32_t ms) {
     const Readings r = Read(s);
     uint32_t petrolSum = 0;
     for (int k = 0; k < s.Cylinders; ++k) petrolSum += r.Petrol[k];
-    const ProcedureInputs in{running,         reducerC_,  static_cast<uint16_t>(petrolSum / s.Cylinders),
-                             r.Psys,          IdealRatio, IdealOffsetMs};
+    const ProcedureInputs in{running, reducerC_,  static_cast<uint16_t>(petrolSum / s.Cylinders),
+                             r.Psys,  IdealRatio, IdealOffsetMs};
     AdvanceAutocalibration(autocal_, s, in, ms);
     AdvanceInjectorTest(test_, injectorEfficiency_, ms);
     CollectMaps(s, ms);
@@ -349,7 +352,8 @@ Readings Engine::Read(const ControllerState& s) const {
     r.Supply = sensors::SupplyRaw(running ? 14.1 + 0.05 * Jitter(11) : 12.4);
     const uint8_t reserve = s.Fam() == Family::Current ? s.ByteParams[33] : (s.BaseFlags >> 2 & 3);
     r.Level = reserve == 3 ? 55 : reserve == 0 ? 200 : 110;
-    r.Lambda = running ? static_cast<uint8_t>(25 + 20 * std::sin(2 * Pi * static_cast<double>(timeMs_) / 1100)) : 0;
+    r.Lambda =
+        running ? static_cast<uint8_t>(25 + 20 * std::sin(2 * Pi * static_cast<double>(timeMs_) / 1100)) : 0;
     r.Pcol = ManifoldRaw(s);
     r.RpmWord = sensors::RpmWord(running ? rpm_ + 6 * Jitter(12) : 0);
     r.Switch = fuel_;
@@ -421,7 +425,8 @@ void Engine::CollectMaps(ControllerState& s, uint32_t ms) {
         addPoint(true, gas);
     }
     // The stored map of 40 pressure bins (current firmware from revision D).
-    if (s.Fam() != Family::Current || !s.RevisionAtLeast('D') || (storedMapTimer_ += ms) < StoredBinMs) return;
+    if (s.Fam() != Family::Current || !s.RevisionAtLeast('D') || (storedMapTimer_ += ms) < StoredBinMs)
+        return;
     storedMapTimer_ = 0;
     const double bar = ManifoldBar(s);
     const int table = onGas ? 1 : 0;

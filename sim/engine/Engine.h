@@ -18,10 +18,10 @@ enum class EngineMode : uint8_t { Off, Idle, Drive };
 
 struct EngineOptions {
     EngineMode Mode = EngineMode::Drive;
-    bool Warm = false;             // start with the reducer at running temperature
+    bool Warm = false;  // start with the reducer at running temperature
     double AmbientC = 20;
-    uint8_t InjectionSystem = 1;   // the car's: 0 other, 1 sequential, 2 semi-sequential, 3 full group
-    double ReducerBar = 1.2;       // pressure the reducer holds above the manifold
+    uint8_t InjectionSystem = 1;  // the car's: 0 other, 1 sequential, 2 semi-sequential, 3 full group
+    double ReducerBar = 1.2;      // pressure the reducer holds above the manifold
     uint64_t Seed = 1;
 };
 

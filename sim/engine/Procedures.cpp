@@ -124,8 +124,7 @@ void StartAutocalibration(Autocalibration& a, ControllerState& s, uint8_t workTy
     }
 }
 
-void AdvanceAutocalibration(Autocalibration& a, ControllerState& s, const ProcedureInputs& in,
-                            uint32_t ms) {
+void AdvanceAutocalibration(Autocalibration& a, ControllerState& s, const ProcedureInputs& in, uint32_t ms) {
     if (!a.Armed) return;
     if (s.Fam() == Family::Current)
         AdvanceCurrent(a, s, in, ms);

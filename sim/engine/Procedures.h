@@ -13,22 +13,22 @@ struct ControllerState;
 // continued by 7 (with load); older firmware and the previous generation: started by 3.
 struct Autocalibration {
     bool Armed = false;
-    uint8_t State = 0;     // the status block's state nibble
-    uint8_t Phase = 0;     // 1 without load, 2 with load
-    uint8_t Step = 0;      // progress
+    uint8_t State = 0;  // the status block's state nibble
+    uint8_t Phase = 0;  // 1 without load, 2 with load
+    uint8_t Step = 0;   // progress
     uint32_t StepTimer = 0;
-    uint16_t TimeA = 0;    // petrol reference time, ticks
-    uint16_t TimeB = 0;    // gas reference time, ticks
+    uint16_t TimeA = 0;  // petrol reference time, ticks
+    uint16_t TimeB = 0;  // gas reference time, ticks
 };
 
 struct InjectorTest {
     bool Running = false;
-    bool Ready = false;    // results present
+    bool Ready = false;  // results present
     uint8_t Mask = 0;
-    uint8_t Current = 0;   // injector under test, 0-based
+    uint8_t Current = 0;  // injector under test, 0-based
     uint8_t Done = 0;
     uint32_t Timer = 0;
-    uint16_t Progress = 0; // 0..100
+    uint16_t Progress = 0;  // 0..100
     std::array<uint16_t, 8> Cycles{};
     std::array<uint32_t, 8> Times{};
 };
@@ -43,19 +43,18 @@ struct PressureMeasurement {
 struct ProcedureInputs {
     bool Running;
     double ReducerC;
-    uint16_t PetrolTicks;     // mean over the cylinders
-    uint8_t SystemPressure;   // raw
-    double IdealRatio;        // gas ms per petrol ms the engine needs
+    uint16_t PetrolTicks;    // mean over the cylinders
+    uint8_t SystemPressure;  // raw
+    double IdealRatio;       // gas ms per petrol ms the engine needs
     double IdealOffsetMs;
 };
 
 constexpr uint32_t AutocalStepMs = 500;
-constexpr uint32_t InjectorTestMs = 1500;   // per injector
+constexpr uint32_t InjectorTestMs = 1500;  // per injector
 constexpr uint32_t PressureMeasureMs = 1200;
 
 void StartAutocalibration(Autocalibration& a, ControllerState& s, uint8_t workType);
-void AdvanceAutocalibration(Autocalibration& a, ControllerState& s, const ProcedureInputs& in,
-                            uint32_t ms);
+void AdvanceAutocalibration(Autocalibration& a, ControllerState& s, const ProcedureInputs& in, uint32_t ms);
 void AdvanceInjectorTest(InjectorTest& t, const std::array<double, 8>& efficiency, uint32_t ms);
 
 }  // namespace sim

@@ -8,6 +8,7 @@ namespace sim::sensors {
 namespace {
 
 // Degrees Celsius of entry 255 - raw: the thermistor curve of the reducer and gas sensors.
+// clang-format off
 constexpr double Curve[256] = {
     -65.56, -62.23, -55.30, -48.01, -45.39, -44.22, -40.32, -38.05, -36.58, -35.10, -33.60, -32.09,
     -30.56, -29.54, -28.75, -27.95, -26.34, -25.87, -24.24, -23.42, -22.59, -21.76, -20.92, -20.08,
@@ -32,6 +33,7 @@ constexpr double Curve[256] = {
     101.75, 104.81, 106.88, 110.02, 113.21, 116.45, 120.84, 125.33, 129.91, 135.77, 143.02, 151.78,
     162.22, 178.79, 204.40, 272.81,
 };
+// clang-format on
 
 uint8_t Byte(double v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
 

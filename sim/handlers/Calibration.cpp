@@ -11,12 +11,14 @@ struct CorrectionCodes {
     uint8_t Read, Write;
     CorrectionTable Table;
 };
+// clang-format off
 constexpr CorrectionCodes Corrections[] = {
     {0xD0, 0xD1, CorrPressure},
     {0x97, 0x98, CorrManifold},
     {0xD2, 0xD3, CorrGasTemp},
     {0xDB, 0xDA, CorrRpm},
 };
+// clang-format on
 
 CorrectionTable TableOf(uint8_t code) {
     for (const auto& c : Corrections)
@@ -69,8 +71,7 @@ Reply ReadModelLine(Device& d, const Bytes& r) {
 Reply WriteModelLine(Device& d, const Bytes& r) {
     if (r[2] < 2) {
         auto& points = PointsOf(d.State, r[1]);
-        for (size_t i = 0; i < 10; ++i)
-            points[10 * r[2] + i] = {WordAt(r, 3 + 4 * i), WordAt(r, 5 + 4 * i)};
+        for (size_t i = 0; i < 10; ++i) points[10 * r[2] + i] = {WordAt(r, 3 + 4 * i), WordAt(r, 5 + 4 * i)};
     }
     return Ack(r);
 }
@@ -80,7 +81,9 @@ Reply InjectorProfile(Device& d, const Bytes& r) {
     return Ack(r);
 }
 
-Reply ReadCorrections(Device& d, const Bytes& r) { return Body(r[1]).All(d.State.Corrections[TableOf(r[1])]); }
+Reply ReadCorrections(Device& d, const Bytes& r) {
+    return Body(r[1]).All(d.State.Corrections[TableOf(r[1])]);
+}
 
 Reply WriteCorrections(Device& d, const Bytes& r) {
     auto& table = d.State.Corrections[TableOf(r[1])];

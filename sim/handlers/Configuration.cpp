@@ -18,11 +18,13 @@ struct BlockField {
     uint8_t Param;
     bool Word;
 };
+// clang-format off
 constexpr BlockField BlockFields[] = {
     {9, 2, false},   {10, 7, true},   {12, 6, true},   {14, 8, true},   {16, 12, false},
     {17, 11, false}, {18, 10, false}, {19, 9, true},   {21, 10, true},  {23, 3, false},
     {24, 4, false},  {25, 23, false}, {26, 28, false},
 };
+// clang-format on
 
 }  // namespace
 

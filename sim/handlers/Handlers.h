@@ -25,7 +25,10 @@ using Handler = Reply (*)(Device&, const Bytes& request);
 class Body {
 public:
     explicit Body(uint8_t byte1) : bytes_{byte1} {}
-    Body& U8(uint8_t v) { bytes_.push_back(v); return *this; }
+    Body& U8(uint8_t v) {
+        bytes_.push_back(v);
+        return *this;
+    }
     Body& U16(uint16_t v) { return U8(static_cast<uint8_t>(v >> 8)).U8(static_cast<uint8_t>(v)); }
     Body& U32(uint32_t v) { return U16(static_cast<uint16_t>(v >> 16)).U16(static_cast<uint16_t>(v)); }
     template <typename Range>

@@ -40,7 +40,8 @@ Reply ReadMapPage(Device& d, const Bytes& r) {
     Body b(r[1]);
     for (int i = 0; i < 16; ++i) {
         const int point = 16 * r[2] + i;
-        b.U16(point < count && point < 128 ? d.State.MemWord(static_cast<uint16_t>(base + 2 * point)) : 0xFFFF);
+        b.U16(point < count && point < 128 ? d.State.MemWord(static_cast<uint16_t>(base + 2 * point))
+                                           : 0xFFFF);
     }
     return b;
 }

@@ -10,10 +10,12 @@ struct Named {
     FaultKind Kind;
     unsigned DefaultPercent;
 };
+// clang-format off
 constexpr Named Names[] = {
     {"drop", FaultKind::Drop, 10},   {"corrupt", FaultKind::Corrupt, 10}, {"late", FaultKind::Late, 10},
     {"stray", FaultKind::Stray, 10}, {"vanish", FaultKind::Vanish, 5},
 };
+// clang-format on
 
 uint64_t Next(uint64_t& x) {
     uint64_t z = (x += 0x9E3779B97F4A7C15ULL);
@@ -89,7 +91,8 @@ FaultOutcome FaultPlan::Apply(Bytes reply) {
             }
             case FaultKind::Late: out.DelayMs = LateMs; break;
             case FaultKind::Stray:
-                for (uint64_t i = 0, n = 1 + extra % 3; i < n; ++i) stray.push_back(static_cast<uint8_t>(extra >> (8 + 8 * i)));
+                for (uint64_t i = 0, n = 1 + extra % 3; i < n; ++i)
+                    stray.push_back(static_cast<uint8_t>(extra >> (8 + 8 * i)));
                 break;
             case FaultKind::Vanish:
                 out.Vanish = !vanished_;

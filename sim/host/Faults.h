@@ -33,9 +33,9 @@ const char* FaultName(FaultKind kind);
 
 // What happens to one reply.
 struct FaultOutcome {
-    Bytes Wire;           // bytes to write; empty when dropped
-    uint32_t DelayMs = 0; // extra wait before the first byte
-    bool Vanish = false;  // the port disappears after this reply
+    Bytes Wire;            // bytes to write; empty when dropped
+    uint32_t DelayMs = 0;  // extra wait before the first byte
+    bool Vanish = false;   // the port disappears after this reply
 };
 
 class FaultPlan {

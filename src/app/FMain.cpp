@@ -23,6 +23,7 @@
 #include "config/ui/ConfigPage.h"
 #include "platform/PortList.h"
 #include "protocol/DataManager.h"
+#include "session/Connection.h"
 #include "settings/AppConfig.h"
 #include "settings/Editions.h"
 #include "settings/LangManager.h"
@@ -38,18 +39,19 @@
 #include "widgets/Page.h"
 #include "widgets/SelectComPort.h"
 #include "widgets/Winetka.h"
-#include "session/Connection.h"
 
 namespace {
 
 // The panels whose controls the change tracker watches: the configuration page of firmware
 // 0x14/0x15, the wizard's pages, the model pages, the corrections and the model parameters.
+// clang-format off
 constexpr const char* kWatchedPanels[] = {
     "PnlKnfBase",          "PnlKnfAdvance",          "TbSConfEngine",          "PnlConfWGasElements",
     "PnlConfWSwitching",   "PnlConfWAdvanced",       "PnlModel1Controls",      "PnlModel2WithIdlePoints",
     "PnlModel2ModelControls", "PnlModel2CorControls", "PnlModel2AdaptControls", "PnlCalCorrections",
     "PnlModel2Params",
 };
+// clang-format on
 // The write buttons the unsaved-changes mark enables: configuration, Model1, Model2, corrections.
 constexpr const char* kWriteButtons[] = {"BtnKnfWrite", "BtBModWrite", "BtBModel2Write",
                                          "BtnCorWriteCorrections"};
@@ -171,7 +173,8 @@ void TFormMain::StartConnection() {
     if (connectionStarted_) return;
     connectionStarted_ = true;
     if (switches_.Offline) return;
-    link_->Post([](session::TJobContext& c) { session::Connect(c.Manager(), c.Manager().Port().ComDevice()); });
+    link_->Post(
+        [](session::TJobContext& c) { session::Connect(c.Manager(), c.Manager().Port().ComDevice()); });
     // A port named on the command line is the user's choice: no scan over the others.
     if (!switches_.NoConnect && portArgument_.empty()) MnIDeviceConnectClick();
 }
@@ -210,11 +213,13 @@ void TFormMain::MnIDeviceConnectClick() {
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     const std::vector<platform::PortInfo> ports = PortList ? PortList() : platform::ListSerialPorts();
     // The scan runs on the link thread; a bootloader found on the way is told from here.
+    // clang-format off
     auto bootloaderFound = [this] {
         timerek_->stop();
         if (lang::Has("strUpdMod")) dialogs::ShowWarning(Lang("strUpdMod", ""));
         timerek_->start();
     };
+    // clang-format on
     link_->Post(
         [ports, bootloaderFound](session::TJobContext& c) {
             // A connection made meanwhile (the start's) ends the scan before it begins.
@@ -422,8 +427,7 @@ void TFormMain::ApplyFirmwareGating() {
             wizard->setShortcut(QKeySequence(Qt::Key_F3));
             config->setShortcut(QKeySequence());
             break;
-        case app::EF3Owner::Unchanged:
-            break;
+        case app::EF3Owner::Unchanged: break;
     }
 }
 
@@ -496,7 +500,8 @@ void TFormMain::SwitchToWindowItem(const char* mainSheet, const char* innerSheet
 }
 
 bool TFormMain::PgCMainChanging(QWidget* from, QWidget*) {
-    if (from == Sheet("TbSCalibration")) return PgCCalibrationChanging(pgCCalibration_->ActiveSheet(), nullptr);
+    if (from == Sheet("TbSCalibration"))
+        return PgCCalibrationChanging(pgCCalibration_->ActiveSheet(), nullptr);
     TPage* page = from ? Page(from->objectName()) : nullptr;
     return !page || page->CanLeave(Modified());
 }
@@ -506,7 +511,8 @@ void TFormMain::PgCMainChange(QWidget* sheet) {
     ShowModified(false);
     timerMapa_->stop();
     timerek_->start();
-    link_->Post([](session::TJobContext& c) { c.Manager().Link.RevisionNewer = !c.Manager().Link.RevisionKnown; });
+    link_->Post(
+        [](session::TJobContext& c) { c.Manager().Link.RevisionNewer = !c.Manager().Link.RevisionKnown; });
     lamp_->setVisible(
         !(sheet == Sheet("TbSCalibration") && pgCCalibration_->ActiveSheet() == Sheet("TbSCalAuto")));
     if (sheet == Sheet("TbSCalibration")) {
@@ -591,13 +597,9 @@ void TFormMain::closeEvent(QCloseEvent* event) {
     QMainWindow::closeEvent(event);
 }
 
-void TFormMain::MnIWindowFullScreenClick() {
-    showMaximized();
-}
+void TFormMain::MnIWindowFullScreenClick() { showMaximized(); }
 
-void TFormMain::MnIWindowRestoreScreenClick() {
-    showNormal();
-}
+void TFormMain::MnIWindowRestoreScreenClick() { showNormal(); }
 
 void TFormMain::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
@@ -611,12 +613,8 @@ void TFormMain::ShowWindowStateItems() {
     Action("MnIWindowRestoreScreen")->setVisible(maximized);
 }
 
-void TFormMain::MnIDeviceStartClick() {
-    SwapStartStop(Action("MnIDeviceStart"), Action("MnIDeviceStop"));
-}
-void TFormMain::MnIDeviceStopClick() {
-    SwapStartStop(Action("MnIDeviceStop"), Action("MnIDeviceStart"));
-}
+void TFormMain::MnIDeviceStartClick() { SwapStartStop(Action("MnIDeviceStart"), Action("MnIDeviceStop")); }
+void TFormMain::MnIDeviceStopClick() { SwapStartStop(Action("MnIDeviceStop"), Action("MnIDeviceStart")); }
 
 void TFormMain::SwapStartStop(QAction* self, QAction* other) {
     self->setVisible(false);
@@ -625,9 +623,7 @@ void TFormMain::SwapStartStop(QAction* self, QAction* other) {
     self->setShortcut(QKeySequence());
 }
 
-void TFormMain::MnIFileExitClick() {
-    close();
-}
+void TFormMain::MnIFileExitClick() { close(); }
 
 void TFormMain::MnIHelpAboutClick() {
     TFormAbout about(this);

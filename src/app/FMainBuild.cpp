@@ -31,6 +31,7 @@ struct TPageRow {
     const char* Caption;
 };
 
+// clang-format off
 constexpr TPageRow kPages[] = {
     {PcMain, "TbSMeasure", "Odczyty (F2)"},
     {PcMain, "TbSConfig", "Konfiguracja (F3)"},
@@ -50,6 +51,7 @@ constexpr TPageRow kPages[] = {
     {PcDiagnostics, "TbSDgnErrorCodes", "Kody błędów (Shift+F9)"},
     {PcDiagnostics, "TbSDgnAdvance", "Zaawansowana"},
 };
+// clang-format on
 
 // ---- Menu. Menus by index; a row is an item, a separator (no caption) or a submenu's entry.
 enum EMenu : uint8_t { MFile, MDevice, MLang, MWindow, MHelp, MCalAutoPages, MenuCount };
@@ -59,12 +61,21 @@ struct TMenuDef {
     const char* Caption;
 };
 
+// clang-format off
 constexpr TMenuDef kMenus[MenuCount] = {
     {"MenuFile", "&Plik"},   {"MenuDevice", "&Urządzenie"}, {"MenuLang", "&Język"},
     {"MenuWindow", "&Okno"}, {"MenuHelp", "Pomo&c"},        {"MnIWindowCalAutoPages", "wizard pages"},
 };
+// clang-format on
 
-enum EItemFlag : uint8_t { FNone = 0, FHidden = 1, FDisabled = 2, FSeparator = 4, FSubmenu = 8, FCheckable = 16 };
+enum EItemFlag : uint8_t {
+    FNone = 0,
+    FHidden = 1,
+    FDisabled = 2,
+    FSeparator = 4,
+    FSubmenu = 8,
+    FCheckable = 16
+};
 
 struct TMenuRow {
     EMenu Menu;
@@ -142,15 +153,15 @@ struct TPanelRow {
     const char* Style;
 };
 
+// clang-format off
 constexpr TPanelRow kPanels[] = {
     {"PnlStatus", "strComError", "Urządzenie niepodłączone", "color: rgb(255,0,0); font-weight: bold;"},
     {"PnlStatusVer", "strVerError", "Niekompatybilność wersji", "color: rgb(255,0,0); font-weight: bold;"},
     {"PnlStatusLock", nullptr, "Urządzenie zablokowane", "color: rgb(0,0,0); font-weight: bold;"},
 };
+// clang-format on
 
-QString Str(const char* text) {
-    return QString::fromUtf8(text);
-}
+QString Str(const char* text) { return QString::fromUtf8(text); }
 
 }  // namespace
 
@@ -180,11 +191,13 @@ void TFormMain::BuildPages() {
     lamp_ = new TFuelLamp(*link_, this);
     connect(lamp_, &TFuelLamp::FuelSwitched, readings_, [this] { readings_->RefreshSwitchPanel(); });
     // Fuel-lamp clicks wait while the controller runs its autocalibration.
+    // clang-format off
     lamp_->AutocalBusy = [this] {
         const TLinkState& link = link_->Snapshot().Link;
         const uint8_t work = link.WorkType;
         return link.LinkOk && autocalActive_ && (work == 3 || work == 6 || work == 7);
     };
+    // clang-format on
     BuildSheetReads();
 }
 
@@ -207,11 +220,13 @@ constexpr uint8_t kConfigByteMapRange = 19;
 constexpr struct {
     const char* Sheet;
     TSheetRead::TRead Read;
+    // clang-format off
 } kSheetReads[] = {
     {"TbSDgnErrorCodes", [](session::TJobContext& c) { c.Manager().ReadTroubleCodes(); }},
     {"TbSDgnAdvance", [](session::TJobContext& c) { c.Manager().ReadEmulatorState(); }},
     {"TbSCalMap", [](session::TJobContext& c) { c.Data().MapRPMRange = c.Manager().ReadByteParam(kConfigByteMapRange); }},
 };
+// clang-format on
 
 }  // namespace
 
@@ -275,6 +290,7 @@ void TFormMain::BuildMenu() {
             connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
         } else if (row.MainSheet) {
             const TMenuRow* r = &row;
+            // clang-format off
             connect(action, &QAction::triggered, this, [this, r] {
                 const bool innerHidden = r->InnerSheet && r->AltMainSheet && !SheetShown(r->InnerSheet);
                 if (innerHidden)
@@ -282,6 +298,7 @@ void TFormMain::BuildMenu() {
                 else
                     SwitchToWindowItem(r->MainSheet, r->InnerSheet);
             });
+            // clang-format on
         }
     }
 

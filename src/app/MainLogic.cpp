@@ -12,6 +12,7 @@ using S = EGateSide;
 
 // Controls that follow the firmware family and revision. Names that a window does not have (yet)
 // are skipped by the code that applies the table.
+// clang-format off
 constexpr TGateEntry kGating[] = {
     {"TbSCalModel", P::Visible, R::Old, S::None},
     {"TbSCalModel2", P::Visible, R::F30, S::None},
@@ -79,6 +80,7 @@ constexpr TGateEntry kGating[] = {
     // The readings refresh decides this panel's visibility afterwards.
     {"PnlOdcGasInjCorr", P::Visible, R::Never, S::None},
 };
+// clang-format on
 
 std::string Upper(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -107,31 +109,20 @@ bool RevisionAtLeast(const std::string& revision, char letter) {
 
 bool GateRuleHolds(EGateRule rule, const TFamilyFlags& flags, const std::string& revision) {
     switch (rule) {
-        case EGateRule::Never:
-            return false;
-        case EGateRule::Old:
-            return flags.Old;
-        case EGateRule::F30:
-            return flags.F30;
-        case EGateRule::Mid:
-            return flags.Mid;
-        case EGateRule::Any:
-            return flags.Any;
-        case EGateRule::F15RevE:
-            return flags.F15 && RevisionAtLeast(revision, 'E');
-        case EGateRule::F30RevC:
-            return flags.F30 && RevisionAtLeast(revision, 'C');
-        case EGateRule::F30RevD:
-            return flags.F30 && RevisionAtLeast(revision, 'D');
-        case EGateRule::F30RevF:
-            return flags.F30 && RevisionAtLeast(revision, 'F');
+        case EGateRule::Never: return false;
+        case EGateRule::Old: return flags.Old;
+        case EGateRule::F30: return flags.F30;
+        case EGateRule::Mid: return flags.Mid;
+        case EGateRule::Any: return flags.Any;
+        case EGateRule::F15RevE: return flags.F15 && RevisionAtLeast(revision, 'E');
+        case EGateRule::F30RevC: return flags.F30 && RevisionAtLeast(revision, 'C');
+        case EGateRule::F30RevD: return flags.F30 && RevisionAtLeast(revision, 'D');
+        case EGateRule::F30RevF: return flags.F30 && RevisionAtLeast(revision, 'F');
     }
     return false;
 }
 
-std::span<const TGateEntry> GatingTable() {
-    return kGating;
-}
+std::span<const TGateEntry> GatingTable() { return kGating; }
 
 EF3Owner F3OwnerOf(const TFamilyFlags& flags) {
     if (!flags.ConfigPage) return EF3Owner::Unchanged;
@@ -154,9 +145,7 @@ TStartSwitches ParseStartSwitches(const std::vector<std::string>& args) {
     return s;
 }
 
-bool ScreenTooSmall(int width, int height) {
-    return width < 800 || height < 600;
-}
+bool ScreenTooSmall(int width, int height) { return width < 800 || height < 600; }
 
 std::string LowResolutionFallback(const std::string& languageCode) {
     if (Upper(languageCode) == "PL") return "Zbyt mała rozdzielczość ekranu (Min: 800x600).";

@@ -16,11 +16,11 @@ namespace app {
 // Family flags of a firmware version code, from the gating row of its family's profile (with no
 // controller, the current family's).
 struct TFamilyFlags {
-    bool Old = false;  // 0x14 or 0x15
-    bool F15 = false;  // 0x15
-    bool F30 = false;  // 0x30, and also while no controller is identified (code 0)
-    bool Mid = false;  // F15 or F30
-    bool Any = false;  // Old or F30
+    bool Old = false;                           // 0x14 or 0x15
+    bool F15 = false;                           // 0x15
+    bool F30 = false;                           // 0x30, and also while no controller is identified (code 0)
+    bool Mid = false;                           // F15 or F30
+    bool Any = false;                           // Old or F30
     std::optional<EConfigPageKind> ConfigPage;  // where the family edits its configuration
 };
 TFamilyFlags FamilyFlagsOf(uint8_t firmwareVersion);

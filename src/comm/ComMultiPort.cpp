@@ -9,9 +9,8 @@ namespace {
 
 constexpr uint32_t CommConfigSize = 52;
 
-constexpr std::array<uint32_t, 16> BaudValues = {110,   300,   600,   1200,   2400,   4800,
-                                                 9600,  14400, 19200, 38400,  56000,  57600,
-                                                 115200, 128000, 256000, 0};
+constexpr std::array<uint32_t, 16> BaudValues = {110,   300,   600,   1200,  2400,   4800,   9600,   14400,
+                                                 19200, 38400, 56000, 57600, 115200, 128000, 256000, 0};
 
 using Opt = TComMultiPortLockingOptions;
 
@@ -21,12 +20,14 @@ struct StrategyRow {
     bool Flags[Opt::FlagCount];
 };
 constexpr bool T = true, F = false;
+// clang-format off
 constexpr StrategyRow StrategyTable[] = {
     {TComMultiPortLockingStrategy::lsAllAutomatic, {F, F, F, F, F, F, F, F}},
     {TComMultiPortLockingStrategy::lsAllManual, {T, T, T, T, T, T, T, T}},
     {TComMultiPortLockingStrategy::lsGroupWriteRead, {F, F, F, F, T, F, F, T}},
     {TComMultiPortLockingStrategy::lsReadDataWithControl, {F, F, F, F, T, T, F, T}},
 };
+// clang-format on
 
 }  // namespace
 
@@ -114,8 +115,8 @@ void TComMultiPort::OpenUnlocked() {
     const std::string path = PortPath();
     platform::OsError err;
     if (!device_->Open(path, err)) {
-        std::string message = "Error while opening port " + path + " [code " +
-                              std::to_string(err.Code) + "]:\r\n" + err.Text;
+        std::string message =
+            "Error while opening port " + path + " [code " + std::to_string(err.Code) + "]:\r\n" + err.Text;
         const std::string advice = platform::OpenFailureAdvice(err);
         if (!advice.empty()) message += "\r\n" + advice;
         throw EComPortError(message);
@@ -131,10 +132,12 @@ void TComMultiPort::Close() {
 }
 
 bool TComMultiPort::Read(uint8_t* buffer, uint32_t count, uint32_t& bytesRead) {
+    // clang-format off
     return Guarded(Opt::ManualReadLock, Opt::ManualReadUnlock, [&] {
         std::fill(buffer, buffer + count, uint8_t{0});
         return device_->Read(buffer, count, bytesRead);
     });
+    // clang-format on
 }
 
 bool TComMultiPort::Write(const uint8_t* buffer, uint32_t count, uint32_t& bytesWritten) {
@@ -157,6 +160,7 @@ uint32_t TComMultiPort::CharactersMs(uint32_t n) const {
 }
 
 uint32_t TComMultiPort::DiscardUntilQuiet(uint32_t characters, uint32_t limitMs) {
+    // clang-format off
     return Guarded(Opt::ManualReadLock, Opt::ManualReadUnlock, [&] {
         if (!IsOpen() || !useTimeouts_) return uint32_t{0};
         // Each read waits the quiet time in all and takes whatever came meanwhile; one that takes
@@ -179,6 +183,7 @@ uint32_t TComMultiPort::DiscardUntilQuiet(uint32_t characters, uint32_t limitMs)
         device_->SetTimeouts(timeouts_.ToCommTimeouts());
         return discarded;
     });
+    // clang-format on
 }
 
 void TComMultiPort::Lock() {

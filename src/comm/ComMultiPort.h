@@ -12,14 +12,31 @@
 #include "platform/SerialDevice.h"
 
 enum class TComBaudRate {
-    comBR110, comBR300, comBR600, comBR1200, comBR2400, comBR4800, comBR9600, comBR14400,
-    comBR19200, comBR38400, comBR56000, comBR57600, comBR115200, comBR128000, comBR256000,
+    comBR110,
+    comBR300,
+    comBR600,
+    comBR1200,
+    comBR2400,
+    comBR4800,
+    comBR9600,
+    comBR14400,
+    comBR19200,
+    comBR38400,
+    comBR56000,
+    comBR57600,
+    comBR115200,
+    comBR128000,
+    comBR256000,
     comBRUnknown
 };
 enum class TComParity { comNoParity, comOddParity, comEvenParity, comMarkParity, comSpaceParity };
 enum class TComStopBits { comOneStopBit, comOne5StopBits, comTwoStopBits };
 enum class TComMultiPortLockingStrategy {
-    lsAllAutomatic, lsAllManual, lsCustom, lsGroupWriteRead, lsReadDataWithControl
+    lsAllAutomatic,
+    lsAllManual,
+    lsCustom,
+    lsGroupWriteRead,
+    lsReadDataWithControl
 };
 
 // Driver values of the enumerations, both ways.
@@ -66,15 +83,21 @@ public:
     platform::CommTimeouts ToCommTimeouts() const;
 
 private:
-    uint32_t interval_ = 0, readMultiplier_ = 0, readConstant_ = 0, writeMultiplier_ = 0,
-             writeConstant_ = 0;
+    uint32_t interval_ = 0, readMultiplier_ = 0, readConstant_ = 0, writeMultiplier_ = 0, writeConstant_ = 0;
 };
 
 class TComMultiPortLockingOptions : public TNotifyingOptions {
 public:
     enum Flag {
-        ManualCloseLock, ManualCloseUnlock, ManualOpenLock, ManualOpenUnlock,
-        ManualReadLock, ManualReadUnlock, ManualWriteLock, ManualWriteUnlock, FlagCount
+        ManualCloseLock,
+        ManualCloseUnlock,
+        ManualOpenLock,
+        ManualOpenUnlock,
+        ManualReadLock,
+        ManualReadUnlock,
+        ManualWriteLock,
+        ManualWriteUnlock,
+        FlagCount
     };
     bool Get(Flag f) const { return flags_[f]; }
     void Set(Flag f, bool v) { Update(flags_[f], v); }

@@ -84,7 +84,8 @@ std::optional<uint16_t> CaptureIdleHotTb(TDataManager& manager, const TIdleCaptu
         if (hooks.NoReadings) hooks.NoReadings();
         return std::nullopt;
     }
-    const double meanMs = readings::AverageMs(std::span<const uint32_t>(data.PetrolTime + 1, MaxCylinders), data.InjSW);
+    const double meanMs =
+        readings::AverageMs(std::span<const uint32_t>(data.PetrolTime + 1, MaxCylinders), data.InjSW);
     const double rounded = std::round(meanMs * 10.0) / 10.0;
     data.IdleHotTb = static_cast<uint16_t>(std::lround(rounded * readings::TicksPerMs) & 0xFFFF);
     return data.IdleHotTb;

@@ -24,15 +24,16 @@ std::optional<double> SuggestNozzle(double powerKw, int count, int injSystemInde
 std::optional<int> DetectInjSystem(TDataManager& manager);
 
 struct TIdleCaptureHooks {
-    std::function<bool()> AskContinue;   // "save the time now?" yes/no
-    std::function<void()> ReducerCold;   // tells the user the reducer is below 50 degrees
-    std::function<void()> NoReadings;    // tells the user the controller sent no readings
-    std::function<void(int ms)> Wait;    // lets the engine settle
+    std::function<bool()> AskContinue;  // "save the time now?" yes/no
+    std::function<void()> ReducerCold;  // tells the user the reducer is below 50 degrees
+    std::function<void()> NoReadings;   // tells the user the controller sent no readings
+    std::function<void(int ms)> Wait;   // lets the engine settle
 };
 
 // The hot-idle petrol time: switches to petrol, asks, reads the live readings (none: nothing is
-// stored) and with a reducer of at least 50 degrees reads the injection times once and stores their mean over InjSW channels (to 0.1 ms) as
-// IdleHotTb. Nothing while the settings are not unlocked. The stored ticks, or nothing.
+// stored) and with a reducer of at least 50 degrees reads the injection times once and stores their mean over
+// InjSW channels (to 0.1 ms) as IdleHotTb. Nothing while the settings are not unlocked. The stored ticks, or
+// nothing.
 std::optional<uint16_t> CaptureIdleHotTb(TDataManager& manager, const TIdleCaptureHooks& hooks);
 
 }  // namespace config

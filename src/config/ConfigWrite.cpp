@@ -25,6 +25,7 @@ struct TOldRule {
 };
 
 // In the order of the page; the defaults are those of the controller's write sequence.
+// clang-format off
 const TOldRule kOldRules[] = {
     {"T", ENone::Refuse},
     {"RPM", ENone::Refuse},
@@ -61,6 +62,7 @@ const TOldRule kOldRules[] = {
     {"AlwaysStartOnGas", ENone::Default, 0},
     {"RPMWireNotConnect", ENone::Default, 0},
 };
+// clang-format on
 
 uint8_t MaskOfCount(int32_t count) {
     return count >= 1 && count <= 8 ? static_cast<uint8_t>((1u << count) - 1u) : uint8_t{0};
@@ -147,7 +149,8 @@ TWriteResult WriteConfiguration30(TDevData& dev, TDataManager& manager, const TC
 
     // Gas pressure and temperature corrections always on; engine speed with a variant.
     constexpr uint8_t kBaseCorrections = 3, kRpmCorrection = 4;
-    data.CMActive = static_cast<uint8_t>(kBaseCorrections | (choices.RpmCorrectionVariant > 0 ? kRpmCorrection : 0));
+    data.CMActive =
+        static_cast<uint8_t>(kBaseCorrections | (choices.RpmCorrectionVariant > 0 ? kRpmCorrection : 0));
     if (!choices.CapTieShown) data.CapTieEnabled = 1;
 
     result.Outcome = OutcomeOf(dev.WriteConfiguration(nullptr, nullptr, &result.FailedStep));

@@ -26,25 +26,25 @@ struct TConfigChoices {
     std::map<std::string, int32_t, std::less<>> Values;
 
     // Firmware 0x30 only.
-    bool CapTieShown = true;        // the interrupts box is shown; when hidden CapTieEnabled is on
-    int RpmCorrectionVariant = 0;   // the wizard's RPM correction variant
+    bool CapTieShown = true;       // the interrupts box is shown; when hidden CapTieEnabled is on
+    int RpmCorrectionVariant = 0;  // the wizard's RPM correction variant
     // Runs the gas-temperature correction reset of the corrections (ask, TgasCorType, table) for
     // the sensor location; empty: nothing is reset.
     std::function<void(bool inFlow, bool changed)> GasTempCorrectionReset;
 };
 
 enum class EWriteOutcome {
-    Written,       // every transfer succeeded (0x14/0x15: and the read-back)
-    Failed,        // a transfer failed: the write stopped there (FailedStep names it)
-    NotSent,       // no link, settings locked or not this family: nothing was exchanged
-    MissingChoice, // a list the write needs has no selection: nothing was exchanged
+    Written,        // every transfer succeeded (0x14/0x15: and the read-back)
+    Failed,         // a transfer failed: the write stopped there (FailedStep names it)
+    NotSent,        // no link, settings locked or not this family: nothing was exchanged
+    MissingChoice,  // a list the write needs has no selection: nothing was exchanged
 };
 
 struct TWriteResult {
     EWriteOutcome Outcome = EWriteOutcome::NotSent;
-    std::string MissingKey;  // the key of the list without a selection
-    std::string FailedStep;  // the transfer that failed (command bytes and keys)
-    bool ReadBackOk = false; // 0x14/0x15: the configuration was read back after the write
+    std::string MissingKey;   // the key of the list without a selection
+    std::string FailedStep;   // the transfer that failed (command bytes and keys)
+    bool ReadBackOk = false;  // 0x14/0x15: the configuration was read back after the write
 };
 
 // Lists the 0x14/0x15 write cannot do without (no default is defined for them).

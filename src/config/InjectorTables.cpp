@@ -6,6 +6,7 @@ namespace config {
 
 namespace {
 
+// clang-format off
 const TInjectorName kInjectors[] = {
     {0, "MATRIX (5ohms)", 3, 11},          {1, "REG", 1, 0},
     {2, "VALTEK (3ohms)", 3, 7},           {3, "AG (12ohms)", 3, 1},
@@ -23,7 +24,9 @@ const TInjectorName kInjectors[] = {
     {26, "-", 0, 0},                       {27, "-", 0, 0},
     {28, "MATRIX (2ohms)", 3, 12},
 };
+// clang-format on
 
+// clang-format off
 const TInjectorProfile kProfiles[] = {
     {9350, 0, 0, 0, 0, 0x5249, 0, 255, 374}, {524, 75, 19, 0, 0, 0x5250, 0, 255, 374},
     {430, 75, 15, 10, 10, 0x5251, 0, 255, 374}, {842, 50, 13, 10, 10, 0x5252, 0, 255, 374},
@@ -34,6 +37,7 @@ const TInjectorProfile kProfiles[] = {
     {468, 38, 7, 10, 10, 0x5261, 0, 255, 374}, {449, 38, 7, 10, 10, 0x5262, 0, 255, 374},
     {430, 38, 5, 10, 10, 0x5263, 0, 255, 374}, {374, 38, 7, 10, 10, 0x5264, 0, 255, 187},
 };
+// clang-format on
 
 constexpr std::string_view kPressureSensors[] = {"TX-10", "TX-20", "TX-30", "TX-30-ATM"};
 

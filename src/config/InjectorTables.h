@@ -12,10 +12,10 @@ class TDataManager;
 namespace config {
 
 struct TInjectorName {
-    uint8_t Code;          // stored in InjTypeName
+    uint8_t Code;  // stored in InjTypeName
     const char* Name;
-    uint8_t Class;         // InjType, 0..3
-    uint8_t Profile;       // row of the profile table sent for class 3 (1..16); 0 = none
+    uint8_t Class;    // InjType, 0..3
+    uint8_t Profile;  // row of the profile table sent for class 3 (1..16); 0 = none
 };
 
 // Seven fields in transfer order; A, F and I are words, sent high byte first.

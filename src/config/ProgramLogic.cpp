@@ -24,6 +24,7 @@ struct TListBinding {
     EListKind Kind = EListKind::ValueList;
 };
 
+// clang-format off
 const TListBinding kLists[] = {
     {"CmBConfInjSystemType", "InjSystemType"},
     {"CmBConfEngineType", "EngineType"},
@@ -54,6 +55,7 @@ const TListBinding kLists[] = {
     {"CmBConfPostValveDelay", "PostValveDelay"},
     {"CmBConfPressurePreinjectionProcessDuringCutOff", "MinPressDuringCuttOffForPreinjections"},
 };
+// clang-format on
 
 constexpr int32_t kAnyNonZero = -1;
 
@@ -63,6 +65,7 @@ struct TBoxBinding {
     int32_t On = kAnyNonZero;  // the field value that ticks the box
 };
 
+// clang-format off
 const TBoxBinding kBoxes[] = {
     {"RdBConfFuelLPG", "FuelType", 0},
     {"RdBConfFuelCNG", "FuelType", 1},
@@ -86,6 +89,7 @@ const TBoxBinding kBoxes[] = {
     {"ChBConfPreinjectionProcessDuringCutOff", "PreinjectionProcessDuringCutOff"},
     {"ChBConfAlwaysStartOnGas", "AlWorkOnGas"},
 };
+// clang-format on
 
 // Boxes the wizard's layout keeps hidden.
 constexpr std::string_view kHiddenBoxes[] = {"ChBConfAlwaysStartOnGas"};
@@ -134,9 +138,7 @@ std::string OneDecimal(double value) {
     return std::string(buffer, result.ptr);
 }
 
-std::string L(const char* key) {
-    return key ? lang::Text(key, std::string("!_") + key) : std::string();
-}
+std::string L(const char* key) { return key ? lang::Text(key, std::string("!_") + key) : std::string(); }
 
 constexpr const char* kCrLf = "\r\n";
 
@@ -282,38 +284,27 @@ TProgramLogic::TProgramLogic(const TZefroData& data, TWizardView view)
 
 bool TProgramLogic::Shown(const TSummaryLine& line) const {
     switch (line.When) {
-        case EWhen::Always:
-            return true;
-        case EWhen::Checked:
-            return view_.Checked(line.Box);
-        case EWhen::Unchecked:
-            return !view_.Checked(line.Box);
-        case EWhen::VisibleChecked:
-            return view_.Visible(line.Box) && view_.Checked(line.Box);
-        case EWhen::LambdaFitted:
-            return data_.LambdaType >= 1;
+        case EWhen::Always: return true;
+        case EWhen::Checked: return view_.Checked(line.Box);
+        case EWhen::Unchecked: return !view_.Checked(line.Box);
+        case EWhen::VisibleChecked: return view_.Visible(line.Box) && view_.Checked(line.Box);
+        case EWhen::LambdaFitted: return data_.LambdaType >= 1;
     }
     return false;
 }
 
 std::string TProgramLogic::Value(const TSummaryLine& line) const {
     switch (line.Source) {
-        case EValue::None:
-            return "";
-        case EValue::List:
-            return view_.ListText(line.List);
+        case EValue::None: return "";
+        case EValue::List: return view_.ListText(line.List);
         case EValue::Fuel:
             if (view_.Checked("RdBConfFuelLPG")) return L("strConfFuelLPG");
             if (view_.Checked("RdBConfFuelCNG")) return L("strConfFuelCNG");
             return "";
-        case EValue::InjCount:
-            return std::to_string(data_.InjSW);
-        case EValue::CubicCap:
-            return std::to_string(data_.EngineCubicCapacity);
-        case EValue::IdleMs:
-            return OneDecimal(readings::TicksToMs(data_.IdleHotTb));
-        case EValue::SwitchTemp:
-            return OneDecimal(readings::Temperature(data_.T));
+        case EValue::InjCount: return std::to_string(data_.InjSW);
+        case EValue::CubicCap: return std::to_string(data_.EngineCubicCapacity);
+        case EValue::IdleMs: return OneDecimal(readings::TicksToMs(data_.IdleHotTb));
+        case EValue::SwitchTemp: return OneDecimal(readings::Temperature(data_.T));
     }
     return "";
 }
@@ -325,22 +316,14 @@ std::string TProgramLogic::Compose(const char* title, std::span<const TSummaryLi
         const std::string value = Value(*line) + L(line->Unit);
         const std::string value2 = line->List2 ? view_.ListText(line->List2) + L(line->Unit2) : std::string();
         switch (line->Shape) {
-            case EShape::Label:
-                text += L(line->Key);
-                break;
-            case EShape::Colon:
-                text += L(line->Key) + ": " + value;
-                break;
-            case EShape::Space:
-                text += L(line->Key) + " " + value;
-                break;
+            case EShape::Label: text += L(line->Key); break;
+            case EShape::Colon: text += L(line->Key) + ": " + value; break;
+            case EShape::Space: text += L(line->Key) + " " + value; break;
             case EShape::Power:
                 text += L(line->Key) + ": " + std::to_string(data_.Power) + L(line->Unit) + " (" +
                         OneDecimal(HorsePower(data_.Power)) + L(line->Unit2) + ")";
                 break;
-            case EShape::Overlap:
-                text += L(line->Key) + " " + value + ", " + value2;
-                break;
+            case EShape::Overlap: text += L(line->Key) + " " + value + ", " + value2; break;
             case EShape::Threshold:
                 text += L(line->Key) + " " + value + " " + L(line->Key2) + " " + value2;
                 break;
@@ -353,17 +336,11 @@ std::string TProgramLogic::Compose(const char* title, std::span<const TSummaryLi
     return text;
 }
 
-std::string TProgramLogic::EngineSummary() const {
-    return Compose("strConfEngine", kEngineLines);
-}
+std::string TProgramLogic::EngineSummary() const { return Compose("strConfEngine", kEngineLines); }
 std::string TProgramLogic::InstallationSummary() const {
     return Compose("strConfInstallation", kInstallationLines);
 }
-std::string TProgramLogic::SwitchingSummary() const {
-    return Compose("strConfSwitching", kSwitchingLines);
-}
-std::string TProgramLogic::AdvancedSummary() const {
-    return Compose("strConfAdvanced", kAdvancedLines);
-}
+std::string TProgramLogic::SwitchingSummary() const { return Compose("strConfSwitching", kSwitchingLines); }
+std::string TProgramLogic::AdvancedSummary() const { return Compose("strConfAdvanced", kAdvancedLines); }
 
 }  // namespace config

@@ -17,8 +17,7 @@ std::vector<PortInfo> ListSerialPorts() {
         char name[256];
         BYTE data[256];
         DWORD nameLen = sizeof name, dataLen = sizeof data - 1, type = 0;
-        if (RegEnumValueA(key, i, name, &nameLen, nullptr, &type, data, &dataLen) != ERROR_SUCCESS)
-            break;
+        if (RegEnumValueA(key, i, name, &nameLen, nullptr, &type, data, &dataLen) != ERROR_SUCCESS) break;
         if (type != REG_SZ) continue;
         data[dataLen] = 0;
         ports.push_back({"\\\\.\\" + std::string(reinterpret_cast<char*>(data)), {}});

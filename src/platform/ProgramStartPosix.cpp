@@ -133,7 +133,7 @@ std::string RunningProgramPath() {
 }
 
 bool IsProgramFile(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return false;  // follows symbolic links
     return S_ISREG(st.st_mode) && (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0;
 }

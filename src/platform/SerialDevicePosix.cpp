@@ -40,11 +40,13 @@ struct BaudEntry {
 
 // The rates a termios driver can be asked for by constant. Windows-only rates (14400, 56000,
 // 128000, 256000) have no constant and cannot be set here.
+// clang-format off
 constexpr BaudEntry BaudTable[] = {
     {110, B110},       {300, B300},       {600, B600},       {1200, B1200},
     {2400, B2400},     {4800, B4800},     {9600, B9600},     {19200, B19200},
     {38400, B38400},   {57600, B57600},   {115200, B115200}, {230400, B230400},
 };
+// clang-format on
 
 std::optional<speed_t> SpeedOf(uint32_t rate) {
     for (const auto& e : BaudTable)
@@ -59,7 +61,8 @@ uint32_t RateOf(speed_t speed) {
 }
 
 void SleepUntil(Nanos deadline) {
-    const timespec ts{static_cast<time_t>(deadline / 1'000'000'000), static_cast<long>(deadline % 1'000'000'000)};
+    const timespec ts{static_cast<time_t>(deadline / 1'000'000'000),
+                      static_cast<long>(deadline % 1'000'000'000)};
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
     }
 }
@@ -146,10 +149,10 @@ public:
         if (fd_ < 0 || ::tcgetattr(fd_, &t) != 0) return Fail(EBADF);
         dcb.BaudRate = RateOf(cfgetospeed(&t));
         switch (t.c_cflag & CSIZE) {
-        case CS5: dcb.ByteSize = 5; break;
-        case CS6: dcb.ByteSize = 6; break;
-        case CS7: dcb.ByteSize = 7; break;
-        default: dcb.ByteSize = 8; break;
+            case CS5: dcb.ByteSize = 5; break;
+            case CS6: dcb.ByteSize = 6; break;
+            case CS7: dcb.ByteSize = 7; break;
+            default: dcb.ByteSize = 8; break;
         }
         if (!(t.c_cflag & PARENB))
             dcb.Parity = 0;
@@ -204,8 +207,8 @@ public:
         const bool useInterval = to.ReadIntervalTimeout != 0 && to.ReadIntervalTimeout != MaxDword;
         std::optional<Nanos> total;
         if (!noTotal)
-            total = Now() + Millis(to.ReadTotalTimeoutConstant +
-                                   uint64_t{to.ReadTotalTimeoutMultiplier} * count);
+            total =
+                Now() + Millis(to.ReadTotalTimeoutConstant + uint64_t{to.ReadTotalTimeoutMultiplier} * count);
         Nanos lastByte = 0;
         for (;;) {
             // Nothing yet while our own request is still on the line: the reply cannot end before
@@ -295,8 +298,8 @@ private:
 
     int fd_ = -1;
     CommTimeouts timeouts_{};
-    Nanos byteNs_ = 0;  // time one character takes on the line; 0 while the rate is unknown
-    Nanos lineFreeAt_ = 0;  // when the last character written will have left the line
+    Nanos byteNs_ = 0;                  // time one character takes on the line; 0 while the rate is unknown
+    Nanos lineFreeAt_ = 0;              // when the last character written will have left the line
     std::array<uint8_t, 512> ahead_{};  // received, not yet handed to a reader
     size_t aheadBegin_ = 0, aheadEnd_ = 0;
     uint32_t nextReply_ = 0;  // reply length announced for the next request written

@@ -90,16 +90,15 @@ OsError LastOsError() {
     const DWORD code = GetLastError();
     char* text = nullptr;
     const DWORD len = FormatMessageA(
-        FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<char*>(&text), 0,
-        nullptr);
+        FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<char*>(&text), 0, nullptr);
     OsError err{static_cast<int>(code), {}};
     if (len != 0 && text != nullptr) {
         err.Text.assign(text, len);
         LocalFree(text);
     } else {
-        err.Text = "Error in GetErrorString(" + std::to_string(code) +
-                   ") : " + std::to_string(GetLastError());
+        err.Text =
+            "Error in GetErrorString(" + std::to_string(code) + ") : " + std::to_string(GetLastError());
     }
     return err;
 }

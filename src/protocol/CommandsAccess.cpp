@@ -78,8 +78,9 @@ bool TDataManager::ReadChannelCount() {
 bool TDataManager::ReadBaseBlock() {
     const TReply r = Transact(ECommand::BaseBlock);
     if (r.Decode) {
-        protocol::StoreBlock(data_, ESource::BaseBlock,
-                             std::span<const uint8_t>(r.Bytes.data(), protocol::CommandSpec(ECommand::BaseBlock).ReplyLength));
+        protocol::StoreBlock(
+            data_, ESource::BaseBlock,
+            std::span<const uint8_t>(r.Bytes.data(), protocol::CommandSpec(ECommand::BaseBlock).ReplyLength));
         protocol::ApplyInjMask(data_, true);
     }
     return r.Ok;
@@ -93,7 +94,8 @@ bool TDataManager::ReadConfigBlock() {
     const TReply r = Transact(ECommand::ConfigBlock);
     if (r.Decode) {
         protocol::StoreBlock(data_, ESource::ConfigBlock,
-                             std::span<const uint8_t>(r.Bytes.data(), protocol::CommandSpec(ECommand::ConfigBlock).ReplyLength));
+                             std::span<const uint8_t>(
+                                 r.Bytes.data(), protocol::CommandSpec(ECommand::ConfigBlock).ReplyLength));
         protocol::ApplyInjMask(data_, false);
         std::copy_n(r.Bytes.begin() + 2, 4, data_.WriteBlockHead);
     }
@@ -114,8 +116,9 @@ bool TDataManager::ReadLevelThresholds() {
                                           std::pair{ECommand::LevelThresholds2, ESource::Thresholds2}}) {
         const TReply r = Transact(command);
         if (r.Decode)
-            protocol::StoreBlock(data_, source,
-                                 std::span<const uint8_t>(r.Bytes.data(), protocol::CommandSpec(command).ReplyLength));
+            protocol::StoreBlock(
+                data_, source,
+                std::span<const uint8_t>(r.Bytes.data(), protocol::CommandSpec(command).ReplyLength));
         ok = ok && r.Ok;
     }
     return ok;

@@ -65,7 +65,8 @@ bool TDataManager::ReadModelBlock() {
     const TReply r = Transact(ECommand::ModelBlock);
     if (r.Decode)
         for (int i = 0; i < kModelBlockParams; ++i)
-            protocol::DecodeCalParam(data_, static_cast<uint8_t>(i + 1), r.Word(2 + 2 * static_cast<size_t>(i)));
+            protocol::DecodeCalParam(data_, static_cast<uint8_t>(i + 1),
+                                     r.Word(2 + 2 * static_cast<size_t>(i)));
     return r.Ok;
 }
 
@@ -92,7 +93,8 @@ bool TDataManager::ReadIdlePoints() {
 }
 
 bool TDataManager::WriteIdlePoints() {
-    const uint16_t v[] = {MsToTicks(data_.P1X), MsToTicks(data_.P1Y), MsToTicks(data_.P2X), MsToTicks(data_.P2Y)};
+    const uint16_t v[] = {MsToTicks(data_.P1X), MsToTicks(data_.P1Y), MsToTicks(data_.P2X),
+                          MsToTicks(data_.P2Y)};
     const uint8_t args[] = {Hi(v[0]), Lo(v[0]), Hi(v[1]), Lo(v[1]), Hi(v[2]), Lo(v[2]), Hi(v[3]), Lo(v[3])};
     return Transact(ECommand::WriteIdlePoints, args, sizeof args).Ok;
 }
@@ -143,7 +145,8 @@ bool TDataManager::WriteCorrections(int table) {
     if (table < 1 || table > static_cast<int>(kCorrectionTables.size())) return false;
     const auto& t = kCorrectionTables[static_cast<size_t>(table - 1)];
     std::array<uint8_t, CorrectionCount> args{};
-    for (int i = 0; i < CorrectionCount; ++i) args[static_cast<size_t>(i)] = static_cast<uint8_t>((data_.*(t.Values))[i]);
+    for (int i = 0; i < CorrectionCount; ++i)
+        args[static_cast<size_t>(i)] = static_cast<uint8_t>((data_.*(t.Values))[i]);
     return Transact(t.Write, args.data(), args.size()).Ok;
 }
 
@@ -205,14 +208,16 @@ bool TDataManager::ResetLearnedValue() { return Transact(ECommand::ResetLearnedV
 bool TDataManager::ReadInjTestValues() {
     const TReply r = Transact(ECommand::InjTestValues);
     if (r.Decode)
-        for (int k = 1; k <= MaxCylinders; ++k) data_.InjTestValues[k] = r.Long(2 + 4 * static_cast<size_t>(k - 1));
+        for (int k = 1; k <= MaxCylinders; ++k)
+            data_.InjTestValues[k] = r.Long(2 + 4 * static_cast<size_t>(k - 1));
     return r.Ok;
 }
 
 bool TDataManager::ReadInjTestTimes() {
     const TReply r = Transact(ECommand::InjTestTimes);
     if (r.Decode) {
-        for (int k = 1; k <= MaxCylinders; ++k) data_.InjTestTimes[k] = r.Word(2 + 2 * static_cast<size_t>(k - 1));
+        for (int k = 1; k <= MaxCylinders; ++k)
+            data_.InjTestTimes[k] = r.Word(2 + 2 * static_cast<size_t>(k - 1));
         for (size_t i = 0; i < 3; ++i) data_.InjTestStatus[i] = r.Byte(18 + i);
     }
     return r.Ok;

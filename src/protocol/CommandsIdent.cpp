@@ -37,15 +37,15 @@ std::string TwoDigits(unsigned value) {
 // Stores identification byte index into its field.
 void StoreIdentByte(TZefroData& data, uint8_t index, uint8_t value) {
     switch (index) {
-        case 0: data.RevisionLetter = value == 0 ? std::string() : std::string(1, static_cast<char>(value)); break;
+        case 0:
+            data.RevisionLetter = value == 0 ? std::string() : std::string(1, static_cast<char>(value));
+            break;
         case 1: data.Variant = value; break;
         case 2: data.IdentByte2 = value; break;
         case 3: data.IdentByte3 = value; break;
         case 4: data.IdentByte4 = value; break;
         case 5: data.AutocalState = value; break;
-        case 6:
-            data.BuildSuffix = HasFeature(data, EFeature::BuildSuffix) ? value : kNoBuildSuffix;
-            break;
+        case 6: data.BuildSuffix = HasFeature(data, EFeature::BuildSuffix) ? value : kNoBuildSuffix; break;
         default: break;
     }
 }
@@ -108,9 +108,10 @@ std::string TDataManager::VersionText() const {
     const std::string suffix =
         data_.BuildSuffix == kNoBuildSuffix ? std::string() : "-" + std::to_string(data_.BuildSuffix);
     return std::to_string(data_.UsaFlag ? 1 : 0) + std::to_string(data_.UnusedIdentByte) +
-           std::to_string(data_.IdentByte3) + std::to_string(data_.Variant) + std::to_string(data_.IdentByte2) +
-           VersionCodeText() + data_.RevisionLetter + " " + VariantName(data_.Variant) + " [" +
-           std::to_string(data_.IdentByte4) + suffix + "] " + (data_.UsaFlag ? "USA" : "");
+           std::to_string(data_.IdentByte3) + std::to_string(data_.Variant) +
+           std::to_string(data_.IdentByte2) + VersionCodeText() + data_.RevisionLetter + " " +
+           VariantName(data_.Variant) + " [" + std::to_string(data_.IdentByte4) + suffix + "] " +
+           (data_.UsaFlag ? "USA" : "");
 }
 
 std::string TDataManager::SerialText() {

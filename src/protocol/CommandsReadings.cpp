@@ -36,7 +36,8 @@ void DecodeMainReadings(TZefroData& data, const TReply& r) {
     data.PetrolTime[2] = (uint32_t{r.Byte(12)} & kPetrol2HighMask) << 8 | r.Byte(13);
     data.PetrolTime[3] = r.Word(14);
     data.PetrolTime[4] = r.Word(16);
-    for (int k = 1; k <= kCylindersPerBlock; ++k) data.GasTime[k] = r.Word(18 + 2 * static_cast<size_t>(k - 1));
+    for (int k = 1; k <= kCylindersPerBlock; ++k)
+        data.GasTime[k] = r.Word(18 + 2 * static_cast<size_t>(k - 1));
     ZeroGasWithoutPetrol(data, 1, kCylindersPerBlock);
 }
 
@@ -72,13 +73,9 @@ bool TDataManager::ReadMainReadings() {
     return main.Ok && second.Ok;
 }
 
-bool TDataManager::ReadStatusOld() {
-    return ReadStatusAs(*this, OlderFamilyProfile());
-}
+bool TDataManager::ReadStatusOld() { return ReadStatusAs(*this, OlderFamilyProfile()); }
 
-bool TDataManager::ReadStatus30() {
-    return ReadStatusAs(*this, CurrentFamilyProfile());
-}
+bool TDataManager::ReadStatus30() { return ReadStatusAs(*this, CurrentFamilyProfile()); }
 
 bool TDataManager::ReadManifold() {
     const TReply r = Transact(ECommand::Manifold);

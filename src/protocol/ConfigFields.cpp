@@ -19,87 +19,120 @@ constexpr uint8_t B = FamilyBoth;
 
 // ---- Value lists: the text each item shows and the value it stores.
 
+// clang-format off
 const TListItem kSwitchTemp[] = {
     {"20", 142}, {"25", 127}, {"30", 114}, {"35", 100}, {"40", 88}, {"45", 77}, {"50", 67}, {"55", 58},
     {"60", 51}, {"65", 44}, {"70", 38},
 };
+// clang-format on
+// clang-format off
 const TListItem kSwitchRpm[] = {
     {"400", 56100}, {"600", 37400}, {"800", 28050}, {"1000", 22440}, {"1200", 18700}, {"1400", 16028},
     {"1600", 14024}, {"1800", 12464}, {"2000", 11220}, {"2200", 10200}, {"2400", 9348}, {"2600", 8628},
     {"2800", 8012}, {"3000", 7480},
 };
+// clang-format on
+// clang-format off
 const TListItem kEmulatorDelay[] = {
     {"0", 0}, {"0,2", 100}, {"0,4", 200}, {"0,6", 300}, {"0,8", 400}, {"1", 500}, {"2", 1000}, {"3", 1500},
     {"4", 2000}, {"5", 2500},
 };
+// clang-format on
+// clang-format off
 const TListItem kPostValveDelay[] = {
     {"0,1", 50}, {"0,2", 100}, {"0,3", 150}, {"0,4", 200}, {"0,5", 250}, {"0,6", 300}, {"0,7", 350},
     {"0,8", 400}, {"0,9", 450}, {"1", 500}, {"2", 1000}, {"4", 2000}, {"6", 3000}, {"8", 4000},
     {"10", 5000},
 };
+// clang-format on
 const TListItem kLowPressure[] = {
     {"0,3", 38}, {"0,4", 47}, {"0,5", 57}, {"0,6", 66}, {"0,7", 76}, {"0,8", 85}, {"0,9", 94},
 };
+// clang-format off
 const TListItem kLowPressureTime[] = {
     {"0,1", 1}, {"0,2", 2}, {"0,3", 3}, {"0,4", 4}, {"0,5", 5}, {"0,6", 6}, {"0,7", 7}, {"0,8", 8},
     {"0,9", 9}, {"1", 10}, {"1,5", 15}, {"2", 20}, {"2,5", 25}, {"3", 30}, {"3,5", 35}, {"4", 40},
     {"4,5", 45}, {"5", 50},
 };
+// clang-format on
+// clang-format off
 const TListItem kMicroInjectionTime[] = {
     {"0,2", 19}, {"0,3", 28}, {"0,4", 37}, {"0,5", 47}, {"0,6", 56}, {"0,7", 65}, {"0,8", 75}, {"0,9", 84},
     {"1", 94}, {"1,1", 103}, {"1,2", 112}, {"1,3", 122}, {"1,4", 131}, {"1,5", 140}, {"1,6", 150},
     {"1,7", 159}, {"1,8", 168}, {"1,9", 178}, {"2", 187}, {"2,1", 196}, {"2,2", 206}, {"2,3", 215},
     {"2,4", 224}, {"2,5", 234}, {"2,6", 243},
 };
+// clang-format on
+// clang-format off
 const TListItem kNozzle[] = {
     {"1,5", 15}, {"1,6", 16}, {"1,7", 17}, {"1,8", 18}, {"1,9", 19}, {"2,0", 20}, {"2,1", 21}, {"2,2", 22},
     {"2,3", 23}, {"2,4", 24}, {"2,5", 25}, {"2,6", 26}, {"2,7", 27}, {"2,8", 28}, {"2,9", 29}, {"3,0", 30},
     {"3,1", 31}, {"3,2", 32}, {"3,3", 33}, {"3,4", 34}, {"3,5", 35}, {"3,6", 36}, {"3,7", 37}, {"3,8", 38},
     {"3,9", 39}, {"4,0", 40},
 };
+// clang-format on
+// clang-format off
 const TListItem kRpmLow[] = {
     {"400", 400}, {"500", 500}, {"600", 600}, {"700", 700}, {"800", 800}, {"900", 900}, {"1000", 1000},
     {"1100", 1100}, {"1200", 1200}, {"1300", 1300}, {"1400", 1400}, {"1500", 1500}, {"1600", 1600},
     {"1700", 1700}, {"1800", 1800}, {"1900", 1900}, {"2000", 2000},
 };
+// clang-format on
+// clang-format off
 const TListItem kRpmHigh[] = {
     {"3000", 3000}, {"3500", 3500}, {"4000", 4000}, {"4500", 4500}, {"5000", 5000}, {"5500", 5500},
     {"6000", 6000}, {"6500", 6500}, {"7000", 7000}, {"7500", 7500}, {"8000", 8000},
 };
+// clang-format on
+// clang-format off
 const TListItem kLoadHigh[] = {
     {"50%", 50}, {"55%", 55}, {"60%", 60}, {"65%", 65}, {"70%", 70}, {"75%", 75}, {"80%", 80}, {"85%", 85},
     {"90%", 90}, {"95%", 95},
 };
+// clang-format on
+// clang-format off
 const TListItem kGasTempLow[] = {
     {"-10", 217}, {"-9", 215}, {"-8", 213}, {"-7", 211}, {"-6", 209}, {"-5", 207}, {"-4", 205}, {"-3", 203},
     {"-2", 200}, {"-1", 198}, {"0", 195}, {"1", 193}, {"2", 191}, {"3", 188}, {"4", 186}, {"5", 183},
     {"6", 181}, {"7", 178}, {"8", 175}, {"9", 172}, {"10", 170},
 };
+// clang-format on
+// clang-format off
 const TListItem kReducerTempLow[] = {
     {"20", 142}, {"25", 127}, {"30", 114}, {"35", 100}, {"40", 88}, {"45", 77}, {"50", 67}, {"55", 58},
     {"60", 51}, {"65", 44}, {"70", 38}, {"75", 33}, {"80", 28},
 };
+// clang-format on
+// clang-format off
 const TListItem kLoadPercent[] = {
     {"20", 20}, {"25", 25}, {"30", 30}, {"35", 35}, {"40", 40}, {"45", 45}, {"50", 50}, {"55", 55},
     {"60", 60}, {"65", 65}, {"70", 70}, {"75", 75}, {"80", 80}, {"85", 85}, {"90", 90}, {"95", 95},
 };
+// clang-format on
+// clang-format off
 const TListItem kHeatingTemp[] = {
     {"-5", 207}, {"0", 196}, {"5", 183}, {"10", 169}, {"15", 156}, {"20", 142}, {"25", 128}, {"30", 114},
     {"35", 101}, {"40", 88}, {"45", 77}, {"50", 67}, {"55", 58}, {"60", 50}, {"65", 44}, {"70", 37},
     {"75", 33}, {"80", 28},
 };
+// clang-format on
 const TListItem kOverlapCycles[] = {
     {"0", 0}, {"1", 1}, {"2", 2}, {"3", 3}, {"4", 4}, {"5", 5},
 };
+// clang-format off
 const TListItem kTicksMs[] = {
     {"1", 187}, {"2", 374}, {"3", 561}, {"4", 748}, {"5", 935}, {"6", 1122}, {"7", 1309}, {"8", 1496},
     {"9", 1683}, {"10", 1870},
 };
+// clang-format on
+// clang-format off
 const TListItem kEnrichmentRpm[] = {
     {"1000", 1000}, {"1100", 1100}, {"1200", 1200}, {"1300", 1300}, {"1400", 1400}, {"1500", 1500},
     {"2000", 2000}, {"2200", 2200}, {"2500", 2500}, {"2700", 2700}, {"3000", 3000}, {"3200", 3200},
     {"3500", 3500},
 };
+// clang-format on
+// clang-format off
 const TListItem kMazdaPercent[] = {
     {"-100", -100}, {"-95", -95}, {"-90", -90}, {"-85", -85}, {"-80", -80}, {"-75", -75}, {"-70", -70},
     {"-65", -65}, {"-60", -60}, {"-55", -55}, {"-50", -50}, {"-45", -45}, {"-40", -40}, {"-35", -35},
@@ -107,14 +140,19 @@ const TListItem kMazdaPercent[] = {
     {"10", 10}, {"15", 15}, {"20", 20}, {"25", 25}, {"30", 30}, {"35", 35}, {"40", 40}, {"45", 45},
     {"50", 50},
 };
+// clang-format on
+// clang-format off
 const TListItem kPreinjectionPressure[] = {
     {"1,6", 160}, {"1,7", 170}, {"1,8", 179}, {"1,9", 188}, {"2", 198}, {"2,1", 207}, {"2,2", 217},
     {"2,3", 226},
 };
+// clang-format on
+// clang-format off
 const TListItem kWorkPressure[] = {
     {"0,70", 76}, {"0,80", 85}, {"0,90", 94}, {"1,00", 104}, {"1,10", 113}, {"1,20", 123}, {"1,30", 132},
     {"1,40", 141}, {"1,50", 151}, {"1,60", 160}, {"1,70", 170}, {"1,80", 179}, {"1,90", 188}, {"2,00", 198},
 };
+// clang-format on
 const TListItem kInjSystem[] = {{"INNY", 0}, {"SEKWENCYJNY", 1}, {"PÓŁSEKWENCYJNY", 2}, {"FULLGROUP", 3}};
 const TListItem kEngineType[] = {{"STANDARD", 0}, {"TURBO", 1}};
 const TListItem kLevelSensor[] = {{"Rezerwa", 0}, {"ZRV NIVO", 1}, {"AEB 1050", 2}, {"0-90", 3}};
@@ -122,50 +160,70 @@ const TListItem kReducer[] = {
     {"INNY", 0}, {"ZRV ORION", 1}, {"ZRV ORION TURBO", 2}, {"ZRV LYRA", 3}, {"ZRV LYRA TURBO", 4},
 };
 const TListItem kRpmSource[] = {
-    {"1 cewka na 1 cylinder", 0}, {"DIS - podwójna cewka", 1}, {"Obrotomierz", 2}, {"Obrotomierz 2", 3},
+    {"1 cewka na 1 cylinder", 0},
+    {"DIS - podwójna cewka", 1},
+    {"Obrotomierz", 2},
+    {"Obrotomierz 2", 3},
 };
 const TListItem kRpmSourceType[] = {{"Wtryskiwacze benzynowe", 0}, {"RPM", 1}};
 const TListItem kLambdaType[] = {
-    {"0 - 1 V", 1}, {"0 - 5 V +", 2}, {"0 - 5 V -", 3}, {"5 - 0 V +", 4}, {"5 - 0 V -", 5}, {"0,8 - 1,6 V", 6},
+    {"0 - 1 V", 1},   {"0 - 5 V +", 2}, {"0 - 5 V -", 3},
+    {"5 - 0 V +", 4}, {"5 - 0 V -", 5}, {"0,8 - 1,6 V", 6},
 };
 const TListItem kFuel[] = {{"LPG", 0}, {"CNG", 1}};
 const TListItem kInjectorCount[] = {{"3", 3}, {"4", 4}, {"5", 5}, {"6", 6}, {"8", 8}};
 // The older family's page offers two sensors; the wizard names codes 1 to 4 from its own table.
 const TListItem kPressureSensorOld[] = {{"TX-10", 1}, {"TX-20/30", 2}};
 
-const TValueList LSwitchTemp{"switch temperature", kSwitchTemp, static_cast<uint8_t>(std::size(kSwitchTemp)), 0};
+const TValueList LSwitchTemp{"switch temperature", kSwitchTemp, static_cast<uint8_t>(std::size(kSwitchTemp)),
+                             0};
 const TValueList LSwitchRpm{"switch RPM", kSwitchRpm, 9, 14};
-const TValueList LEmulatorDelay{"emulator switch delay", kEmulatorDelay, static_cast<uint8_t>(std::size(kEmulatorDelay)), 0};
-const TValueList LPostValveDelay{"early valve opening", kPostValveDelay, static_cast<uint8_t>(std::size(kPostValveDelay)), 0};
+const TValueList LEmulatorDelay{"emulator switch delay", kEmulatorDelay,
+                                static_cast<uint8_t>(std::size(kEmulatorDelay)), 0};
+const TValueList LPostValveDelay{"early valve opening", kPostValveDelay,
+                                 static_cast<uint8_t>(std::size(kPostValveDelay)), 0};
 const TValueList LLowPressure{"low pressure", kLowPressure, static_cast<uint8_t>(std::size(kLowPressure)), 0};
-const TValueList LLowPressureTime{"low pressure time", kLowPressureTime, static_cast<uint8_t>(std::size(kLowPressureTime)), 0};
-const TValueList LMicroInjectionTime{"micro-injection limit", kMicroInjectionTime, static_cast<uint8_t>(std::size(kMicroInjectionTime)), 0};
+const TValueList LLowPressureTime{"low pressure time", kLowPressureTime,
+                                  static_cast<uint8_t>(std::size(kLowPressureTime)), 0};
+const TValueList LMicroInjectionTime{"micro-injection limit", kMicroInjectionTime,
+                                     static_cast<uint8_t>(std::size(kMicroInjectionTime)), 0};
 const TValueList LNozzle{"nozzle", kNozzle, 21, 0};
 const TValueList LRpmLow{"return below RPM", kRpmLow, static_cast<uint8_t>(std::size(kRpmLow)), 0};
 const TValueList LRpmHigh{"return above RPM", kRpmHigh, static_cast<uint8_t>(std::size(kRpmHigh)), 0};
 const TValueList LLoadHigh{"return above load", kLoadHigh, static_cast<uint8_t>(std::size(kLoadHigh)), 0};
-const TValueList LGasTempLow{"return below gas temperature", kGasTempLow, static_cast<uint8_t>(std::size(kGasTempLow)), 0};
-const TValueList LReducerTempLow{"reducer temperature with load", kReducerTempLow, static_cast<uint8_t>(std::size(kReducerTempLow)), 0};
+const TValueList LGasTempLow{"return below gas temperature", kGasTempLow,
+                             static_cast<uint8_t>(std::size(kGasTempLow)), 0};
+const TValueList LReducerTempLow{"reducer temperature with load", kReducerTempLow,
+                                 static_cast<uint8_t>(std::size(kReducerTempLow)), 0};
 const TValueList LLoadPercent{"load", kLoadPercent, static_cast<uint8_t>(std::size(kLoadPercent)), 0};
 const TValueList LHeatingTemp{"gas injector heating", kHeatingTemp, 10, 0};
-const TValueList LOverlapCycles{"fuel overlap cycles", kOverlapCycles, static_cast<uint8_t>(std::size(kOverlapCycles)), 0};
+const TValueList LOverlapCycles{"fuel overlap cycles", kOverlapCycles,
+                                static_cast<uint8_t>(std::size(kOverlapCycles)), 0};
 const TValueList LTicksMs{"time", kTicksMs, static_cast<uint8_t>(std::size(kTicksMs)), 0};
-const TValueList LEnrichmentRpm{"enrichment RPM", kEnrichmentRpm, static_cast<uint8_t>(std::size(kEnrichmentRpm)), 0};
-const TValueList LMazdaPercent{"enrichment percentage", kMazdaPercent, static_cast<uint8_t>(std::size(kMazdaPercent)), 0};
-const TValueList LPreinjectionPressure{"preinjection pressure", kPreinjectionPressure, static_cast<uint8_t>(std::size(kPreinjectionPressure)), 0};
-const TValueList LWorkPressure{"working pressure", kWorkPressure, static_cast<uint8_t>(std::size(kWorkPressure)), 0};
+const TValueList LEnrichmentRpm{"enrichment RPM", kEnrichmentRpm,
+                                static_cast<uint8_t>(std::size(kEnrichmentRpm)), 0};
+const TValueList LMazdaPercent{"enrichment percentage", kMazdaPercent,
+                               static_cast<uint8_t>(std::size(kMazdaPercent)), 0};
+const TValueList LPreinjectionPressure{"preinjection pressure", kPreinjectionPressure,
+                                       static_cast<uint8_t>(std::size(kPreinjectionPressure)), 0};
+const TValueList LWorkPressure{"working pressure", kWorkPressure,
+                               static_cast<uint8_t>(std::size(kWorkPressure)), 0};
 const TValueList LInjSystem{"injection system", kInjSystem, static_cast<uint8_t>(std::size(kInjSystem)), 0};
 const TValueList LEngineType{"engine type", kEngineType, static_cast<uint8_t>(std::size(kEngineType)), 0};
 const TValueList LLevelSensor{"level sensor", kLevelSensor, static_cast<uint8_t>(std::size(kLevelSensor)), 0};
 const TValueList LReducer{"reducer", kReducer, static_cast<uint8_t>(std::size(kReducer)), 0};
 const TValueList LRpmSource{"RPM source", kRpmSource, static_cast<uint8_t>(std::size(kRpmSource)), 0};
-const TValueList LRpmSourceType{"RPM source type", kRpmSourceType, static_cast<uint8_t>(std::size(kRpmSourceType)), 0};
+const TValueList LRpmSourceType{"RPM source type", kRpmSourceType,
+                                static_cast<uint8_t>(std::size(kRpmSourceType)), 0};
 const TValueList LLambdaType{"lambda type", kLambdaType, static_cast<uint8_t>(std::size(kLambdaType)), 0};
 const TValueList LFuel{"fuel", kFuel, static_cast<uint8_t>(std::size(kFuel)), 0};
-const TValueList LInjectorCount{"injector count", kInjectorCount, static_cast<uint8_t>(std::size(kInjectorCount)), 0};
-const TValueList LPressureSensorOld{"pressure sensor", kPressureSensorOld, static_cast<uint8_t>(std::size(kPressureSensorOld)), 0};
+const TValueList LInjectorCount{"injector count", kInjectorCount,
+                                static_cast<uint8_t>(std::size(kInjectorCount)), 0};
+const TValueList LPressureSensorOld{"pressure sensor", kPressureSensorOld,
+                                    static_cast<uint8_t>(std::size(kPressureSensorOld)), 0};
 
 // Order within a source follows the controller's layout.
+// clang-format off
 const TConfigField kFields[] = {
     // derived channel counts
     {"InjSW", &D::InjSW, S::Derived, 0, 0, 8, B, &LInjectorCount},
@@ -294,6 +352,7 @@ const TConfigField kFields[] = {
     {"0902", &D::Thr0902, S::Thresholds2, 4, 0, 8, B},
     {"0903", &D::Thr0903, S::Thresholds2, 5, 0, 8, B},
 };
+// clang-format on
 
 bool InFamily(const TConfigField& f, uint8_t family) { return (f.Families & family) != 0; }
 
@@ -423,8 +482,8 @@ void StoreBlock(TZefroData& data, ESource block, std::span<const uint8_t> frame)
         if (f.Source != block) continue;
         const size_t last = f.Number + (IsWordRow(f) ? 1u : 0u);
         if (last >= frame.size()) continue;
-        const uint32_t raw = IsWordRow(f) ? (uint32_t{frame[f.Number]} << 8) | frame[f.Number + 1]
-                                          : frame[f.Number];
+        const uint32_t raw =
+            IsWordRow(f) ? (uint32_t{frame[f.Number]} << 8) | frame[f.Number + 1] : frame[f.Number];
         StoreBits(data, f, raw);
     }
 }

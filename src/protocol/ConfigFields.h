@@ -38,20 +38,20 @@ struct TListItem {
 // whose value equals the stored one; a list may have more rows than it offers (Offered), which
 // reading back still matches.
 struct TValueList {
-    const char* Name;    // what the list chooses, for messages
+    const char* Name;  // what the list chooses, for messages
     std::span<const TListItem> Items;
-    uint8_t Offered;     // items the page and the wizard offer
-    uint8_t CompareBits; // 0: whole values; otherwise the low bits compared on reading back
+    uint8_t Offered;      // items the page and the wizard offer
+    uint8_t CompareBits;  // 0: whole values; otherwise the low bits compared on reading back
 };
 
 struct TConfigField {
-    const char* Key;     // configuration-file key; also the field's name
+    const char* Key;  // configuration-file key; also the field's name
     TFieldRef Field;
     ESource Source;
-    uint8_t Number;      // parameter number, or byte position (the high byte of a word)
-    uint8_t Shift;       // lowest bit of the value
-    uint8_t Bits;        // width: 1 to 8 within a byte, 14 or 16 for a word
-    uint8_t Families;    // EFamily bits
+    uint8_t Number;                    // parameter number, or byte position (the high byte of a word)
+    uint8_t Shift;                     // lowest bit of the value
+    uint8_t Bits;                      // width: 1 to 8 within a byte, 14 or 16 for a word
+    uint8_t Families;                  // EFamily bits
     const TValueList* List = nullptr;  // the values the page and the wizard offer, if a list
 };
 

@@ -18,9 +18,7 @@ constexpr size_t kBootReplyLength = 6;
 
 }  // namespace
 
-TDataManager::TDataManager(TComMultiPort& port, TZefroData& data)
-    : port_(port), data_(data) {}
-
+TDataManager::TDataManager(TComMultiPort& port, TZefroData& data) : port_(port), data_(data) {}
 
 bool TDataManager::ReadReply(uint8_t* buffer, size_t length) {
     // Latch: once the link is lost, a burst fails at once until the next reconnection.

@@ -36,15 +36,15 @@ struct TReply {
 
 // The link's state; a fresh program and a reset have it as declared here.
 struct TLinkState {
-    bool LinkOk = false;           // result of the last reply read
-    bool CycleFailed = false;      // a transaction failed since the current poll cycle began
-    bool LastCycleFailed = true;   // the previous cycle had a failure (true: the first cycle skips readings)
-    uint32_t FailedCycles = 0;     // consecutive poll cycles with a failure
-    bool JustConnected = false;    // set by a reconnection; the main window consumes it
-    bool RevisionKnown = false;    // revision letter inside A..F
-    bool RevisionNewer = false;    // revision letter beyond F
+    bool LinkOk = false;          // result of the last reply read
+    bool CycleFailed = false;     // a transaction failed since the current poll cycle began
+    bool LastCycleFailed = true;  // the previous cycle had a failure (true: the first cycle skips readings)
+    uint32_t FailedCycles = 0;    // consecutive poll cycles with a failure
+    bool JustConnected = false;   // set by a reconnection; the main window consumes it
+    bool RevisionKnown = false;   // revision letter inside A..F
+    bool RevisionNewer = false;   // revision letter beyond F
     bool TroubleCodesPending = false;  // stored trouble codes at connection; consumed by the main window
-    uint8_t WorkType = 0;          // last work mode sent by SwitchFuel
+    uint8_t WorkType = 0;              // last work mode sent by SwitchFuel
 };
 
 class TDataManager {
@@ -96,10 +96,10 @@ public:
     bool SwitchFuel(uint8_t n);
 
     // ---- Generic access
-    uint16_t ReadValue(uint8_t index);          // 0x40, index 0 sends nothing
-    uint8_t ReadByteParam(uint8_t index);       // 0x07, also stored in the record
+    uint16_t ReadValue(uint8_t index);     // 0x40, index 0 sends nothing
+    uint8_t ReadByteParam(uint8_t index);  // 0x07, also stored in the record
     bool WriteByteParam(uint8_t index, uint8_t value);
-    uint16_t ReadWordParam(uint8_t index);      // 0x51, also stored in the record
+    uint16_t ReadWordParam(uint8_t index);  // 0x51, also stored in the record
     bool WriteWordParam(uint8_t index, int16_t value);
     uint16_t ReadMemWord(uint16_t address);
     bool WriteMemWord(uint16_t address, uint16_t value);
@@ -111,7 +111,7 @@ public:
     bool ReadBaseBlock();
     bool WriteBaseBlock(uint8_t t, uint16_t rpm, uint8_t injMask, uint8_t flags);
     bool ReadConfigBlock();
-    bool WriteConfigBlock();     // the 25 data bytes composed from the record
+    bool WriteConfigBlock();  // the 25 data bytes composed from the record
     bool ReadLevelThresholds();
     bool WriteLevelThresholds(int set);  // set 1 (PW0..PW3) or 2 (0900..0903) from the record
 

@@ -17,8 +17,9 @@ namespace {
 using S = EConfigStep;
 
 // Masks of the option word Markers, by index.
-constexpr std::array<uint16_t, 16> kMarkerMasks{0x0001, 0x0002, 0x0004, 0x0008, 0x0010, 0x0020, 0x0040, 0x0080,
-                                                0x0100, 0x0200, 0x0400, 0x0800, 0x1000, 0x2000, 0x4000, 0x8000};
+constexpr std::array<uint16_t, 16> kMarkerMasks{0x0001, 0x0002, 0x0004, 0x0008, 0x0010, 0x0020,
+                                                0x0040, 0x0080, 0x0100, 0x0200, 0x0400, 0x0800,
+                                                0x1000, 0x2000, 0x4000, 0x8000};
 
 // The rows of the field table a key may name: the connected family's, any without a controller.
 uint8_t FamilyForAccess(const TZefroData& data) {
@@ -121,7 +122,8 @@ std::string StepName(const TConfigStep& step, uint8_t family) {
     const bool numbered = step.Kind == S::ByteParam || step.Kind == S::WordParam || step.Kind == S::CalParam;
     char code[8];
     if (numbered)
-        std::snprintf(code, sizeof code, "%02X %02X", protocol::CommandSpec(WriteCommandOf(step.Kind)).Code, step.Number);
+        std::snprintf(code, sizeof code, "%02X %02X", protocol::CommandSpec(WriteCommandOf(step.Kind)).Code,
+                      step.Number);
     else
         std::snprintf(code, sizeof code, "%02X", protocol::CommandSpec(WriteCommandOf(step.Kind)).Code);
     std::string name = code;
@@ -147,8 +149,8 @@ bool TDevData::WriteConfiguration(const TZefroData* before, bool* readBack, std:
                 ok = manager_.WriteByteParam(step.Number, protocol::ComposeByteParam(data_, step.Number));
                 break;
             case S::WordParam:
-                ok = manager_.WriteWordParam(step.Number,
-                                             static_cast<int16_t>(protocol::ComposeWordParam(data_, step.Number)));
+                ok = manager_.WriteWordParam(
+                    step.Number, static_cast<int16_t>(protocol::ComposeWordParam(data_, step.Number)));
                 break;
             case S::CalParam:
                 ok = manager_.WriteCalParam(step.Number, protocol::EncodeCalParam(data_, step.Number));

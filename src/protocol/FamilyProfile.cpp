@@ -18,9 +18,7 @@ constexpr uint8_t kChannelCountValue = 28;
 
 // ---- Status block (command 0x21), 13 bytes: byte 2 and byte 10 mean the same in both families.
 
-uint8_t Byte(std::span<const uint8_t> reply, size_t i) {
-    return i < reply.size() ? reply[i] : uint8_t{0};
-}
+uint8_t Byte(std::span<const uint8_t> reply, size_t i) { return i < reply.size() ? reply[i] : uint8_t{0}; }
 uint16_t Word(std::span<const uint8_t> reply, size_t i) {
     return static_cast<uint16_t>(Byte(reply, i) << 8 | Byte(reply, i + 1));
 }
@@ -33,10 +31,12 @@ void DecodeStatusCommon(TZefroData& data, std::span<const uint8_t> reply) {
 
 // ================================================================ older family: 0x14, 0x15
 
+// clang-format off
 constexpr TFirmwareCode kOldCodes[] = {
     {FirmwareOld14, {.Old = true}},
     {FirmwareOld15, {.Old = true, .F15 = true}},
 };
+// clang-format on
 
 // clang-format off
 // The base block read decides the result.
@@ -62,6 +62,7 @@ constexpr TConfigStep kWriteOld[] = {
 };
 // clang-format on
 
+// clang-format off
 constexpr TFeatureGate kOldFeatures[] = {
     {F::PressureSensorByVariant, FirmwareOld14},
     {F::AlwaysStartOnGas, FirmwareOld15, 'D'},
@@ -70,6 +71,7 @@ constexpr TFeatureGate kOldFeatures[] = {
     {F::RpmWireForcesSource, FirmwareOld14},
     {F::RpmWireForcesSource, FirmwareOld15, 'E'},
 };
+// clang-format on
 
 void DecodeStatusOld(TZefroData& data, std::span<const uint8_t> reply) {
     DecodeStatusCommon(data, reply);
@@ -122,6 +124,7 @@ constexpr TConfigStep kWrite30[] = {
 };
 // clang-format on
 
+// clang-format off
 constexpr TFeatureGate k30Features[] = {
     {F::RpmWireForcesSource},
     {F::OptionByte, 0, 'C'},
@@ -134,6 +137,7 @@ constexpr TFeatureGate k30Features[] = {
     {F::CutOffEnrichment, 0, 'F'},
     {F::InjSystemFromController, 0, 'F'},
 };
+// clang-format on
 
 void DecodeStatus30(TZefroData& data, std::span<const uint8_t> reply) {
     DecodeStatusCommon(data, reply);
@@ -149,11 +153,8 @@ bool AutocalFlag30(TDataManager& manager, bool flag) {
     constexpr uint8_t kAutocalIdle = 0, kAutocalStarting = 1;
     TZefroData& data = manager.Data();
     switch (data.AutocalState) {
-        case kAutocalIdle:
-            return false;
-        case kAutocalStarting:
-            manager.Link.WorkType = kWorkTypeAutocal;
-            return true;
+        case kAutocalIdle: return false;
+        case kAutocalStarting: manager.Link.WorkType = kWorkTypeAutocal; return true;
         default:
             manager.ReadStatus30();
             if (data.CalState == kCalStateNone || data.CalState == kCalStateDone) return flag;
@@ -245,15 +246,9 @@ const TFamilyProfile* PagesProfileOf(uint8_t firmwareVersion) {
     return firmwareVersion == 0 ? &k30 : ProfileOf(firmwareVersion);
 }
 
-std::span<const TFamilyProfile* const> FamilyProfiles() {
-    return kProfiles;
-}
-const TFamilyProfile& OlderFamilyProfile() {
-    return kOld;
-}
-const TFamilyProfile& CurrentFamilyProfile() {
-    return k30;
-}
+std::span<const TFamilyProfile* const> FamilyProfiles() { return kProfiles; }
+const TFamilyProfile& OlderFamilyProfile() { return kOld; }
+const TFamilyProfile& CurrentFamilyProfile() { return k30; }
 
 bool HasFeature(const TZefroData& data, EFeature feature) {
     const TFamilyProfile* p = ProfileOf(data.FirmwareVersion);
@@ -269,28 +264,17 @@ std::vector<const protocol::TConfigField*> StepFields(const TConfigStep& step, u
                 fields.push_back(&f);
     };
     switch (step.Kind) {
-        case S::ByteParam:
-            take(ESource::ByteParam, false, step.Number);
-            break;
-        case S::WordParam:
-            take(ESource::WordParam, false, step.Number);
-            break;
-        case S::BaseBlock:
-            take(ESource::BaseBlock, true, 0);
-            break;
-        case S::ConfigBlock:
-            take(ESource::ConfigBlock, true, 0);
-            break;
+        case S::ByteParam: take(ESource::ByteParam, false, step.Number); break;
+        case S::WordParam: take(ESource::WordParam, false, step.Number); break;
+        case S::BaseBlock: take(ESource::BaseBlock, true, 0); break;
+        case S::ConfigBlock: take(ESource::ConfigBlock, true, 0); break;
         case S::Thresholds:
             take(ESource::Thresholds1, true, 0);
             take(ESource::Thresholds2, true, 0);
             break;
-        case S::ChannelCount:
-            take(ESource::Derived, false, kChannelCountValue);
-            break;
+        case S::ChannelCount: take(ESource::Derived, false, kChannelCountValue); break;
         case S::CalParam:
-        case S::GasInjTable:
-            break;
+        case S::GasInjTable: break;
     }
     return fields;
 }

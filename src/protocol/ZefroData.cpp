@@ -17,9 +17,7 @@ TZefroData& ZefroData() {
     return data;
 }
 
-bool IsCompatibleFirmware(uint8_t firmwareVersion) {
-    return ProfileOf(firmwareVersion) != nullptr;
-}
+bool IsCompatibleFirmware(uint8_t firmwareVersion) { return ProfileOf(firmwareVersion) != nullptr; }
 
 bool RevisionAtLeast(const TZefroData& data, char letter) {
     std::string upper = data.RevisionLetter;

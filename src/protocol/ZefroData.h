@@ -96,21 +96,21 @@ struct TZefroData {
     uint8_t MasterMode = 0;
     uint8_t CapTieEnabled = 0;
     uint8_t AlwaysStartOnGas = 0;
-    uint8_t RPMlt = 0;           // RPM<
-    uint8_t RPMgt = 0;           // RPM>
-    uint8_t LoadPgt = 0;         // LoadP>
+    uint8_t RPMlt = 0;    // RPM<
+    uint8_t RPMgt = 0;    // RPM>
+    uint8_t LoadPgt = 0;  // LoadP>
     uint8_t PreinjMode = 0;
     uint8_t AlWorkOnGas = 0;
     uint8_t RisingT = 0;
     uint8_t AdaptationMode = 0;
-    uint8_t Tgaslt = 0;          // Tgas<
-    uint16_t RPMltVal = 0;       // RPM<val
-    uint16_t RPMgtVal = 0;       // RPM>val
-    uint8_t LoadPgtVal = 0;      // LoadP>val
-    uint8_t TgasltVal = 0;       // Tgas<val
+    uint8_t Tgaslt = 0;      // Tgas<
+    uint16_t RPMltVal = 0;   // RPM<val
+    uint16_t RPMgtVal = 0;   // RPM>val
+    uint8_t LoadPgtVal = 0;  // LoadP>val
+    uint8_t TgasltVal = 0;   // Tgas<val
     uint16_t Markers = 0;
     uint8_t UseOnIdleModel = 0;
-    uint8_t TredltAndLoad = 0;   // Tred<&Load
+    uint8_t TredltAndLoad = 0;  // Tred<&Load
     uint8_t RPMWireNotConnect = 0;
     uint8_t FuelOverlap = 0;
     uint8_t GasInjHeating = 0;
@@ -121,7 +121,7 @@ struct TZefroData {
     uint8_t MaxCyclesMixedFuel = 0;
     uint16_t MaxTimeMixedFuel = 0;
     uint8_t MinPressDuringCuttOffForPreinjections = 0;
-    uint8_t TgasltAndLoad_Lval = 0;     // Tgas<&Load_Lval
+    uint8_t TgasltAndLoad_Lval = 0;  // Tgas<&Load_Lval
     uint8_t TgasCorType = 0;
     uint8_t RPMCorType = 0;
     uint8_t PreinjectionsDuringCutOffForLowRPMEnabled = 0;
@@ -152,7 +152,7 @@ struct TZefroData {
     TModelPoint ModelPoints[ModelPointCount] = {};
     TModelPoint TemplatePoints[ModelPointCount] = {};
     double Mult = 0.0;
-    double Offset = 0.0;  // ms
+    double Offset = 0.0;                     // ms
     int32_t P1 = 0, P2 = 0, P3 = 0, P4 = 0;  // ms
     int32_t E1 = 0, E2 = 0, E3 = 0, E4 = 0;  // percent
     double CorrectionMult = 0.0;
@@ -178,7 +178,7 @@ struct TZefroData {
     uint8_t LevelRaw = 0;
     uint8_t LambdaRaw = 0;
     uint16_t RpmWord = 0;
-    uint8_t SwitchState = 0;  // 3 petrol, 4 waiting for gas, 5 gas
+    uint8_t SwitchState = 0;                     // 3 petrol, 4 waiting for gas, 5 gas
     uint32_t PetrolTime[MaxCylinders + 1] = {};  // ticks of 1/187 ms, index 1..8
     uint32_t GasTime[MaxCylinders + 1] = {};
     bool PanelGFlag = false;

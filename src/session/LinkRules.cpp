@@ -22,7 +22,8 @@ TStatusNotices StatusNoticesOf(uint8_t firmwareVersion, bool versionCheckOk, boo
 
 std::string VersionMismatchText(const std::function<std::string(const std::string& key)>& text,
                                 const std::string& productVersion, const std::string& deviceCode) {
-    return text("strInfoProgVer") + " [" + productVersion + "] " + text("strInfoVer") + " [" + deviceCode + "]";
+    return text("strInfoProgVer") + " [" + productVersion + "] " + text("strInfoVer") + " [" + deviceCode +
+           "]";
 }
 
 }  // namespace session

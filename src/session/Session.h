@@ -21,27 +21,27 @@ namespace session {
 // The controller as the status bar names it.
 struct TDeviceText {
     std::string Text = "----";  // version code and revision letter, "----" without a controller
-    bool RevisionKnown = true;   // false: the hardware is newer than the program knows
+    bool RevisionKnown = true;  // false: the hardware is newer than the program knows
 };
 
 // What one tick found. Each event is reported by the tick that caused it, once.
 struct TTickResult {
-    bool HandedOff = false;          // a controller of another generation was handed to its program
-    std::string HandOffError;        // its program could not be started (the window stays)
-    bool RevisionNotice = false;     // the controller's hardware is newer than the program knows
+    bool HandedOff = false;            // a controller of another generation was handed to its program
+    std::string HandOffError;          // its program could not be started (the window stays)
+    bool RevisionNotice = false;       // the controller's hardware is newer than the program knows
     bool TroubleCodesPending = false;  // stored trouble codes at the connection: open their sheet
     bool LinkOk = false;
-    TDeviceText Device;              // as identified before the lock rule
-    bool VersionMismatch = false;    // a controller answered with a version the program does not serve
-    bool NotConnected = true;        // no controller to talk to
+    TDeviceText Device;            // as identified before the lock rule
+    bool VersionMismatch = false;  // a controller answered with a version the program does not serve
+    bool NotConnected = true;      // no controller to talk to
     ELock Lock = ELock::NoInformation;
-    bool RecordWiped = false;        // not editable: the record's configuration was wiped
-    bool BootloaderSeen = false;     // the link is down and a bootloader answered
-    bool JustConnected = false;      // a connection completed (gating, fill, layout follow)
-    bool PollOk = false;             // the readings poll succeeded: the visible page refreshes
-    bool StatusPollOk = false;       // the status poll of a running autocalibration succeeded
-    bool AutocalActive = false;      // the controller runs its autocalibration
-    TPageValues Page;                // what the visible page read besides the record
+    bool RecordWiped = false;     // not editable: the record's configuration was wiped
+    bool BootloaderSeen = false;  // the link is down and a bootloader answered
+    bool JustConnected = false;   // a connection completed (gating, fill, layout follow)
+    bool PollOk = false;          // the readings poll succeeded: the visible page refreshes
+    bool StatusPollOk = false;    // the status poll of a running autocalibration succeeded
+    bool AutocalActive = false;   // the controller runs its autocalibration
+    TPageValues Page;             // what the visible page read besides the record
 };
 
 // The page's own reads (what its refresh shows besides the record).

@@ -19,9 +19,7 @@ constexpr const char* kPortKey = "ComMultiPort";
 constexpr const char* kPortPathKey = "PortPath";
 constexpr const char* kLanguageKey = "Language";
 
-std::string WithSeparator(const std::filesystem::path& folder) {
-    return (folder / "").string();
-}
+std::string WithSeparator(const std::filesystem::path& folder) { return (folder / "").string(); }
 
 bool HasLetterExtension(const std::string& name) {
     if (name.size() < 5 || name[name.size() - 4] != '.') return false;
@@ -172,9 +170,7 @@ void TAppConfig::SetPortNumber(int number, bool reopen) {
     }
 }
 
-uint8_t TAppConfig::PortNumber() const {
-    return SettingsPort ? SettingsPort->ComDevice() : 1;
-}
+uint8_t TAppConfig::PortNumber() const { return SettingsPort ? SettingsPort->ComDevice() : 1; }
 
 void TAppConfig::Message(const std::string& text) const {
     if (OnMessage) OnMessage(text, "Error!");

@@ -97,9 +97,7 @@ const std::array<TEdition, 24> kEditions = {{
 constexpr int kBuildEdition = 3;
 constexpr int kFirstEditionSlot = PalSideBars;
 
-bool CaptionHasG3(int index) {
-    return (index >= 4 && index <= 10) || (index >= 12 && index <= 18);
-}
+bool CaptionHasG3(int index) { return (index >= 4 && index <= 10) || (index >= 12 && index <= 18); }
 
 void Register(std::vector<TColorInfo>& entries, std::string control, TStateFunction state) {
     const auto it = std::find_if(entries.begin(), entries.end(),
@@ -122,13 +120,9 @@ std::vector<std::string> Names(std::span<const std::string_view> controls) {
 
 }  // namespace
 
-std::span<const TEdition> EditionTable() {
-    return kEditions;
-}
+std::span<const TEdition> EditionTable() { return kEditions; }
 
-int BuildEdition() {
-    return kBuildEdition;
-}
+int BuildEdition() { return kBuildEdition; }
 
 TCustomParameters::TCustomParameters(TPalette& palette, TAppConfig* settings)
     : Colors(palette), settings_(settings) {}

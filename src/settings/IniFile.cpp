@@ -27,9 +27,7 @@ struct IniFile::Store {
 
 namespace {
 
-std::string Owned(std::string_view s) {
-    return std::string(s);
-}
+std::string Owned(std::string_view s) { return std::string(s); }
 
 std::string_view Trimmed(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -187,9 +185,7 @@ bool IniFile::ValueExists(std::string_view section, std::string_view key) const 
     return store_->ini.GetValue(Owned(section).c_str(), Owned(key).c_str(), nullptr) != nullptr;
 }
 
-void IniFile::EraseSection(std::string_view section) {
-    store_->ini.Delete(Owned(section).c_str(), nullptr);
-}
+void IniFile::EraseSection(std::string_view section) { store_->ini.Delete(Owned(section).c_str(), nullptr); }
 
 void IniFile::DeleteKey(std::string_view section, std::string_view key) {
     store_->ini.Delete(Owned(section).c_str(), Owned(key).c_str());

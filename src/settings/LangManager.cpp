@@ -99,9 +99,7 @@ TLM* g_provider = nullptr;
 
 }  // namespace
 
-std::span<const TLanguage> Languages() {
-    return kLanguages;
-}
+std::span<const TLanguage> Languages() { return kLanguages; }
 
 const TLanguage* FindLanguage(std::string_view code) {
     for (const auto& language : kLanguages)

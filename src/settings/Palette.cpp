@@ -5,6 +5,7 @@
 namespace {
 
 // Values set at creation, slot 0 to 16.
+// clang-format off
 constexpr std::array<uint32_t, PaletteSize> CreationColors = {
     0x0000FF,  // red
     0x000080,  // maroon
@@ -24,6 +25,7 @@ constexpr std::array<uint32_t, PaletteSize> CreationColors = {
     0x0000FF,  // element with LED panel
     0x000080,  // state with LED panel
 };
+// clang-format on
 
 constexpr int FirstEditableSlot = PalSideBars;
 
@@ -38,9 +40,7 @@ uint32_t WindowsColorOf(TRgb rgb) {
     return uint32_t{rgb.R} | (uint32_t{rgb.G} << 8) | (uint32_t{rgb.B} << 16);
 }
 
-TPalette::TPalette() {
-    Reset();
-}
+TPalette::TPalette() { Reset(); }
 
 uint32_t TPalette::Color(int slot) const {
     if (slot < 0 || slot >= PaletteSize) return UnregisteredColor;
@@ -52,9 +52,7 @@ void TPalette::SetColor(int slot, uint32_t windowsColor) {
     colors_[static_cast<size_t>(slot)] = windowsColor;
 }
 
-void TPalette::Reset() {
-    colors_ = CreationColors;
-}
+void TPalette::Reset() { colors_ = CreationColors; }
 
 TPalette& EditionPalette() {
     static TPalette palette;

@@ -178,12 +178,9 @@ QIcon SharedImage(int index) {
 bool ConfirmLeave(bool modified, const std::function<bool()>& write) {
     if (!modified) return true;
     switch (dialogs::AskSaveChanges()) {
-        case dialogs::EModalResult::Yes:
-            return write && write();
-        case dialogs::EModalResult::No:
-            return true;
-        default:
-            return false;
+        case dialogs::EModalResult::Yes: return write && write();
+        case dialogs::EModalResult::No: return true;
+        default: return false;
     }
 }
 

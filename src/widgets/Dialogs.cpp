@@ -31,6 +31,7 @@ struct TButtonKey {
     QMessageBox::StandardButton Button;
     const char* Key;
 };
+// clang-format off
 constexpr TButtonKey kButtonKeys[] = {
     {QMessageBox::Ok, "SMsgDlgOK"},           {QMessageBox::Cancel, "SMsgDlgCancel"},
     {QMessageBox::Abort, "SMsgDlgAbort"},     {QMessageBox::Retry, "SMsgDlgRetry"},
@@ -38,45 +39,34 @@ constexpr TButtonKey kButtonKeys[] = {
     {QMessageBox::No, "SMsgDlgNo"},           {QMessageBox::YesToAll, "SMsgDlgYesToAll"},
     {QMessageBox::NoToAll, "SMsgDlgNoToAll"},
 };
+// clang-format on
 
 QMessageBox::Icon IconOf(EDialogKind kind) {
     switch (kind) {
-        case EDialogKind::Information:
-            return QMessageBox::Information;
-        case EDialogKind::Warning:
-            return QMessageBox::Warning;
-        case EDialogKind::Error:
-            return QMessageBox::Critical;
-        case EDialogKind::Confirmation:
-            return QMessageBox::Question;
+        case EDialogKind::Information: return QMessageBox::Information;
+        case EDialogKind::Warning: return QMessageBox::Warning;
+        case EDialogKind::Error: return QMessageBox::Critical;
+        case EDialogKind::Confirmation: return QMessageBox::Question;
     }
     return QMessageBox::NoIcon;
 }
 
 QMessageBox::StandardButtons ButtonsOf(EDialogButtons buttons) {
     switch (buttons) {
-        case EDialogButtons::Ok:
-            return QMessageBox::Ok;
-        case EDialogButtons::YesNo:
-            return QMessageBox::Yes | QMessageBox::No;
-        case EDialogButtons::YesNoCancel:
-            return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        case EDialogButtons::Ok: return QMessageBox::Ok;
+        case EDialogButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+        case EDialogButtons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
     }
     return QMessageBox::Ok;
 }
 
 EModalResult ResultOf(int button) {
     switch (button) {
-        case QMessageBox::Ok:
-            return EModalResult::Ok;
-        case QMessageBox::Yes:
-            return EModalResult::Yes;
-        case QMessageBox::No:
-            return EModalResult::No;
-        case QMessageBox::Cancel:
-            return EModalResult::Cancel;
-        default:
-            return EModalResult::None;
+        case QMessageBox::Ok: return EModalResult::Ok;
+        case QMessageBox::Yes: return EModalResult::Yes;
+        case QMessageBox::No: return EModalResult::No;
+        case QMessageBox::Cancel: return EModalResult::Cancel;
+        default: return EModalResult::None;
     }
 }
 
@@ -162,20 +152,12 @@ EModalResult AskSaveChanges() {
     return AskYesNoCancel(text, caption);
 }
 
-void SetDialogOwner(QWidget* owner) {
-    Owner() = owner;
-}
+void SetDialogOwner(QWidget* owner) { Owner() = owner; }
 
-void SetApplicationTitle(const QString& title) {
-    ApplicationTitle() = title;
-}
+void SetApplicationTitle(const QString& title) { ApplicationTitle() = title; }
 
-bool DialogOpen() {
-    return Depth() != 0;
-}
+bool DialogOpen() { return Depth() != 0; }
 
-void SetDialogAnswerer(TDialogAnswerer answerer) {
-    Answerer() = std::move(answerer);
-}
+void SetDialogAnswerer(TDialogAnswerer answerer) { Answerer() = std::move(answerer); }
 
 }  // namespace dialogs

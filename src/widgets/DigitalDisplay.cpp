@@ -41,9 +41,7 @@ TDigitalDisplay::TDigitalDisplay(QWidget* parent) : QFrame(parent) {
     resize(137, 42);
 }
 
-void TDigitalDisplay::SetRangeErrorReporter(RangeErrorReporter reporter) {
-    Reporter() = std::move(reporter);
-}
+void TDigitalDisplay::SetRangeErrorReporter(RangeErrorReporter reporter) { Reporter() = std::move(reporter); }
 
 template <typename T>
 void TDigitalDisplay::Change(T& field, const T& value) {
@@ -73,8 +71,10 @@ void TDigitalDisplay::SetCaption(const QString& caption) {
 
 QRegion TDigitalDisplay::ChangedCells(const QString& from, const QString& to) const {
     std::map<int, std::pair<sevenseg::SegmentSet, sevenseg::SegmentSet>> cells;
-    for (const auto& glyph : sevenseg::LayoutCaption(from.toStdU16String())) cells[glyph.offsetCells].first |= glyph.segments;
-    for (const auto& glyph : sevenseg::LayoutCaption(to.toStdU16String())) cells[glyph.offsetCells].second |= glyph.segments;
+    for (const auto& glyph : sevenseg::LayoutCaption(from.toStdU16String()))
+        cells[glyph.offsetCells].first |= glyph.segments;
+    for (const auto& glyph : sevenseg::LayoutCaption(to.toStdU16String()))
+        cells[glyph.offsetCells].second |= glyph.segments;
     QRegion dirty;
     for (const auto& [offset, segments] : cells)
         if (segments.first != segments.second) dirty += CellBounds(offset);
@@ -109,13 +109,9 @@ void TDigitalDisplay::SetColorBorder(const QColor& color) {
     update();
 }
 
-void TDigitalDisplay::SetDigitsColor(const QColor& color) {
-    Change(digitsColor_, color);
-}
+void TDigitalDisplay::SetDigitsColor(const QColor& color) { Change(digitsColor_, color); }
 
-void TDigitalDisplay::SetDigitsBorder(const QColor& color) {
-    Change(digitsBorder_, color);
-}
+void TDigitalDisplay::SetDigitsBorder(const QColor& color) { Change(digitsBorder_, color); }
 
 bool TDigitalDisplay::InRange(int value, int max) const {
     if (value >= 0 && value <= max) return true;

@@ -92,12 +92,8 @@ TExHint::~TExHint() {
     delete form_;
 }
 
-QPoint TExHint::LastPosition() {
-    return gLastPosition;
-}
-void TExHint::ResetLastPosition() {
-    gLastPosition = QPoint();
-}
+QPoint TExHint::LastPosition() { return gLastPosition; }
+void TExHint::ResetLastPosition() { gLastPosition = QPoint(); }
 
 bool TExHint::eventFilter(QObject* watched, QEvent* event) {
     if (watched == form_ || watched == form_->PanelBorder) {

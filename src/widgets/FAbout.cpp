@@ -26,9 +26,7 @@ constexpr int kLogoWidth = 280;
 constexpr int kLogoHeight = 128;
 const char* const kLogoFile = "_data.reg";
 
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
+QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 

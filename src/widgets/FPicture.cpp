@@ -24,9 +24,7 @@ QPointer<TFormPicture>& TheWindow() {
     return window;
 }
 
-QString UnknownText() {
-    return QString::fromStdString(lang::Text("strUnknown", "nieznany"));
-}
+QString UnknownText() { return QString::fromStdString(lang::Text("strUnknown", "nieznany")); }
 
 }  // namespace
 
@@ -72,9 +70,7 @@ TFormPicture::TFormPicture(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::Windo
     setFixedSize(kPictureWidth, kPictureHeight + kStripHeight);
 }
 
-bool TFormPicture::LoadPicture(const std::string& itemText) {
-    return LoadPicture(LM(), itemText);
-}
+bool TFormPicture::LoadPicture(const std::string& itemText) { return LoadPicture(LM(), itemText); }
 
 bool TFormPicture::LoadPicture(const TLM& languages, const std::string& itemText) {
     QImage picture;

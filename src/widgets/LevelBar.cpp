@@ -9,9 +9,7 @@ const QColor Background(0xfb, 0xfb, 0xf8);
 const QColor Border(0x6b, 0x6b, 0x6b);
 }  // namespace
 
-TLevelBar::TLevelBar(QWidget* parent) : QWidget(parent) {
-    setAttribute(Qt::WA_OpaquePaintEvent);
-}
+TLevelBar::TLevelBar(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
 
 void TLevelBar::setValue(int value) {
     value = std::clamp(value, 0, maximum_);
@@ -21,7 +19,8 @@ void TLevelBar::setValue(int value) {
     value_ = value;
     if (before == after) return;
     const QRect inner = Inner();
-    update(QRect(inner.left() + std::min(before, after), inner.top(), std::abs(after - before), inner.height()));
+    update(
+        QRect(inner.left() + std::min(before, after), inner.top(), std::abs(after - before), inner.height()));
 }
 
 void TLevelBar::setMaximum(int maximum) {
@@ -35,9 +34,7 @@ void TLevelBar::SetFillColor(const QColor& color) {
     update();
 }
 
-QRect TLevelBar::Inner() const {
-    return rect().adjusted(1, 1, -1, -1);
-}
+QRect TLevelBar::Inner() const { return rect().adjusted(1, 1, -1, -1); }
 
 int TLevelBar::FillWidth(int value) const {
     return static_cast<int>(static_cast<long long>(Inner().width()) * value / maximum_);

@@ -22,8 +22,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QRect Inner() const;                 // inside the border
-    int FillWidth(int value) const;      // filled columns of Inner() for a value
+    QRect Inner() const;             // inside the border
+    int FillWidth(int value) const;  // filled columns of Inner() for a value
 
     int value_ = 0;
     int maximum_ = 100;

@@ -107,6 +107,7 @@ struct CharRow {
     SegmentSet segments;
 };
 
+// clang-format off
 constexpr CharRow kCharTable[] = {
     {u' ', CharRole::Blank, 0},
     {u'-', CharRole::Glyph, Segs("D")},
@@ -150,10 +151,9 @@ constexpr CharRow kCharTable[] = {
     {u'Y', CharRole::Glyph, Segs("BCDP")},
     {u'Z', CharRole::Glyph, Segs("AGR")},
 };
+// clang-format on
 
-int Round(double v) {
-    return static_cast<int>(std::lround(v));
-}
+int Round(double v) { return static_cast<int>(std::lround(v)); }
 
 }  // namespace
 
@@ -167,13 +167,9 @@ UnitPoints UnitCellPoints(int weight) {
     return points;
 }
 
-int DigitHeight(const CellArea& area) {
-    return area.rounded ? area.height - 6 : area.height;
-}
+int DigitHeight(const CellArea& area) { return area.rounded ? area.height - 6 : area.height; }
 
-int CharacterPitch(const CellArea& area) {
-    return Round(0.7 * DigitHeight(area));
-}
+int CharacterPitch(const CellArea& area) { return Round(0.7 * DigitHeight(area)); }
 
 PixelPoints ToPixels(const UnitPoints& points, const CellArea& area) {
     const int h = DigitHeight(area);
@@ -218,14 +214,9 @@ std::vector<PlacedGlyph> LayoutCaption(std::u16string_view text) {
                 placed.push_back({shape.segments, k - 1});
                 --k;
                 break;
-            case CharRole::Blank:
-                --k;
-                break;
-            case CharRole::Mark:
-                placed.push_back({shape.segments, k});
-                break;
-            case CharRole::Ignored:
-                break;
+            case CharRole::Blank: --k; break;
+            case CharRole::Mark: placed.push_back({shape.segments, k}); break;
+            case CharRole::Ignored: break;
         }
     }
     return placed;

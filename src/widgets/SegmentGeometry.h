@@ -17,12 +17,8 @@ enum class Segment : uint8_t { A, B, C, D, E, F, G, H, I, J, M, N, O, P, Q, R, S
 inline constexpr int SegmentCount = 18;
 
 using SegmentSet = uint32_t;  // one bit per Segment
-constexpr SegmentSet Bit(Segment s) {
-    return SegmentSet{1} << static_cast<unsigned>(s);
-}
-constexpr bool Has(SegmentSet set, Segment s) {
-    return (set & Bit(s)) != 0;
-}
+constexpr SegmentSet Bit(Segment s) { return SegmentSet{1} << static_cast<unsigned>(s); }
+constexpr bool Has(SegmentSet set, Segment s) { return (set & Bit(s)) != 0; }
 
 inline constexpr int PointCount = 50;
 

@@ -107,9 +107,7 @@ TFrmWinetka* ShowStartupSplash() {
     return splash;
 }
 
-TFrmWinetka* StartupSplash() {
-    return TheSplash();
-}
+TFrmWinetka* StartupSplash() { return TheSplash(); }
 
 void ReleaseStartupSplash() {
     QPointer<TFrmWinetka>& splash = TheSplash();

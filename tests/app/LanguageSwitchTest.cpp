@@ -42,9 +42,7 @@
 #include "widgets/Dialogs.h"
 
 // Texts in failure messages as text.
-void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
+void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
 
@@ -74,6 +72,7 @@ constexpr const char* kState =
     "10 = 300\n";  // valves 0,6 s early
 
 // Words of the built-in Polish texts, whole words; and the letters only Polish writes.
+// clang-format off
 const QStringList kPolishWords = {
     "INNY",       "SEKWENCYJNY", "Rezerwa",     "cewka",   "Obrotomierz", "Wtryskiwacze", "Wtryskiwacz",
     "benzynowe",  "KM",          "BENZYNA",     "Benzyna", "nieznana",    "Odczyty",      "Konfiguracja",
@@ -105,6 +104,7 @@ struct TShown {
     QString Control;
     QString Text;
 };
+// clang-format on
 
 // Every text a user can see in a window: its title, menus and items, tab captions, labels,
 // buttons, check boxes, group titles, list items, edit fields and hints, named or not.
@@ -196,6 +196,7 @@ protected:
         poll.setInterval(10);
         QElapsedTimer clock;
         clock.start();
+        // clang-format off
         QObject::connect(&poll, &QTimer::timeout, [&] {
             QWidget* about = QApplication::activeModalWidget();
             if (about && about->objectName() == "FormAbout") {
@@ -205,6 +206,7 @@ protected:
                 about->close();
             }
         });
+        // clang-format on
         poll.start();
         window_->findChild<QAction*>("MnIHelpAbout")->trigger();
         return texts;

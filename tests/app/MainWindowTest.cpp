@@ -28,11 +28,11 @@
 #include "ProgramGlobals.h"
 #include "SimProcess.h"
 #include "app/FMain.h"
-#include "settings/LangManager.h"
 #include "app/PageControl.h"
 #include "comm/SharedPort.h"
 #include "protocol/DataManager.h"
 #include "settings/Editions.h"
+#include "settings/LangManager.h"
 #include "settings/LangText.h"
 #include "widgets/Dialogs.h"
 #include "widgets/Page.h"
@@ -51,10 +51,12 @@ TEST_F(MainWindowTest, StartConnectsAndTheWindowFollowsTheFamily) {
         const char* HiddenPage;
         const char* F3Item;
         const char* OtherItem;
+        // clang-format off
     } const cases[] = {
         {"30", "30 F", "TbSConfigurator", "TbSConfig", "MnIConfigurator", "MnIWindowConfig"},
         {"14", "14 C", "TbSConfig", "TbSConfigurator", "MnIWindowConfig", "MnIConfigurator"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Firmware);
         StartSim({"--fw", c.Firmware});
@@ -88,10 +90,12 @@ TEST_F(MainWindowTest, GatingReachesControlsOfLaterPagesByName) {
         const char* Revision;
         bool RpmWireShown;      // ChBKnfRPMNotConnected
         bool IdleModelEnabled;  // ChBModel2UseOnIdleModel, ticked whenever disabled
+        // clang-format off
     } const cases[] = {
         {"15", "e", true, false},
         {"30", "C", false, true},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Firmware);
         StartSim({"--fw", c.Firmware, "--rev", c.Revision});
@@ -187,20 +191,24 @@ TEST_F(MainWindowTest, PortScanStopsAtTheFirstControllerOrBootloader) {
         uint8_t Firmware;
         std::string EndsOn;
         size_t Warnings;
+        // clang-format off
     } const cases[] = {
         {{"/nonexistent/a", loader.PortPath(), controller.PortPath()}, 0, loader.PortPath(), 1},
         {{"/nonexistent/a", controller.PortPath(), loader.PortPath()}, 0x30, controller.PortPath(), 0},
         // With a controller connected the scan does nothing.
         {{loader.PortPath()}, 0x30, controller.PortPath(), 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.EndsOn);
         shown_.clear();
+        // clang-format off
         w.PortList = [&c] {
             std::vector<platform::PortInfo> ports;
             for (const std::string& path : c.Ports) ports.push_back({path, {}});
             return ports;
         };
+        // clang-format on
         w.MnIDeviceConnectClick();
         w.Link().Sync();
         EXPECT_EQ(ZefroData().FirmwareVersion, c.Firmware);
@@ -302,6 +310,7 @@ TEST_F(MainWindowTest, WindowMenuShortcutsOpenPagesAndSheets) {
         QKeyCombination Key;
         const char* Page;
         const char* Sheet;  // of the calibration or diagnostics page
+        // clang-format off
     } const cases[] = {
         {Qt::Key_F4, "TbSCalibration", nullptr},
         {Qt::Key_F6, "TbSDiagnostic", nullptr},
@@ -312,6 +321,7 @@ TEST_F(MainWindowTest, WindowMenuShortcutsOpenPagesAndSheets) {
         {Qt::SHIFT | Qt::Key_F9, "TbSDiagnostic", "TbSDgnErrorCodes"},
         {Qt::Key_F2, "TbSMeasure", nullptr},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Page);
         QTest::keyClick(&w, c.Key.key(), c.Key.keyboardModifiers());
@@ -345,12 +355,14 @@ TEST_F(MainWindowTest, OlderControllerShortcutsOpenItsOwnSheetsAndNothingRunsBeh
         QKeyCombination Key;
         const char* Page;
         const char* Sheet;
+        // clang-format off
     } const cases[] = {
         {Qt::Key_F4, "TbSCalibration", "TbSCalModel"},
         {Qt::CTRL | Qt::Key_F9, "TbSConfig", "TbSKnfAdvanced"},
         {Qt::CTRL | Qt::Key_F8, "TbSConfig", "TbSKnfBasic"},
         {Qt::Key_F9, "TbSCalibration", "TbSCalModel"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Sheet);
         QTest::keyClick(&w, c.Key.key(), c.Key.keyboardModifiers());
@@ -410,10 +422,12 @@ TEST_F(MainWindowTest, LeavingTheModifiedConfigurationPageAsksFirst) {
         bool CanLeave(bool modified) override { return LeaveAfterAsking(*this, modified); }
         bool Write() override { return Written(); }
     } page;
+    // clang-format off
     page.Written = [&] {
         ++writes;
         return writeSucceeds;
     };
+    // clang-format on
     TPage* const configPage = w.Page("TbSConfig");
     w.SetPage("TbSConfig", &page);
     struct Case {
@@ -422,6 +436,7 @@ TEST_F(MainWindowTest, LeavingTheModifiedConfigurationPageAsksFirst) {
         bool ByMenu;
         bool Leaves;
         int Writes;
+        // clang-format off
     } const cases[] = {
         {EModalResult::Cancel, true, false, false, 0},
         {EModalResult::Cancel, true, true, false, 0},  // the menu goes through the same question
@@ -429,6 +444,7 @@ TEST_F(MainWindowTest, LeavingTheModifiedConfigurationPageAsksFirst) {
         {EModalResult::Yes, true, true, true, 1},
         {EModalResult::Yes, false, false, false, 1},  // a write that failed keeps the changes
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.Answer) * 10 + c.WriteOk);
         answer_ = {};
@@ -498,6 +514,7 @@ TEST_F(MainWindowTest, TheWindowStaysLiveWhileAWriteRunsAndPollingResumesAfterIt
     w.TimerekTimer();
     Item("MnIWindowConfig")->trigger();
     ASSERT_EQ(w.PgCMain()->ActiveSheet(), w.Sheet("TbSConfig"));
+    // clang-format off
     auto requests = [this] {
         std::vector<std::string> lines;
         std::ifstream log(log_);
@@ -505,6 +522,7 @@ TEST_F(MainWindowTest, TheWindowStaysLiveWhileAWriteRunsAndPollingResumesAfterIt
             if (line.rfind("> ", 0) == 0) lines.push_back(line);
         return lines;
     };
+    // clang-format on
     auto isPoll = [](const std::string& line) { return line.rfind("> C0 05 ", 0) == 0; };
 
     w.Timerek()->start();
@@ -520,7 +538,8 @@ TEST_F(MainWindowTest, TheWindowStaysLiveWhileAWriteRunsAndPollingResumesAfterIt
     ASSERT_TRUE(w.Page("TbSConfig")->Write());
     const std::vector<std::string> written = requests();
     ASSERT_GT(written.size(), before + 5);
-    for (size_t i = before; i < written.size(); ++i) EXPECT_FALSE(isPoll(written[i])) << "polled during the write";
+    for (size_t i = before; i < written.size(); ++i)
+        EXPECT_FALSE(isPoll(written[i])) << "polled during the write";
     // A window blocked for the write would have had at most one timer event queued meanwhile.
     EXPECT_GT(probesDuringWrite, 2);
 

@@ -190,17 +190,18 @@ TEST(ComLocking, StrategiesSetAllFlagsAndAFlagChangeMakesItCustom) {
     const struct {
         LS Strategy;
         bool Flags[Opt::FlagCount];
+        // clang-format off
     } table[] = {
         {LS::lsAllManual, {true, true, true, true, true, true, true, true}},
         {LS::lsGroupWriteRead, {false, false, false, false, true, false, false, true}},
         {LS::lsReadDataWithControl, {false, false, false, false, true, true, false, true}},
         {LS::lsAllAutomatic, {false, false, false, false, false, false, false, false}},
     };
+    // clang-format on
     for (const auto& row : table) {
         port.SetLockingStrategy(row.Strategy);
         EXPECT_EQ(port.LockingStrategy(), row.Strategy);
-        for (int f = 0; f < Opt::FlagCount; ++f)
-            EXPECT_EQ(o.Get(Opt::Flag(f)), row.Flags[f]) << "flag " << f;
+        for (int f = 0; f < Opt::FlagCount; ++f) EXPECT_EQ(o.Get(Opt::Flag(f)), row.Flags[f]) << "flag " << f;
     }
 
     port.SetLockingStrategy(LS::lsAllManual);
@@ -251,11 +252,13 @@ TEST(ComLocking, GroupWriteReadHoldsTheLockFromWriteToRead) {
     ASSERT_TRUE(port.Write(request, 4, n));
 
     std::atomic<bool> entered{false};
+    // clang-format off
     std::thread other([&] {
         port.Lock();
         entered = true;
         port.Unlock();
     });
+    // clang-format on
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(entered.load()) << "the write released the lock";
 

@@ -32,6 +32,7 @@ protected:
     }
     // Plays the device: sends each chunk after its delay from the start of the read.
     void Play(std::vector<std::pair<int, std::vector<uint8_t>>> script) {
+        // clang-format off
         player = std::thread([this, script = std::move(script)] {
             const auto t0 = Clock::now();
             for (const auto& [at, bytes] : script) {
@@ -39,6 +40,7 @@ protected:
                 pty.Send(bytes);
             }
         });
+        // clang-format on
     }
     void TearDown() override {
         if (player.joinable()) player.join();
@@ -131,6 +133,7 @@ TEST_F(PortTiming, AnAnnouncedReplyIsReadAsTheTimeoutsAllow) {
         uint32_t FirstGot;
         double FirstMsMax;  // upper end of the sync-byte read's time, before Slack
     };
+    // clang-format off
     const std::vector<Case> cases = {
         {8, {0xD0, 1, 2, 3, 4, 5, 6, 7}, 1, 4 * 1.05 + 8 * 1.05},
         // Longer on the line than the first read's own time-out (80 + 40 x 1 ms): the sync byte
@@ -138,6 +141,7 @@ TEST_F(PortTiming, AnAnnouncedReplyIsReadAsTheTimeoutsAllow) {
         {250, std::vector<uint8_t>(250, 0xD0), 1, 120.0},
         {8, {}, 0, 120.0},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Announced);
         if (player.joinable()) player.join();

@@ -27,6 +27,7 @@ TEST(QuietLine, CharacterTimesFollowTheLineSettings) {
         S Stop;
         uint32_t Characters;
         uint32_t Ms;
+        // clang-format off
     } cases[] = {
         {TComBaudRate::comBR9600, 8, P::comNoParity, S::comOneStopBit, 3, 4},      // 3.125 ms, rounded up
         {TComBaudRate::comBR9600, 8, P::comEvenParity, S::comTwoStopBits, 3, 4},   // 3.75 ms
@@ -35,6 +36,7 @@ TEST(QuietLine, CharacterTimesFollowTheLineSettings) {
         {TComBaudRate::comBR115200, 8, P::comNoParity, S::comOneStopBit, 3, 1},
         {TComBaudRate::comBRUnknown, 8, P::comNoParity, S::comOneStopBit, 3, 0},
     };
+    // clang-format on
     for (const auto& c : cases) {
         TComMultiPort port;
         port.SetBaudRate(c.Rate);
@@ -76,6 +78,7 @@ TEST_F(QuietLineOnPty, WaitingBytesAreThrownAwayAndTheReadTimeoutsComeBack) {
 TEST_F(QuietLineOnPty, ALineThatNeverFallsQuietEndsTheWaitAtItsLimit) {
     port.Open();
     std::atomic<bool> stop{false}, talking{true};
+    // clang-format off
     std::thread chatter([&] {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (!stop && std::chrono::steady_clock::now() < end) {
@@ -84,6 +87,7 @@ TEST_F(QuietLineOnPty, ALineThatNeverFallsQuietEndsTheWaitAtItsLimit) {
         }
         talking = false;
     });
+    // clang-format on
     EXPECT_GT(port.DiscardUntilQuiet(3, 100), 0u);
     EXPECT_TRUE(talking);  // the wait ended while the line was still busy
     stop = true;

@@ -12,8 +12,8 @@
 #include "comm/SharedPort.h"
 #include "config/ui/ConfigPage.h"
 #include "protocol/DataManager.h"
-#include "session/link/Link.h"
 #include "session/Connection.h"
+#include "session/link/Link.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -11,19 +11,19 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <unistd.h>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "SimProcess.h"
+#include "TestApp.h"
 #include "comm/SharedPort.h"
 #include "config/ui/ConfigPage.h"
 #include "protocol/DataManager.h"
+#include "session/Connection.h"
 #include "session/link/Link.h"
 #include "widgets/Dialogs.h"
-#include "TestApp.h"
-#include "session/Connection.h"
 
 namespace {
 
@@ -130,7 +130,8 @@ TEST_F(ConfigPageFixture, EditedPageWritesAndReadsBackTheSame) {
     Select("CmBKnfLambdaType", "5 - 0 V +");
     Box("ChBKnfMicroInjection")->setChecked(true);
     Select("CmBKnfMicroInjectionTime", "1,3");
-    for (const char* name : {"ChBKnfHemiEngine", "ChBKnfMasterMode", "ChBKnfAlwaysStartOnGas", "ChBKnfNoSequential"})
+    for (const char* name :
+         {"ChBKnfHemiEngine", "ChBKnfMasterMode", "ChBKnfAlwaysStartOnGas", "ChBKnfNoSequential"})
         Box(name)->setChecked(true);
     Child<QRadioButton>("RBtKnfCNG")->setChecked(true);
     Child<QLineEdit>("EdtKnfCubicCapacity")->setText("1998");
@@ -185,7 +186,9 @@ TEST_F(ConfigPageFixture, PageRulesFollowTheChoices) {
     Start({"--fw", "15", "--rev", "E"});
     ASSERT_TRUE(page->Read());
     std::vector<std::string> sensorInfo;
-    page->PressureSensorChanged = [&](uint8_t, const QString& info) { sensorInfo.push_back(info.toStdString()); };
+    page->PressureSensorChanged = [&](uint8_t, const QString& info) {
+        sensorInfo.push_back(info.toStdString());
+    };
 
     Box("ChBKnfLambda")->setChecked(true);
     Select("CmBKnfLambdaType", "0 - 1 V");

@@ -39,7 +39,8 @@ TEST(ValueLists, EveryItemFitsItsFieldAndReadsBackToItself) {
             // Storing the value and reading the list back selects the same item.
             TZefroData data;
             protocol::SetFieldValue(data, f.Field, v);
-            EXPECT_EQ(protocol::FindListRow(list, protocol::GetFieldValue(data, f.Field)), static_cast<int>(i))
+            EXPECT_EQ(protocol::FindListRow(list, protocol::GetFieldValue(data, f.Field)),
+                      static_cast<int>(i))
                 << f.Key << " item " << list.Items[i].Text;
         }
     }
@@ -54,6 +55,7 @@ TEST(ValueLists, EachTextStandsForItsDocumentedValue) {
         const char* Texts;
         std::vector<int32_t> Values;
         int Offered;
+        // clang-format off
     } cases[] = {
         {"T", "20|25|30|35|40|45|50|55|60|65|70", {142, 127, 114, 100, 88, 77, 67, 58, 51, 44, 38}, 11},
         {"RPM",
@@ -159,6 +161,7 @@ TEST(ValueLists, EachTextStandsForItsDocumentedValue) {
         {"InjSW", "3|4|5|6|8", {3, 4, 5, 6, 8}, 5},
         {"PressureSensorType", "TX-10|TX-20/30", {1, 2}, 2},
     };
+    // clang-format on
     std::set<std::string> pinned;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Key);
@@ -199,6 +202,7 @@ TEST(ValueLists, ReadingBackSelectsByValueWithinTheComparedBits) {
         const protocol::TValueList& List;
         int32_t Stored;
         int Row;
+        // clang-format off
     } cases[] = {
         {rpm, 56100 & 0x3FFF, 0},  // 400 rpm as read back: the top two bits are gone
         {rpm, 56100, 0},
@@ -211,6 +215,7 @@ TEST(ValueLists, ReadingBackSelectsByValueWithinTheComparedBits) {
         {*protocol::ValueListOf("MazdaEnrichmentPercentage"), -25, 15},
         {*protocol::ValueListOf("T"), 99, -1},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.List.Name) + " " + std::to_string(c.Stored));
         EXPECT_EQ(protocol::FindListRow(c.List, c.Stored), c.Row);
@@ -285,11 +290,13 @@ TEST(InjectorCatalogue, ClassesProfilesAndTheirBytes) {
         const char* Name;
         uint8_t Class;
         uint8_t Profile;
+        // clang-format off
     } cases[] = {
         {0, "MATRIX (5ohms)", 3, 11}, {15, "NXGAS (1ohm)", 0, 0}, {20, "KOLTEC ", 0, 0},
         {21, "TARMIX SKYLON IG3(E3)", 3, 2}, {28, "MATRIX (2ohms)", 3, 12}, {6, "MWM-FOCUS", 1, 0},
         {17, "Vorin-mono (3ohms)", 2, 0}, {26, "-", 0, 0},
     };
+    // clang-format on
     for (const auto& c : cases) {
         const auto* row = config::FindInjector(c.Code);
         ASSERT_NE(row, nullptr) << int{c.Code};
@@ -318,6 +325,7 @@ TEST(ConfigCalculations, SuggestedNozzle) {
         int InjSystem;
         bool Cng;
         double Mm;
+        // clang-format off
     } cases[] = {
         {66, 4, 1, false, 66 * 15.0 / 11.0 * 0.031 / 4 + 1.31},
         {66, 4, 2, false, 66 * 15.0 / 11.0 * 0.031 / 4 + 1.21},
@@ -325,12 +333,14 @@ TEST(ConfigCalculations, SuggestedNozzle) {
         {150, 8, 0, false, 150 * 15.0 / 11.0 * 0.031 / 8 + 1.31},
         {0, 3, 1, false, 1.31},
     };
+    // clang-format on
     for (const auto& c : cases) {
         const auto mm = config::SuggestNozzle(c.Kw, c.Count, c.InjSystem, c.Cng);
         ASSERT_TRUE(mm.has_value());
         EXPECT_NEAR(*mm, c.Mm, 1e-9);
     }
-    for (int count : {0, 2, 7, 9}) EXPECT_FALSE(config::SuggestNozzle(66, count, 1, false).has_value()) << count;
+    for (int count : {0, 2, 7, 9})
+        EXPECT_FALSE(config::SuggestNozzle(66, count, 1, false).has_value()) << count;
     EXPECT_NEAR(config::HorsePower(66), 90.0, 1e-9);
 }
 
@@ -339,10 +349,12 @@ TEST(ConfigCalculations, NumberFieldsTakeTheirTextOrZero) {
         const char* Text;
         int32_t Word;
         int32_t Ticks;
+        // clang-format off
     } cases[] = {
         {"1598", 1598, 65535}, {" 998", 998, 65535}, {"abc", 0, 0}, {"", 0, 0}, {"-5", 0, 0},
         {"70000", 65535, 65535}, {"2,50", 0, 468}, {"3.00", 0, 561}, {"0,00", 0, 0}, {"1,2x", 0, 0},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Text);
         EXPECT_EQ(config::TextToWord(c.Text), c.Word);

@@ -68,6 +68,7 @@ TEST_F(ConfigWrite, InjectorClassSendsTheProfileOfClassThreeOnly) {
         uint8_t Class;
         uint8_t Lock;
         bool Sent;
+        // clang-format off
     } cases[] = {
         {28, 3, LockStateUnlocked, true},   // MATRIX (2ohms): profile 12
         {20, 0, LockStateUnlocked, false},  // KOLTEC
@@ -75,6 +76,7 @@ TEST_F(ConfigWrite, InjectorClassSendsTheProfileOfClassThreeOnly) {
         {40, 0, LockStateUnlocked, false},  // beyond the table
         {28, 3, LockStateLocked, false},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(int{c.Code});
         link.Line->Writes.clear();
@@ -82,7 +84,8 @@ TEST_F(ConfigWrite, InjectorClassSendsTheProfileOfClassThreeOnly) {
         EXPECT_EQ(config::InjectorClass(manager, c.Code), c.Class);
         ASSERT_EQ(Frames(0x15).size(), c.Sent ? 1u : 0u);
         if (c.Sent) {
-            EXPECT_EQ(Frames(0x15)[0], (Bytes{0xC0, 0x15, 0x01, 0xE6, 38, 7, 10, 10, 0x52, 0x60, 0, 255, 0x01, 0x76, 0x25}));
+            EXPECT_EQ(Frames(0x15)[0],
+                      (Bytes{0xC0, 0x15, 0x01, 0xE6, 38, 7, 10, 10, 0x52, 0x60, 0, 255, 0x01, 0x76, 0x25}));
         }
     }
 }
@@ -105,12 +108,14 @@ TEST_F(ConfigWrite, NothingIsSentWithoutLinkOrUnlockedSettingsOrForAnotherFamily
         uint8_t Firmware;
         bool Link;
         uint8_t Lock;
-    } cases[] = {{0x15, false, LockStateUnlocked}, {0x15, true, LockStateLocked}, {0x30, true, LockStateUnlocked}};
+    } cases[] = {
+        {0x15, false, LockStateUnlocked}, {0x15, true, LockStateLocked}, {0x30, true, LockStateUnlocked}};
     for (const auto& c : cases) {
         Family(c.Firmware, "E");
         manager.Link.LinkOk = c.Link;
         data.LockState = c.Lock;
-        EXPECT_EQ(config::WriteOldConfiguration(dev, manager, Required()).Outcome, config::EWriteOutcome::NotSent);
+        EXPECT_EQ(config::WriteOldConfiguration(dev, manager, Required()).Outcome,
+                  config::EWriteOutcome::NotSent);
     }
     Family(0x15, "E");
     manager.Link.LinkOk = true;
@@ -128,10 +133,10 @@ TEST_F(ConfigWrite, OlderFamilyFillsUnchosenListsWithDefaultsAndKeepsAnUnlistedN
     const auto result = config::WriteOldConfiguration(dev, manager, choices);
     EXPECT_EQ(result.Outcome, config::EWriteOutcome::Written);
     EXPECT_TRUE(result.ReadBackOk);
-    EXPECT_EQ(SentByte(3), 2);      // 0,2 s
-    EXPECT_EQ(SentByte(4), 76);     // 0,7 bar
+    EXPECT_EQ(SentByte(3), 2);   // 0,2 s
+    EXPECT_EQ(SentByte(4), 76);  // 0,7 bar
     EXPECT_EQ(SentByte(10), 36);
-    EXPECT_EQ(SentByte(28), 2);     // TX-20/30
+    EXPECT_EQ(SentByte(28), 2);  // TX-20/30
     EXPECT_EQ(SentByte(1), 0);
     EXPECT_EQ(SentWord(9), 500);
     EXPECT_EQ(SentWord(10), 50);
@@ -170,11 +175,13 @@ TEST_F(ConfigWrite, AFailedTransferOfEitherFamilyFailsTheWriteAndNamesIt) {
         uint8_t Firmware;
         uint8_t SilentCode;
         const char* Step;
+        // clang-format off
     } cases[] = {
         {0x15, 0x52, "52 07 EngineCubicCapacity"},  // a word after the block
         {0x30, 0x08, "08 20 GasTempSensorInFlow"},  // the block would still have gone through
         {0x30, 0x52, "52 0B RPM<val"},              // after the block
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Step);
         link.Line->Writes.clear();
@@ -236,17 +243,21 @@ TEST_F(ConfigWrite, GasSensorLocationCountsAsChangedByTheCorrectionVariantToo) {
         uint8_t TgasCorType;
         bool Changed;
     } cases[] = {
-        {1, 1, 2, false}, {1, 1, 3, true}, {0, 0, 3, false}, {0, 0, 2, true}, {0, 1, 2, true}, {1, 0, 3, true},
+        {1, 1, 2, false}, {1, 1, 3, true}, {0, 0, 3, false},
+        {0, 0, 2, true},  {0, 1, 2, true}, {1, 0, 3, true},
     };
     Family(0x30, "D");
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.Before) + "->" + std::to_string(c.After) + " type " + std::to_string(c.TgasCorType));
+        SCOPED_TRACE(std::to_string(c.Before) + "->" + std::to_string(c.After) + " type " +
+                     std::to_string(c.TgasCorType));
         data.GasTempSensorInFlow = c.Before;
         data.TgasCorType = c.TgasCorType;
         config::TConfigChoices choices;
         choices.Values = {{"GasTempSensorInFlow", c.After}};
         std::vector<std::pair<bool, bool>> calls;
-        choices.GasTempCorrectionReset = [&](bool inFlow, bool changed) { calls.emplace_back(inFlow, changed); };
+        choices.GasTempCorrectionReset = [&](bool inFlow, bool changed) {
+            calls.emplace_back(inFlow, changed);
+        };
         config::WriteConfiguration30(dev, manager, choices);
         EXPECT_EQ(calls, (std::vector<std::pair<bool, bool>>{{c.After != 0, c.Changed}}));
     }
@@ -267,7 +278,7 @@ TEST_F(ConfigWrite, IdleTimeIsTheRoundedMeanOfTheActiveChannelsOnAWarmReducer) {
     bool warned = false, noReadings = false;
     const auto capture = [&](uint8_t tredRaw, bool answer) {
         link.Controller->Blocks[0x05][1] = tredRaw;  // reply byte 3: the reducer temperature
-        data.TredRaw = 0;  // no readings yet: raw 0 would pass for 272 degrees
+        data.TredRaw = 0;                            // no readings yet: raw 0 would pass for 272 degrees
         config::TIdleCaptureHooks hooks;
         hooks.AskContinue = [answer] { return answer; };
         hooks.ReducerCold = [&] { warned = true; };
@@ -278,7 +289,7 @@ TEST_F(ConfigWrite, IdleTimeIsTheRoundedMeanOfTheActiveChannelsOnAWarmReducer) {
     EXPECT_FALSE(capture(51, false).has_value());  // answered no
     EXPECT_FALSE(warned);
     EXPECT_TRUE(Frames(0x05).empty());
-    EXPECT_FALSE(capture(88, true).has_value());   // 40 degrees, read from the controller
+    EXPECT_FALSE(capture(88, true).has_value());  // 40 degrees, read from the controller
     EXPECT_TRUE(warned);
     EXPECT_EQ(waited, 0);
     EXPECT_EQ(Frames(0x05).size(), 1u);
@@ -289,7 +300,7 @@ TEST_F(ConfigWrite, IdleTimeIsTheRoundedMeanOfTheActiveChannelsOnAWarmReducer) {
     EXPECT_EQ(waited, 2000);
     EXPECT_EQ(Frames(0x05).size(), 3u);
     EXPECT_FALSE(noReadings);
-    EXPECT_EQ(data.IdleHotTb, 468);  // 2.5 ms x 187, rounded
+    EXPECT_EQ(data.IdleHotTb, 468);     // 2.5 ms x 187, rounded
     EXPECT_TRUE(Frames(0x52).empty());  // sent by the next write only
 
     // A controller that sends no readings: nothing is stored, the user is told.
@@ -313,6 +324,7 @@ TEST_F(ConfigWrite, InjectionSystemFromTheInjectorAssignment) {
         uint16_t Word2;
         int Index;
         size_t Requests;
+        // clang-format off
     } cases[] = {
         {0x15, "E", 4, 0x4321, 0, 1, 1},       // each injector its own output
         {0x15, "E", 4, 0x2121, 0, 2, 1},       // pairs
@@ -322,6 +334,7 @@ TEST_F(ConfigWrite, InjectionSystemFromTheInjectorAssignment) {
         {0x30, "E", 6, 0x3121, 0x0023, 2, 2},
         {0x30, "F", 4, 0x4321, 0, 3, 0},       // revision F reports it: value 38, high byte
     };
+    // clang-format on
     std::map<uint8_t, uint16_t> words;
     link.Line->Responder = [&](const Bytes& request, std::deque<uint8_t>& out) {
         if (request[1] == 0x3B) {
@@ -350,16 +363,19 @@ TEST(PollPause, StopsThePollTimerAndPutsItBackAsItWas) {
         bool active = running;
         std::vector<bool> calls;
         {
-            const config::TPollPause pause([&] { return active; }, [&](bool on) {
-                active = on;
-                calls.push_back(on);
-            });
+            const config::TPollPause pause([&] { return active; },
+                                           [&](bool on) {
+                                               active = on;
+                                               calls.push_back(on);
+                                           });
             EXPECT_FALSE(active);
         }
         EXPECT_EQ(calls, (std::vector<bool>{false, running}));
     }
     std::vector<bool> calls;
-    { const config::TPollPause pause({}, [&](bool on) { calls.push_back(on); }); }
+    {
+        const config::TPollPause pause({}, [&](bool on) { calls.push_back(on); });
+    }
     EXPECT_TRUE(calls.empty());
 }
 

@@ -32,6 +32,7 @@ std::string Describe(const TFamilyProfile& p, const TZefroData& d) {
 }
 
 std::string Describe(const TConfigStep& step) {
+    // clang-format off
     static const char* const kKinds[] = {
         "byte parameter",      "word parameter", "channel count",         "base block",
         "configuration block", "thresholds",     "calibration parameter", "gas injector table"};
@@ -70,6 +71,7 @@ TEST(FamilyProfiles, EveryWrittenParameterIsReadBackBySameFamilyAndRevision) {
             EXPECT_TRUE(read.contains({kind, number}))
                 << Describe(p, d) << ": " << Describe(TConfigStep{kind, number}) << " is written, never read";
     });
+    // clang-format on
 }
 
 // A parameter number or block that no row of the family's field table names is a mistyped step or

@@ -38,6 +38,7 @@ protected:
     Bytes ProbeAnswering(TDetector& detector, const Bytes& reply, int& result) {
         std::atomic<bool> done{false};
         Bytes sent;
+        // clang-format off
         std::thread device([&] {
             bool answered = false;
             while (!done) {
@@ -50,6 +51,7 @@ protected:
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         });
+        // clang-format on
         result = detector.Probe(port);
         done = true;
         device.join();
@@ -76,6 +78,7 @@ TEST_F(DetectorProbe, OneSelectedKindPerCallThenNothingThenOverAgain) {
         const char* Name;
         TDetectedDevices Devices;
         std::vector<Bytes> Requests;  // per call; empty: the call sends nothing
+        // clang-format off
     } cases[] = {
         {"zefrocfg's choice", {DD::ddZefro30, DD::ddBootloader40}, {zefro30, boot40, {}, zefro30, boot40}},
         {"default", TDetector().DetectedDevices(), {zefro30, boot30, {}, zefro30}},
@@ -84,6 +87,7 @@ TEST_F(DetectorProbe, OneSelectedKindPerCallThenNothingThenOverAgain) {
         {"last only", {DD::ddBootloader40}, {boot40, {}, boot40}},
         {"none", {}, {{}, {}}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         TDetector detector;
         detector.SetDetectedDevices(c.Devices);
@@ -104,6 +108,7 @@ TEST_F(DetectorProbe, RepliesMapToResultsAndGenerations) {
         Bytes Reply;
         int Result;
         int Generation;
+        // clang-format off
     } cases[] = {
         {"previous generation", DD::ddZefro30, Frame({0xD0, 0x00, 0x13}), 1, 1},
         {"family 14", DD::ddZefro30, Frame({0xD0, 0x00, 0x14}), 2, 2},
@@ -121,6 +126,7 @@ TEST_F(DetectorProbe, RepliesMapToResultsAndGenerations) {
         {"new loader", DD::ddBootloader40, Frame({0xBD, 0x00, 0x00, 0x00, 0x00}), 8, 3},
         {"new loader answered by a controller", DD::ddBootloader40, Frame({0xD0, 0x00, 0x14, 0x00, 0x00}), 0, 0},
     };
+    // clang-format on
     for (const auto& c : cases) {
         TDetector detector;
         detector.SetDetectedDevices({c.Kind});
@@ -173,10 +179,12 @@ TEST_F(DetectorProbe, ReleasesThePortLockTheWriteKeptForReadDataWithControl) {
     ProbeAnswering(detector, Frame({0xD0, 0x00, 0x30}), result);
     EXPECT_EQ(result, 4);
 
+    // clang-format off
     auto other = std::async(std::launch::async, [&] {
         port.Lock();
         port.Unlock();
     });
+    // clang-format on
     if (other.wait_for(std::chrono::seconds(3)) != std::future_status::ready) {
         ADD_FAILURE() << "the probe kept the port locked";
         port.Unlock();  // this thread owns it: let the other thread finish
@@ -258,7 +266,8 @@ TEST_F(HandOffTest, NothingStartsForOwnGenerationNoFileOrAFailedStart) {
     EXPECT_TRUE(starts.empty());
 
     ProbeWith(detector, DD::ddZefro30, Frame({0xD0, 0x00, 0x13}));
-    EXPECT_FALSE(HandOff(detector, pty.Path(), error, 2, Recorder(false))) << "a failed start keeps us running";
+    EXPECT_FALSE(HandOff(detector, pty.Path(), error, 2, Recorder(false)))
+        << "a failed start keeps us running";
     EXPECT_EQ(starts.size(), 1u);
     EXPECT_EQ(error, "could not run");
 }

@@ -34,7 +34,8 @@ TEST(StartDetached, PassesArgumentsUnchangedInTheWorkingFolder) {
     const std::string name = "a file with \"double\" and 'single' quotes; $HOME * `x`";
     const std::string second = "--second";
     std::string error;
-    ASSERT_TRUE(platform::StartDetached("/usr/bin/touch", {name, "--", second}, folder.Path(), error)) << error;
+    ASSERT_TRUE(platform::StartDetached("/usr/bin/touch", {name, "--", second}, folder.Path(), error))
+        << error;
     EXPECT_TRUE(AppearsWithin(folder / name, std::chrono::seconds(10)));
     EXPECT_TRUE(AppearsWithin(folder / second, std::chrono::seconds(10)));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 2);

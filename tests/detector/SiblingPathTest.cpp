@@ -22,7 +22,9 @@ void Fill(const TempFolder& folder, const std::vector<Entry>& entries) {
             case Kind::Program: folder.Program(e.Name); break;
             case Kind::PlainFile: folder.PlainFile(e.Name); break;
             case Kind::Folder: folder.Folder(e.Name); break;
-            case Kind::LinkToProgram: folder.Link(e.Name, folder.Program(std::string(e.Name) + ".bin")); break;
+            case Kind::LinkToProgram:
+                folder.Link(e.Name, folder.Program(std::string(e.Name) + ".bin"));
+                break;
             case Kind::DanglingLink: folder.Link(e.Name, folder / "gone"); break;
         }
     }
@@ -35,6 +37,7 @@ TEST(SiblingPath, ChoosesAmongTheFolderEntries) {
         int Generation;
         bool Development;
         const char* Expected;  // file name in the folder, or "" for none
+        // clang-format off
     } cases[] = {
         {"no match", {}, 1, false, ""},
         {"previous generation", {{"Oxel-1.3.0.0", Kind::Program}}, 1, false, "Oxel-1.3.0.0"},
@@ -57,6 +60,7 @@ TEST(SiblingPath, ChoosesAmongTheFolderEntries) {
          "Oxel-1.3.0.0"},
         {"no generation", {{"Oxel-1.3.0.0", Kind::Program}}, 4, true, ""},
     };
+    // clang-format on
     for (const auto& c : cases) {
         TempFolder folder;
         Fill(folder, c.Entries);
@@ -107,13 +111,16 @@ TEST(FilePattern, WildcardsWithoutCase) {
         const char* Pattern;
         const char* Name;
         bool Match;
+        // clang-format off
     } cases[] = {
         {"*-1.3*", "Oxel-1.3.0.0", true},  {"*-1.3*", "-1.3", true},         {"*-1.3*", "Oxel-1.4", false},
         {"*-3.0*.exe", "ZEFRO-3.0.EXE", true}, {"*-3.0*.exe", "zefro-3.0.exe.bak", false},
         {"*-3.0*", "a-3-3.0", true},        {"?-4.0", "z-4.0", true},        {"?-4.0", "zz-4.0", false},
         {"*", "", true},                   {"a*", "", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(MatchesFilePattern(c.Pattern, c.Name), c.Match) << c.Pattern << " " << c.Name;
+    // clang-format on
+    for (const auto& c : cases)
+        EXPECT_EQ(MatchesFilePattern(c.Pattern, c.Name), c.Match) << c.Pattern << " " << c.Name;
 }
 
 }  // namespace

@@ -42,6 +42,7 @@ struct TShipped {
 };
 
 const std::vector<TShipped>& Shipped() {
+    // clang-format off
     static const std::vector<TShipped> files = [] {
         std::vector<TShipped> out;
         for (const auto& entry : fs::directory_iterator(kLangDir)) {
@@ -53,6 +54,7 @@ const std::vector<TShipped>& Shipped() {
         std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.Name < b.Name; });
         return out;
     }();
+    // clang-format on
     return files;
 }
 
@@ -66,12 +68,14 @@ std::string Q(const QString& text) { return text.toStdString(); }
 TEST(LangFiles, TheThreeLanguagesAreShipped) {
     std::set<std::string> codes;
     for (const auto& file : Shipped()) codes.insert(file.Code);
-    for (const char* code : {"PL", "EN", "TR"}) EXPECT_TRUE(codes.count(code)) << "lang/_" << code << ".lang is missing";
+    for (const char* code : {"PL", "EN", "TR"})
+        EXPECT_TRUE(codes.count(code)) << "lang/_" << code << ".lang is missing";
 }
 
 TEST(LangFiles, EveryFileLoadsThroughTheLanguageManagerWithoutAnError) {
     for (const auto& file : Shipped()) {
-        EXPECT_TRUE(file.File.HasBom) << file.Name << " has no UTF-8 byte-order mark: it would be read in its code page";
+        EXPECT_TRUE(file.File.HasBom)
+            << file.Name << " has no UTF-8 byte-order mark: it would be read in its code page";
         EXPECT_EQ(file.File.FirstLine, std::string("FileVersion=") + zefro::FileVersion) << file.Name;
         TLM lm;
         lm.LangFolder = kLangDir;
@@ -113,14 +117,18 @@ TEST(LangFiles, KeyScanFindsLookupsTablesAndNothingInComments) {
         "QString b = Lang(\n    \"keyOnNextLine\", \"y\");\n"
         "constexpr Row rows[] = {{\"PnlX\", \"strFromTable\"}};\n"
         "// lang::Text(\"strInComment\", \"\")\n"
-        "/* \"strInBlock\" */ label->setText(\"Start\"); dm.LangText(\"SMsgDlgOK\"); \"err37\"; \"error\"; \"strange\";\n"
-        "QString c = Text(\"LblPictureClose\", \"z\"); std::string d = info.Text(\"ProductName\") + Text(\"FileVersion\");\n",
+        "/* \"strInBlock\" */ label->setText(\"Start\"); dm.LangText(\"SMsgDlgOK\"); \"err37\"; \"error\"; "
+        "\"strange\";\n"
+        "QString c = Text(\"LblPictureClose\", \"z\"); std::string d = info.Text(\"ProductName\") + "
+        "Text(\"FileVersion\");\n",
         "x.cpp", keys);
     langcheck::TKeyUses built;
-    langcheck::ScanText("std::string key = \"err\" + std::to_string(g - 1) + std::to_string(b - 1);\n", "y.cpp", built);
+    langcheck::ScanText("std::string key = \"err\" + std::to_string(g - 1) + std::to_string(b - 1);\n",
+                        "y.cpp", built);
     std::set<std::string> found;
     for (const auto& [key, file] : keys) found.insert(key);
-    EXPECT_EQ(found, (std::set<std::string>{"strAlpha", "keyOnNextLine", "strFromTable", "SMsgDlgOK", "err37", "LblPictureClose"}));
+    EXPECT_EQ(found, (std::set<std::string>{"strAlpha", "keyOnNextLine", "strFromTable", "SMsgDlgOK", "err37",
+                                            "LblPictureClose"}));
     EXPECT_EQ(built.size(), 32u);
     EXPECT_TRUE(built.count("err00") && built.count("err37") && !built.count("err38"));
 }
@@ -160,11 +168,11 @@ TEST(LangFiles, EveryFileHasTheSameKeysAndControls) {
              {std::pair{"key", std::pair{keysOf(first), keysOf(other.File)}},
               std::pair{"control", std::pair{controlsOf(first), controlsOf(other.File)}}}) {
             for (const auto& item : set.first)
-                EXPECT_TRUE(set.second.count(item)) << other.Name << " lacks the " << name << " " << item << " of "
-                                                    << Shipped().front().Name;
+                EXPECT_TRUE(set.second.count(item))
+                    << other.Name << " lacks the " << name << " " << item << " of " << Shipped().front().Name;
             for (const auto& item : set.second)
-                EXPECT_TRUE(set.first.count(item)) << Shipped().front().Name << " lacks the " << name << " " << item
-                                                   << " of " << other.Name;
+                EXPECT_TRUE(set.first.count(item))
+                    << Shipped().front().Name << " lacks the " << name << " " << item << " of " << other.Name;
         }
     }
 }
@@ -175,7 +183,8 @@ std::string Missing(const std::map<std::string, std::vector<std::string>>& contr
     if (shown.Kind == EShown::List && shown.FilledByCode) {
         for (const QString& name : shown.Names) {
             const auto it = controls.find(Q(name));
-            if (it != controls.end() && std::find(it->second.begin(), it->second.end(), "^") != it->second.end())
+            if (it != controls.end() &&
+                std::find(it->second.begin(), it->second.end(), "^") != it->second.end())
                 return "has a list, but the code fills this list itself; the file's items would replace them";
         }
         return {};
@@ -190,7 +199,8 @@ std::string Missing(const std::map<std::string, std::vector<std::string>>& contr
                 if (std::any_of(values.begin(), values.end(), isHint)) return {};
                 return "no hint line (Name=|hint)";
             case EShown::Caption:
-                if (std::any_of(values.begin(), values.end(), [&](const auto& v) { return !isHint(v) && !v.empty(); }))
+                if (std::any_of(values.begin(), values.end(),
+                                [&](const auto& v) { return !isHint(v) && !v.empty(); }))
                     return {};
                 return "no caption line";
             case EShown::List: {
@@ -202,7 +212,8 @@ std::string Missing(const std::map<std::string, std::vector<std::string>>& contr
                 // The items take the values of the items they replace, one for one.
                 if (shown.CarriesValues && items != shown.Texts.size())
                     return "the list has " + std::to_string(items) + " items, the window's list " +
-                           std::to_string(shown.Texts.size()) + ": each item carries a value, so both need as many";
+                           std::to_string(shown.Texts.size()) +
+                           ": each item carries a value, so both need as many";
                 return {};
             }
         }
@@ -217,8 +228,8 @@ TEST(LangFiles, EveryNamedControlThatShowsTextHasItsLineInEveryFile) {
     for (const auto& window : windows.Windows()) {
         const auto shownTexts = langcheck::CollectShownTexts(window.Root);
         checked += shownTexts.size();
-        std::cout << "[ controls ] " << Q(window.Label) << " [" << Q(window.Section) << "]: " << shownTexts.size()
-                  << " texts\n";
+        std::cout << "[ controls ] " << Q(window.Label) << " [" << Q(window.Section)
+                  << "]: " << shownTexts.size() << " texts\n";
         for (const auto& file : Shipped()) {
             const std::string section = Q(window.Section);
             if (window.CheckCaption) {
@@ -230,10 +241,10 @@ TEST(LangFiles, EveryNamedControlThatShowsTextHasItsLineInEveryFile) {
             const auto& controls = found == file.File.Controls.end() ? none : found->second;
             for (const auto& shown : shownTexts) {
                 const std::string missing = Missing(controls, shown);
-                EXPECT_TRUE(missing.empty()) << file.Name << " [" << section << "] " << Q(shown.Names.join(u" or "))
-                                             << ": " << missing << " (" << Q(window.Label) << ", "
-                                             << Q(shown.ControlClass) << " shows \""
-                                             << Q(shown.Texts.join(u" | ")) << "\")";
+                EXPECT_TRUE(missing.empty())
+                    << file.Name << " [" << section << "] " << Q(shown.Names.join(u" or ")) << ": " << missing
+                    << " (" << Q(window.Label) << ", " << Q(shown.ControlClass) << " shows \""
+                    << Q(shown.Texts.join(u" | ")) << "\")";
             }
         }
     }
@@ -241,7 +252,8 @@ TEST(LangFiles, EveryNamedControlThatShowsTextHasItsLineInEveryFile) {
     // Lines for controls that no window of this build has: windows still to come, or stale names.
     std::map<std::string, std::set<std::string>> known;
     for (const auto& window : windows.Windows())
-        for (QObject* object : window.Root->findChildren<QObject*>()) known[Q(window.Section)].insert(Q(object->objectName()));
+        for (QObject* object : window.Root->findChildren<QObject*>())
+            known[Q(window.Section)].insert(Q(object->objectName()));
     for (const auto& [section, controls] : Shipped().front().File.Controls) {
         if (!known.count(section)) continue;
         std::string unknown;
@@ -252,7 +264,6 @@ TEST(LangFiles, EveryNamedControlThatShowsTextHasItsLineInEveryFile) {
                       << "] names no control of this build:" << unknown << '\n';
     }
 }
-
 
 // The Polish file restores what the program shows built in: its translated lists name the same
 // items in the same order, so every item gets back its own text with its value.

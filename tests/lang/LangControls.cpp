@@ -69,8 +69,8 @@ void Add(std::vector<TShownText>& out, QStringList names, EShown kind, const QOb
         return HasLetter(text) || (kind == EShown::List && HasDecimalComma(text));
     };
     if (texts.isEmpty() || !std::any_of(texts.begin(), texts.end(), translatable)) return;
-    out.push_back({std::move(names), kind, QString::fromLatin1(object->metaObject()->className()),
-                   std::move(texts)});
+    out.push_back(
+        {std::move(names), kind, QString::fromLatin1(object->metaObject()->className()), std::move(texts)});
 }
 
 void CollectOne(QObject* object, std::vector<TShownText>& out) {

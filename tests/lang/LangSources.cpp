@@ -62,8 +62,7 @@ void ScanText(const std::string& text, const std::string& file, TKeyUses& keys) 
         R"((?:^|[^A-Za-z0-9_.>])(?:lang::Text|lang::Has|LangText|Lang)\s*\(\s*"([A-Za-z_][A-Za-z0-9_]*)\")");
     // A page's own two-argument helper Text(key, builtIn); a one-argument Text("...") is some
     // other lookup (the version resource's).
-    static const std::regex helper(
-        R"((?:^|[^A-Za-z0-9_.>:])Text\s*\(\s*"([A-Za-z_][A-Za-z0-9_]*)\"\s*,)");
+    static const std::regex helper(R"((?:^|[^A-Za-z0-9_.>:])Text\s*\(\s*"([A-Za-z_][A-Za-z0-9_]*)\"\s*,)");
     // Literals shaped like keys, wherever they stand (tables of keys).
     static const std::regex shaped(R"re("((?:str|SMsgDlg)[A-Z][A-Za-z0-9_]*|err[0-7][0-7])")re");
     const std::string code = WithoutComments(text);
@@ -92,8 +91,8 @@ TKeyUses ScanKeys(const std::filesystem::path& root, const std::vector<std::stri
 }
 
 const std::set<std::string>& WindowSections() {
-    static const std::set<std::string> sections{"FormMain",    "FrmConfigLevelSensor", "FrmHaslo",
-                                                "FormAbout",   "FrmFirmInfo",          "FormInjTest",
+    static const std::set<std::string> sections{"FormMain",     "FrmConfigLevelSensor", "FrmHaslo",
+                                                "FormAbout",    "FrmFirmInfo",          "FormInjTest",
                                                 "FormUpgrader", "FormWorkingPressure"};
     return sections;
 }

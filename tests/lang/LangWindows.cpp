@@ -9,9 +9,9 @@
 #include "app/FMain.h"
 #endif
 #if ZEFRO_LANG_WITH_CONFIG_PAGE
+#include "comm/SharedPort.h"
 #include "config/ui/ConfigPage.h"
 #include "protocol/DataManager.h"
-#include "comm/SharedPort.h"
 #include "session/link/Link.h"
 #endif
 #if ZEFRO_LANG_WITH_DIALOGS

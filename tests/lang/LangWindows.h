@@ -14,9 +14,9 @@ class QWidget;
 namespace langcheck {
 
 struct TLangWindow {
-    QString Section;  // the language file's section ("FormMain")
-    QString Label;    // what was created, for messages ("TFormMain -OFFLINE")
-    QObject* Root;    // its controls are under this object
+    QString Section;            // the language file's section ("FormMain")
+    QString Label;              // what was created, for messages ("TFormMain -OFFLINE")
+    QObject* Root;              // its controls are under this object
     bool CheckCaption = false;  // the window's title comes from the file's "[Section]=" line
 };
 

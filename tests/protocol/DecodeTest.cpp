@@ -26,6 +26,7 @@ protected:
 };
 
 TEST_F(ReplyDecoding, MainReadingsUnpackFlagsAndZeroGasWherePetrolIsZero) {
+    // clang-format off
     link.Controller->Blocks[0x05] = {
         0x11, 0x22, 0x33, 0x44, 0x55, 0x66,  // Psys, Tred, Tgas, supply, level, lambda
         0x11, 0x88,                          // speed word
@@ -34,6 +35,7 @@ TEST_F(ReplyDecoding, MainReadingsUnpackFlagsAndZeroGasWherePetrolIsZero) {
         0x00, 0x00, 0x01, 0x02,              // petrol 3 = 0, petrol 4 = 0x0102
         0x00, 0x10, 0x00, 0x20, 0x00, 0x30, 0x00, 0x40,  // gas 1..4
     };
+    // clang-format on
     data.InjSW = 4;
     EXPECT_TRUE(manager.ReadMainReadings());
     EXPECT_EQ(data.PsysRaw, 0x11);
@@ -161,12 +163,14 @@ TEST_F(ControllerIdentification, BuildSuffixAndRevisionByFamily) {
         char Revision;
         uint8_t Suffix;
         const char* Bracket;
+        // clang-format off
     } cases[] = {
         {0x30, 'C', 255, "[3]"},
         {0x30, 'd', 5, "[3-5]"},  // lower case counts as upper case
         {0x30, 'E', 5, "[3-5]"},
         {0x14, 'E', 0, "[3-0]"},  // never read on the older family
     };
+    // clang-format on
     for (const auto& c : cases) {
         data = TZefroData{};
         link.Controller->Firmware = c.Firmware;
@@ -265,7 +269,8 @@ TEST(DeviceRecord, WipeKeepsOnlyFirmwareVersionAndInjectorCount) {
 }
 
 TEST_F(ControllerIdentification, CompileInfoKeepsEightAndElevenCharactersAsSent) {
-    Bytes texts = {'1', '2', ':', '3', '4', ':', '5', '6', 'D', 'e', 'c', ' ', '1', '3', ' ', '2', '0', '\t', '6'};
+    Bytes texts = {'1', '2', ':', '3', '4', ':', '5', '6',  'D', 'e',
+                   'c', ' ', '1', '3', ' ', '2', '0', '\t', '6'};
     link.Controller->Blocks[0x02] = texts;
     EXPECT_TRUE(manager.ReadCompileInfo());
     EXPECT_EQ(data.CompileTime, "12:34:56");
@@ -303,7 +308,7 @@ TEST_F(ConfigurationTransfer, OlderFamilyReadsBlockAndParametersAndLimitsInjecto
     EXPECT_EQ(data.FuelType, 1);
     EXPECT_EQ(data.RPMsource, 2);
     EXPECT_EQ(data.EngineType, 1);
-    EXPECT_EQ(data.LambdaType, 5);  // low four bits
+    EXPECT_EQ(data.LambdaType, 5);   // low four bits
     EXPECT_EQ(data.NoSeqential, 1);  // bit 0 only
     EXPECT_EQ(data.InjTypeName, 19);
     EXPECT_EQ(data.EngineCubicCapacity, 1598);
@@ -350,16 +355,16 @@ TEST_F(ConfigurationTransfer, CurrentFamilyBlockParametersAndRevisionSteps) {
     data.LockState = LockStateUnlocked;
     c.Values[28] = 3;
     Bytes block(25, 0);
-    block[0] = 0b10110001;  // InjType 1, FuelType 1, RPMsource 1, EngineType 1
-    block[1] = 0xFF;        // eight injectors
-    block[2] = 0b10101011;  // LambdaType 3, PetrolInjPlusControl, RPMSourceType, CapTieEnabled
-    block[3] = 0b10000101;  // SemiGasControl, HemiEngine, MasterMode
-    block[4] = 88;          // T
+    block[0] = 0b10110001;   // InjType 1, FuelType 1, RPMsource 1, EngineType 1
+    block[1] = 0xFF;         // eight injectors
+    block[2] = 0b10101011;   // LambdaType 3, PetrolInjPlusControl, RPMSourceType, CapTieEnabled
+    block[3] = 0b10000101;   // SemiGasControl, HemiEngine, MasterMode
+    block[4] = 88;           // T
     block[5] = 0xC0 | 0x37;  // RPM high with the top two bits set
     block[6] = 0x1A;
-    block[8] = 0x06;        // cubic capacity 0x063E
+    block[8] = 0x06;  // cubic capacity 0x063E
     block[9] = 0x3E;
-    block[24] = 3;          // pressure sensor
+    block[24] = 3;  // pressure sensor
     c.Blocks[0xD8] = block;
     c.ByteParams = {{31, 0b10100001}, {37, 0b01001000}, {49, 0xF6}, {50, 2}, {33, 2}, {43, 55}};
     c.WordParams = {{11, 900}, {19, 748}};
@@ -368,9 +373,9 @@ TEST_F(ConfigurationTransfer, CurrentFamilyBlockParametersAndRevisionSteps) {
 
     const struct {
         const char* Revision;
-        uint8_t Option37;   // UseOnIdleModel (bit 0) after the read
-        bool Mazda;         // revision F parameters read
-        uint8_t InjCorr8;   // revision D table read
+        uint8_t Option37;  // UseOnIdleModel (bit 0) after the read
+        bool Mazda;        // revision F parameters read
+        uint8_t InjCorr8;  // revision D table read
     } cases[] = {{"B", 1, false, 0}, {"C", 0, false, 0}, {"D", 0, false, 8}, {"F", 0, true, 8}};
     for (const auto& cs : cases) {
         data = TZefroData{};
@@ -413,7 +418,8 @@ TEST_F(ConfigurationTransfer, CurrentFamilyBlockParametersAndRevisionSteps) {
 }
 
 TEST_F(ConfigurationTransfer, NothingIsExchangedUnlessUnlockedAndKnown) {
-    const std::pair<uint8_t, uint8_t> cases[] = {{0x30, LockStateLocked}, {0x30, 0}, {0x13, LockStateUnlocked}};
+    const std::pair<uint8_t, uint8_t> cases[] = {
+        {0x30, LockStateLocked}, {0x30, 0}, {0x13, LockStateUnlocked}};
     for (const auto& [firmware, lock] : cases) {
         data.FirmwareVersion = firmware;
         data.LockState = lock;
@@ -506,8 +512,9 @@ TEST_F(ReplyDecoding, TroubleCodesAtConnectionSetPendingOnlyForStoredCodes) {
     auto& c = *link.Controller;
     c.Values[28] = 1;
     c.Blocks[0xD8] = Bytes(25, 0);
-    for (const auto& [codes, pending] : {std::pair{Bytes{0xFF, 0, 0, 0, 0, 0, 0, 0}, false},
-                                         std::pair{Bytes{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80}, true}}) {
+    for (const auto& [codes, pending] :
+         {std::pair{Bytes{0xFF, 0, 0, 0, 0, 0, 0, 0}, false},
+          std::pair{Bytes{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80}, true}}) {
         data = TZefroData{};
         manager.Link.LinkOk = false;
         manager.Link.TroubleCodesPending = false;

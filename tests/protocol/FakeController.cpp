@@ -55,10 +55,22 @@ void FakeController::Respond(const std::vector<uint8_t>& request, std::deque<uin
         case 0x01: data = {Firmware}; break;
         case 0x53: data = {arg < Ident.size() ? Ident[arg] : uint8_t{0}}; break;
         case 0x3F: data = {LockState}; break;
-        case 0x40: { const uint16_t v = ValueOr(Values, arg); data = {hi(v), lo(v)}; break; }
+        case 0x40: {
+            const uint16_t v = ValueOr(Values, arg);
+            data = {hi(v), lo(v)};
+            break;
+        }
         case 0x07: data = {arg, ValueOr(ByteParams, arg)}; break;
-        case 0x51: { const uint16_t v = ValueOr(WordParams, arg); data = {arg, hi(v), lo(v)}; break; }
-        case 0x12: { const uint16_t v = ValueOr(CalParams, arg); data = {arg, hi(v), lo(v)}; break; }
+        case 0x51: {
+            const uint16_t v = ValueOr(WordParams, arg);
+            data = {arg, hi(v), lo(v)};
+            break;
+        }
+        case 0x12: {
+            const uint16_t v = ValueOr(CalParams, arg);
+            data = {arg, hi(v), lo(v)};
+            break;
+        }
         case 0x31: {
             const uint16_t v = ValueOr(MemWords, static_cast<uint16_t>(request[2] << 8 | request[3]));
             data = {request[2], request[3], hi(v), lo(v)};

@@ -21,12 +21,12 @@ struct FakeController {
     uint8_t LockState = 0xF0;
     std::map<uint8_t, uint8_t> ByteParams;
     std::map<uint8_t, uint16_t> WordParams;
-    std::map<uint8_t, uint16_t> Values;     // read-only values (0x40)
-    std::map<uint8_t, uint16_t> CalParams;  // 0x12
-    std::map<uint16_t, uint16_t> MemWords;  // 0x31
+    std::map<uint8_t, uint16_t> Values;              // read-only values (0x40)
+    std::map<uint8_t, uint16_t> CalParams;           // 0x12
+    std::map<uint16_t, uint16_t> MemWords;           // 0x31
     std::map<uint8_t, std::vector<uint8_t>> Blocks;  // data bytes from byte 2 of fixed replies, by code
-    std::set<uint8_t> Silent;               // codes left unanswered
-    std::map<uint8_t, std::vector<uint8_t>> Raw;  // whole replies sent as they are, by code
+    std::set<uint8_t> Silent;                        // codes left unanswered
+    std::map<uint8_t, std::vector<uint8_t>> Raw;     // whole replies sent as they are, by code
 
     void Respond(const std::vector<uint8_t>& request, std::deque<uint8_t>& out) const;
     static size_t ReplyLength(uint8_t code);

@@ -15,6 +15,7 @@ TEST(RequestFrame, CarriesCodeArgumentsAndWrapAroundChecksum) {
         ECommand Command;
         Bytes Args;
         Bytes Expected;
+        // clang-format off
     } cases[] = {
         {ECommand::Version, {}, {0xC0, 0x01, 0x01, 0xC2}},
         {ECommand::MainReadings, {}, {0xC0, 0x05, 0x05, 0xCA}},
@@ -28,13 +29,15 @@ TEST(RequestFrame, CarriesCodeArgumentsAndWrapAroundChecksum) {
         // missing argument bytes go out as zeros, so the frame keeps its length
         {ECommand::WriteLevelThresholds1, {1, 2, 3, 4}, {0xC0, 0x37, 1, 2, 3, 4, 0, 0x01}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         EXPECT_EQ(protocol::BuildRequest(protocol::CommandSpec(c.Command), c.Args), c.Expected)
             << "code " << static_cast<int>(protocol::CommandSpec(c.Command).Code);
     }
     // C0 + 40 wraps to 00, so the index is its own checksum.
     for (int i : {1, 13, 15, 28, 0x7F, 0xFF}) {
-        const auto frame = protocol::BuildRequest(protocol::CommandSpec(ECommand::ReadValue), Bytes{static_cast<uint8_t>(i)});
+        const auto frame = protocol::BuildRequest(protocol::CommandSpec(ECommand::ReadValue),
+                                                  Bytes{static_cast<uint8_t>(i)});
         EXPECT_EQ(frame.back(), i);
     }
 }
@@ -77,12 +80,14 @@ TEST_F(ReplyReading, BadRepliesFailWithZeroBuffer) {
     const struct {
         const char* Name;
         Bytes Input;
+        // clang-format off
     } cases[] = {
         {"nothing", {}},
         {"wrong first byte before a good frame", strayFirst},
         {"one byte short", Bytes(good.begin(), good.end() - 1)},
         {"checksum error", badSum},
     };
+    // clang-format on
     for (const auto& c : cases) {
         link.Line->Input.clear();
         link.Line->Queue(c.Input);
@@ -244,8 +249,12 @@ TEST_F(PollCycles, KindSelectsTheReadingsAndUnknownKindsFetchNothing) {
     const struct {
         int Kind;
         Bytes Codes;
-    } cases[] = {{PollMainReadings, {0x05}}, {PollStatusOld, {0x21}}, {PollStatus30, {0x21}},
-                 {3, {}}, {0, {}}, {99, {}}};
+    } cases[] = {{PollMainReadings, {0x05}},
+                 {PollStatusOld, {0x21}},
+                 {PollStatus30, {0x21}},
+                 {3, {}},
+                 {0, {}},
+                 {99, {}}};
     for (const auto& c : cases) {
         EXPECT_TRUE(session::PollCycle(manager, c.Kind));
         EXPECT_EQ(link.TakeCodes(), c.Codes) << "kind " << c.Kind;
@@ -326,11 +335,13 @@ TEST_F(PollCycles, FailedRevisionReadAfterIdentificationIsNoNewerRevision) {
 
 TEST_F(PollCycles, ZerosArriveWithTheSecondFailingCycleItself) {
     // Each tick polls and then reads the manifold, as the main window does.
+    // clang-format off
     const auto tick = [&] {
         const bool ok = session::PollCycle(manager, PollMainReadings);
         manager.ReadManifold();
         return ok;
     };
+    // clang-format on
     tick();
     tick();
     ASSERT_EQ(data.PsysRaw, 0x81);

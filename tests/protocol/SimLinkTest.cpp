@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "Pty.h"
@@ -63,12 +63,14 @@ protected:
 };
 
 TEST_F(ProtocolOverSimulator, ConnectsIdentifiesReadsConfigurationAndPolls) {
+    // clang-format off
     const SimCase cases[] = {
         {"0x14", {"--fw", "14"}, 0x14, true, 4},
         {"0x15 rev D", {"--fw", "15", "--rev", "D"}, 0x15, true, 4},
         {"0x30 rev F, six cylinders", {"--fw", "30", "--rev", "F", "--cylinders", "6"}, 0x30, true, 6},
         {"previous generation", {"--fw", "13"}, 0x13, false, 0},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         data = TZefroData{};
@@ -86,10 +88,12 @@ TEST_F(ProtocolOverSimulator, ConnectsIdentifiesReadsConfigurationAndPolls) {
             EXPECT_NE(data.InjHW, 0);
             EXPECT_TRUE(manager.Link.RevisionKnown);
             EXPECT_FALSE(manager.Link.RevisionNewer);
-            EXPECT_EQ(manager.VersionCodeText(), c.Firmware == 0x30 ? "30" : (c.Firmware == 0x15 ? "15" : "14"));
+            EXPECT_EQ(manager.VersionCodeText(),
+                      c.Firmware == 0x30 ? "30" : (c.Firmware == 0x15 ? "15" : "14"));
             // Readings follow on the next cycles; the status block decodes by family.
             const int statusKind = c.Firmware == 0x30 ? PollStatus30 : PollStatusOld;
-            for (int kind : {int{PollMainReadings}, int{PollMainReadings}, statusKind}) EXPECT_TRUE(session::PollCycle(manager, kind));
+            for (int kind : {int{PollMainReadings}, int{PollMainReadings}, statusKind})
+                EXPECT_TRUE(session::PollCycle(manager, kind));
             EXPECT_NE(data.SupplyRaw, 0);
             EXPECT_EQ(CountRequests("C0 06 06 CC") > 0, c.InjSW > 4);
         } else {
@@ -106,6 +110,7 @@ TEST_F(ProtocolOverSimulator, ConfigurationReadMatchesTheControllersFactorySetti
     const struct {
         const char* Firmware;
         std::vector<std::pair<const char*, int32_t>> Values;
+        // clang-format off
     } cases[] = {
         {"15", {{"T", 100}, {"RPM", 56100 & 0x3FFF}, {"InjType", 3}, {"ReserveType", 1}, {"FuelType", 0},
                 {"LowPD", 4}, {"LowPT", 57}, {"NozzleSize", 21}, {"MicroInjectionTime", 150},
@@ -120,6 +125,7 @@ TEST_F(ProtocolOverSimulator, ConfigurationReadMatchesTheControllersFactorySetti
                 {"RPM>val", 8000}, {"MaxTimeMixedFuel", 748}, {"MaxRpmForEnrichmentDuringCutOff", 2500},
                 {"InjTimeForEnrichmentDuringCutOff", 748}}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Firmware);
         data = TZefroData{};
@@ -138,6 +144,7 @@ TEST_F(ProtocolOverSimulator, WrittenConfigurationReadsBackOnTheNextConnection) 
         const char* Firmware;
         const char* Revision;
         std::vector<std::pair<const char*, int32_t>> Values;
+        // clang-format off
     } cases[] = {
         {"15", "E", {{"T", 77}, {"RPM", 14024}, {"FuelType", 1}, {"EngineType", 1}, {"LowPT", 66},
                      {"NoSeqential", 1}, {"LambdaType", 3}, {"Power", 90}, {"IdleHotTb", 561},
@@ -147,6 +154,7 @@ TEST_F(ProtocolOverSimulator, WrittenConfigurationReadsBackOnTheNextConnection) 
                      {"AdaptationMode", 1}, {"Tgas<val", 181}, {"FuelOverlap", 1}, {"UseOnIdleModel", 0},
                      {"RPM>val", 6500}, {"MazdaEnrichmentPercentage", -25}, {"MazdaIgnitionTypeCorrEnabled", 1}}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Firmware);
         data = TZefroData{};

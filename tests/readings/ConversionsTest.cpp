@@ -12,6 +12,7 @@ TEST(EngineSpeed, RoundsToTensWithTiesToEven) {
     const struct {
         uint16_t Word;
         int Rpm;
+        // clang-format off
     } cases[] = {
         {0, 0},          // no period: engine stopped
         {4488, 5000},    // 2244000 / 4488 = 500 exactly
@@ -23,17 +24,18 @@ TEST(EngineSpeed, RoundsToTensWithTiesToEven) {
         {35904, 620},    // 62.5 -> 62
         {10200, 2200},
     };
+    // clang-format on
     for (const auto& c : cases) EXPECT_EQ(RpmFromWord(c.Word), c.Rpm) << "word " << c.Word;
 }
 
 TEST(Temperature, TableAnchorsAndColdAtHighRaw) {
     EXPECT_DOUBLE_EQ(Temperature(0), 272.81);
     EXPECT_DOUBLE_EQ(Temperature(255), -65.56);
-    EXPECT_DOUBLE_EQ(Temperature(128), 24.92);   // entry 127
-    EXPECT_DOUBLE_EQ(Temperature(127), 25.38);   // entry 128
-    EXPECT_DOUBLE_EQ(Temperature(155), 15.42);   // entry 100
-    EXPECT_DOUBLE_EQ(Temperature(14), 104.81);   // entry 241
-    EXPECT_DOUBLE_EQ(Temperature(100), 35.46);   // the switch-over default: raw 100 is 35 degrees
+    EXPECT_DOUBLE_EQ(Temperature(128), 24.92);  // entry 127
+    EXPECT_DOUBLE_EQ(Temperature(127), 25.38);  // entry 128
+    EXPECT_DOUBLE_EQ(Temperature(155), 15.42);  // entry 100
+    EXPECT_DOUBLE_EQ(Temperature(14), 104.81);  // entry 241
+    EXPECT_DOUBLE_EQ(Temperature(100), 35.46);  // the switch-over default: raw 100 is 35 degrees
     // A thermistor curve: every step up in raw is colder or equal, so no entry is out of place.
     for (int raw = 1; raw < 256; ++raw)
         EXPECT_LE(Temperature(static_cast<uint8_t>(raw)), Temperature(static_cast<uint8_t>(raw - 1))) << raw;
@@ -52,6 +54,7 @@ TEST(Pressure, SystemPressureBranches) {
         uint8_t Raw, Type;
         uint16_t V13, V15;
         double Bar;
+        // clang-format off
     } cases[] = {
         {0, 1, 0, 0, 0.0},                 // negative intermediate clipped
         {100, 1, 10, 900, typeOne100},     // type 1 ignores the read-only values
@@ -63,6 +66,7 @@ TEST(Pressure, SystemPressureBranches) {
         {255, 4, 88, 88, 0.00842 / 0.00242 / 100},
         {5, 2, 0, 0, 0.0},                 // (5/256 - 0.04) < 0
     };
+    // clang-format on
     for (const auto& c : cases)
         EXPECT_NEAR(SystemPressure(c.Raw, c.Type, c.V13, c.V15), c.Bar, 1e-12)
             << "raw " << int(c.Raw) << " type " << int(c.Type) << " v13 " << c.V13 << " v15 " << c.V15;
@@ -73,6 +77,7 @@ TEST(NominalReducerTemperature, ByFirmwareFamily) {
         uint8_t Firmware, T, TgasRaw;
         uint16_t V33;
         int Nominal;
+        // clang-format off
     } cases[] = {
         {0x14, 100, 167, 0, 100},       // gas cold enough: T itself
         {0x15, 100, 168, 0, 99},        // warm gas lowers it: 100 - 168 + 167
@@ -84,6 +89,7 @@ TEST(NominalReducerTemperature, ByFirmwareFamily) {
         {0x13, 100, 0, 0x1234, 0},      // other firmware
         {0x00, 100, 0, 0, 0},
     };
+    // clang-format on
     for (const auto& c : cases)
         EXPECT_EQ(NominalReducerTemperature(c.Firmware, c.T, c.TgasRaw, c.V33), c.Nominal)
             << "firmware " << int(c.Firmware) << " T " << int(c.T) << " Tgas " << int(c.TgasRaw);

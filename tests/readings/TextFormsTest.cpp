@@ -14,6 +14,7 @@ using namespace readings;
 TEST(TextForms, ReadingsInTheirFormats) {
     const struct {
         std::string Text, Expected;
+        // clang-format off
     } cases[] = {
         {FormatSystemPressure(0, 0.5), "0"},  // raw 0: no sensor signal
         {FormatSystemPressure(100, SystemPressure(100, 1, 0, 0)), "0.95"},
@@ -33,6 +34,7 @@ TEST(TextForms, ReadingsInTheirFormats) {
         {FormatLambda(50, 1), "1.00"},
         {FormatLambda(50, 0), "0.00"},
     };
+    // clang-format on
     for (const auto& c : cases) EXPECT_EQ(c.Text, c.Expected);
 }
 

@@ -90,6 +90,7 @@ TEST(ColorBindings, RegisteredBindingsEvaluateTheirRuleOnTheCurrentReadings) {
 
 TEST(ColorRules, SlotsByRule) {
     using R = EColorRule;
+    // clang-format off
     const RuleCase cases[] = {
         {"engine stopped", R::SpeedPresent, [](auto& v) { v.RpmWord = 0; }, 10},
         {"any period", R::SpeedPresent, [](auto& v) { v.RpmWord = 0xFFFF; }, 7},
@@ -155,6 +156,7 @@ TEST(ColorRules, SlotsByRule) {
         {"petrol LED", R::StateLedPetrol, [](auto&) {}, 14},
         {"petrol LED panel", R::StateLedPetrol, [](auto& v) { v.PanelLED = true; }, 16},
     };
+    // clang-format on
     for (const auto& c : cases) {
         TReadingsView v = Healthy();
         c.Change(v);
@@ -184,6 +186,7 @@ TEST(ColorRules, MapWindowBeepsOnlyInWindowWithSoundsAndCoolReducer) {
         uint8_t TredRaw;
         bool Locked;
         bool Beep;
+        // clang-format off
     } cases[] = {
         {2500, true, 87, false, true},
         {2500, true, 88, false, false},   // reducer warm
@@ -191,6 +194,7 @@ TEST(ColorRules, MapWindowBeepsOnlyInWindowWithSoundsAndCoolReducer) {
         {2750, true, 50, false, false},   // outside the window
         {2500, true, 50, true, false},    // locked: no slot 2, no beep
     };
+    // clang-format on
     for (const auto& c : cases) {
         TReadingsView v = Healthy();
         v.RpmWord = WordFor(c.Rpm);
@@ -207,6 +211,7 @@ TEST(ColorBindings, ControlsFindTheirRules) {
     const struct {
         const char* Control;
         EColorRule Rule;
+        // clang-format off
     } cases[] = {
         {"DgDOdcRPM", EColorRule::SpeedPresent},
         {"DgDConfRPM", EColorRule::SpeedPresent},
@@ -223,6 +228,7 @@ TEST(ColorBindings, ControlsFindTheirRules) {
         {"DgDConfAutoRPM", EColorRule::Constant},
         {"LblOdcVbat", EColorRule::SupplyVoltage},
     };
+    // clang-format on
     for (const auto& c : cases) {
         const auto rule = ColorRuleOf(c.Control);
         ASSERT_TRUE(rule.has_value()) << c.Control;
@@ -232,5 +238,6 @@ TEST(ColorBindings, ControlsFindTheirRules) {
     EXPECT_FALSE(ColorRuleOf("dgdodcrpm").has_value());
 
     std::set<std::string> seen;
-    for (const auto& b : ColorBindings()) EXPECT_TRUE(seen.insert(std::string(b.Control)).second) << b.Control;
+    for (const auto& b : ColorBindings())
+        EXPECT_TRUE(seen.insert(std::string(b.Control)).second) << b.Control;
 }

@@ -34,6 +34,7 @@ TEST(LoadDivisor, FollowsTheSpeedSignalSourceAndNeverDividesByZero) {
         uint8_t InjSW;
         uint32_t Divisor;
     };
+    // clang-format off
     const Case cases[] = {
         {1, 1000, 4, 500},  {2, 1000, 4, 250},  {3, 1000, 4, 500},
         {0, 1000, 4, 1000}, {7, 1000, 4, 1000}, {1, 3, 4, 2},  // round(1.5) = 2
@@ -42,6 +43,7 @@ TEST(LoadDivisor, FollowsTheSpeedSignalSourceAndNeverDividesByZero) {
         {1, 1, 4, 1},                                          // round(0.5) = 0: the word itself
         {0, 0, 4, 1},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << "source " << int{c.Source} << " word " << c.Word << " injSW " << int{c.InjSW});
@@ -123,11 +125,13 @@ TEST(LambdaMarker, PositionByLambdaTypeStaysOnTheBar) {
         int Left;
     };
     // A bar of 200 pixels and a marker of 10: 190 pixels of travel.
+    // clang-format off
     const Case cases[] = {
         {1, 0, 0},   {1, 51, 190}, {1, 25, 93}, {1, 200, 190}, {2, 51, 38}, {3, 255, 190}, {4, 255, 0},
         {5, 0, 190}, {4, 204, 38}, {6, 41, 0},  {6, 82, 190},  {6, 20, 0},  // below the scale: the left end
         {0, 0, 0},   {0, 3, 190},  {9, 0, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "type " << int{c.Type} << " raw " << int{c.Raw});
         EXPECT_EQ(LambdaMarkerLeft(c.Type, c.Raw, 200, 10), c.Left);
@@ -143,11 +147,13 @@ TEST(SwitchPanel, LevelLedsBySensorTypeAndThresholds) {
         uint8_t Raw;
         int Lit;
     };
+    // clang-format off
     const Case cases[] = {
         {0, 0, 0},  {0, 5, 1},  {1, 255, 0}, {1, 201, 0}, {1, 200, 1}, {1, 144, 1}, {1, 143, 2}, {1, 93, 2},
         {1, 92, 3}, {1, 41, 3}, {1, 40, 4},  {1, 0, 4},   {2, 150, 1}, {3, 0, 0},   {3, 21, 0},  {3, 22, 1},
         {3, 47, 1}, {3, 48, 2}, {3, 61, 2},  {3, 62, 3},  {3, 72, 3},  {3, 73, 4},  {3, 255, 4},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "type " << int{c.Type} << " raw " << int{c.Raw});
         const auto leds = LevelLeds(c.Type, c.Raw, set1, set2);
@@ -186,10 +192,12 @@ TEST(FuelLamp, LookByFuelState) {
         TRgb Color;
         std::string Key;
     };
+    // clang-format off
     const Case cases[] = {
         {3, {255, 0, 0}, "strBenzyna"}, {4, {128, 128, 128}, "strOczekiwanie"}, {5, {0, 255, 0}, "strGaz"},
         {0, {255, 0, 0}, "strBenzyna"}, {7, {255, 0, 0}, "strBenzyna"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(int{c.State});
         const TFuelLampLook look = FuelLampOf(c.State);
@@ -204,10 +212,12 @@ TEST(FuelLamp, ClicksAndMenuByFuelState) {
         EMouseButton Button;
         uint8_t Sent;
     };
+    // clang-format off
     const Case cases[] = {
         {3, EMouseButton::Left, 1},  {3, EMouseButton::Right, 4}, {5, EMouseButton::Left, 2},
         {5, EMouseButton::Right, 5}, {4, EMouseButton::Left, 2},  {0, EMouseButton::Right, 5},
     };
+    // clang-format on
     for (const Case& c : cases)
         EXPECT_EQ(FuelClickCommand(c.State, c.Button), c.Sent) << "state " << int{c.State};
 
@@ -248,12 +258,14 @@ TEST(Geometry, ProportionsDisplaysAndBars) {
         int Width;
         int Height;
     };
+    // clang-format off
     const DisplayCase displays[] = {
         {655, 1000, 640, 200},  // aspect kept
         {655, 100, 320, 100},   // cut to the height there is
         {175, 1000, 160, 57},   // never lower than 57
         {655, 40, 182, 57},     // not even when there is no room
     };
+    // clang-format on
     for (const auto& d : displays) {
         const TSize s = DisplaySize(d.Available, d.MaxHeight, 3.2);
         EXPECT_EQ(s.Width, d.Width) << d.Available << " " << d.MaxHeight;

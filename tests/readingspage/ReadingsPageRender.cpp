@@ -15,9 +15,9 @@
 #include "app/readings/ReadingsPage.h"
 #include "comm/SharedPort.h"
 #include "protocol/DataManager.h"
+#include "session/Connection.h"
 #include "session/Session.h"
 #include "session/link/Link.h"
-#include "session/Connection.h"
 
 namespace {
 

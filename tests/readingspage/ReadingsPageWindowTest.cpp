@@ -14,21 +14,21 @@
 #include <string>
 
 #include "SimProcess.h"
+#include "TestApp.h"
 #include "app/readings/FuelLamp.h"
 #include "app/readings/PageColors.h"
 #include "app/readings/PageLogic.h"
 #include "app/readings/ReadingsPage.h"
-#include "widgets/LevelBar.h"
 #include "app/readings/SwitchPanel.h"
 #include "comm/SharedPort.h"
 #include "protocol/DataManager.h"
 #include "protocol/readings/TextForms.h"
+#include "session/Connection.h"
 #include "session/Session.h"
 #include "session/link/Link.h"
 #include "widgets/DigitalDisplay.h"
+#include "widgets/LevelBar.h"
 #include "widgets/PaintShape.h"
-#include "TestApp.h"
-#include "session/Connection.h"
 
 namespace {
 
@@ -67,11 +67,14 @@ protected:
         QApplication::processEvents();
     }
     // The pages see the record as it is now.
-    void Sync() { link->Run([](session::TJobContext&) {}); }
+    void Sync() {
+        link->Run([](session::TJobContext&) {});
+    }
     // The page's refresh after a poll, with its own reads made on the link thread.
     void RefreshPage() {
-        page->Refresh(link->Run(
-            [](session::TJobContext& c) { return session::ReadPage(session::EPageReads::Readings, c.Manager()); }));
+        page->Refresh(link->Run([](session::TJobContext& c) {
+            return session::ReadPage(session::EPageReads::Readings, c.Manager());
+        }));
     }
 
     TComMultiPort port;

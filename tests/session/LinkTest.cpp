@@ -15,8 +15,8 @@
 #include "comm/ComMultiPort.h"
 #include "comm/SharedPort.h"
 #include "protocol/DataManager.h"
-#include "session/link/Link.h"
 #include "session/Connection.h"
+#include "session/link/Link.h"
 
 namespace {
 
@@ -45,7 +45,9 @@ protected:
         port.SetDevicePath(sim.PortPath());
         link = std::make_unique<session::TLink>(port, manager);
     }
-    static bool OnWindowThread() { return QThread::currentThread() == QCoreApplication::instance()->thread(); }
+    static bool OnWindowThread() {
+        return QThread::currentThread() == QCoreApplication::instance()->thread();
+    }
 
     sim::SimProcess sim;
     TComMultiPort port;
@@ -72,11 +74,13 @@ TEST_F(LinkTest, TicksAndJobsRunInOrderOnTheLinkThreadAndReportOnTheWindowThread
             ran.push_back("connect");
             session::Connect(c.Manager(), 1);
         },
+        // clang-format off
         [&] {
             report("connect");
             // The snapshot the result comes after shows the connection.
             EXPECT_EQ(link->Record().FirmwareVersion, 0x30);
         });
+    // clang-format on
     bool polled = false;
     for (int i = 0; i < 2; ++i)
         link->Tick(plan, [&](const session::TTickResult& r) {
@@ -112,10 +116,12 @@ TEST_F(LinkTest, AJobAsksTheUserOnTheWindowThreadAndGoesOnWithTheAnswer) {
     // Waited for (Run), and posted while the window's thread runs its own loop.
     bool askedOnWindow = false;
     const int answer = link->Run([&](session::TJobContext& c) {
+        // clang-format off
         const int given = c.Ask([&] {
             askedOnWindow = OnWindowThread();
             return 21;
         });
+        // clang-format on
         return given * 2;
     });
     EXPECT_EQ(answer, 42);
@@ -131,10 +137,12 @@ TEST_F(LinkTest, AJobAsksTheUserOnTheWindowThreadAndGoesOnWithTheAnswer) {
                 }))
                 c.Ask([&] { steps.push_back("told"); });
         },
+        // clang-format off
         [&] {
             steps.push_back("done");
             finished = true;
         });
+    // clang-format on
     QElapsedTimer clock;
     clock.start();
     while (!finished && clock.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);

@@ -92,7 +92,8 @@ TEST_F(SessionTick, ConnectionLossAndReturnAreEachReportedOnce) {
 }
 
 TEST_F(SessionTick, NoticesOfTheControllerComeOnceEach) {
-    const std::string state = ::testing::TempDir() + "zefro-session-state-" + std::to_string(::getpid()) + ".ini";
+    const std::string state =
+        ::testing::TempDir() + "zefro-session-state-" + std::to_string(::getpid()) + ".ini";
     FILE* f = std::fopen(state.c_str(), "w");
     std::fputs("[trouble]\ncodes = 00 00 00 00 00 00 00 00 00 02 00 00 00 00 00 00\n", f);
     std::fclose(f);
@@ -142,12 +143,15 @@ TEST(LinkRules, LockClassByCodeAndConnection) {
         uint8_t State;
         bool NotConnected;
         ELock Expected;
+        // clang-format off
     } const cases[] = {
         {0xF0, true, ELock::Editable},  {0x0F, false, ELock::Locked},       {0x0F, true, ELock::Locked},
         {0x00, false, ELock::NoInformation}, {0x55, false, ELock::Editable}, {0x55, true, ELock::NoInformation},
     };
+    // clang-format on
     for (const Case& c : cases)
-        EXPECT_EQ(session::ClassifyLock(c.State, c.NotConnected), c.Expected) << int{c.State} << " " << c.NotConnected;
+        EXPECT_EQ(session::ClassifyLock(c.State, c.NotConnected), c.Expected)
+            << int{c.State} << " " << c.NotConnected;
 }
 
 TEST(LinkRules, StatusNoticesFollowVersionAndLink) {
@@ -157,12 +161,14 @@ TEST(LinkRules, StatusNoticesFollowVersionAndLink) {
         bool LinkOk;
         bool Mismatch;
         bool NotConnected;
+        // clang-format off
     } const cases[] = {
         {0x30, true, true, false, false},   // connected
         {0x30, true, false, false, true},   // lost
         {0x00, true, false, false, true},   // searching
         {0x40, false, false, true, false},  // another controller answers: only the mismatch
     };
+    // clang-format on
     for (const Case& c : cases) {
         const session::TStatusNotices n = session::StatusNoticesOf(c.Firmware, c.VersionOk, c.LinkOk);
         EXPECT_EQ(n.VersionMismatch, c.Mismatch) << int{c.Firmware};
@@ -171,8 +177,9 @@ TEST(LinkRules, StatusNoticesFollowVersionAndLink) {
 }
 
 TEST(LinkRules, VersionMismatchNamesBothVersions) {
-    EXPECT_EQ(session::VersionMismatchText([](const std::string& key) { return "<" + key + ">"; }, "3.0.3.3", "31"),
-              "<strInfoProgVer> [3.0.3.3] <strInfoVer> [31]");
+    EXPECT_EQ(
+        session::VersionMismatchText([](const std::string& key) { return "<" + key + ">"; }, "3.0.3.3", "31"),
+        "<strInfoProgVer> [3.0.3.3] <strInfoVer> [31]");
 }
 
 TEST(PollPlan, EachPageReadsWhatItShows) {

@@ -170,6 +170,7 @@ TEST(Folders, SettingsAndDataFoldersFollowTheEnvironment) {
         settings::TFolderInputs In;
         std::string Settings, Data;
     };
+    // clang-format off
     const Case cases[] = {
         {"config home and documents",
          {"/opt/z", "zefrocfg", "/cfg", "/home/u", "/home/u/Dokumenty", true},
@@ -185,6 +186,7 @@ TEST(Folders, SettingsAndDataFoldersFollowTheEnvironment) {
          "/local/",
          "/docs/Zefro Data/"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         const auto folders = settings::DecideFolders(c.In, "Zefro");
         EXPECT_EQ(folders.SettingsFolder, c.Settings) << c.What;

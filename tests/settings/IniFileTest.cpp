@@ -69,11 +69,13 @@ TEST(IniFile, NumbersAreReadLikeTheWindowsRoutines) {
         bool Bool;     // default true
         double Float;  // default 2.5
     };
+    // clang-format off
     const Case cases[] = {
         {"12", 12, true, 12.0},  {"-3", -3, true, -3.0}, {"$1F", 31, true, 2.5}, {"0x10", 16, true, 2.5},
         {"0", 0, false, 0.0},    {"abc", 7, true, 2.5},  {"", 7, true, 2.5},     {"3x", 7, true, 2.5},
         {"1.25", 7, true, 1.25}, {"1,5", 7, true, 1.5},
     };
+    // clang-format on
     for (const auto& c : cases) {
         IniFile ini;
         ini.LoadText(std::string("[S]\nK=") + c.Text + "\n");

@@ -34,6 +34,7 @@ TEST(JpegDecoder, DamagedDataGivesAnErrorAndLeavesThePictureAlone) {
     for (size_t i = 0; i < garbage.size(); ++i) garbage[i] = static_cast<char>((i * 37) & 0xFF);
     std::string badHeader = good.substr(0, 2) + std::string(200, '\x55');
 
+    // clang-format off
     const std::pair<const char*, std::string> cases[] = {
         {"truncated", good.substr(0, good.size() / 2)},
         {"headers only", good.substr(0, 300)},
@@ -42,6 +43,7 @@ TEST(JpegDecoder, DamagedDataGivesAnErrorAndLeavesThePictureAlone) {
         {"bad header", badHeader},
         {"empty", ""},
     };
+    // clang-format on
     for (const auto& [what, bytes] : cases) {
         settings::TRgbPicture picture;
         picture.Width = 7;

@@ -20,13 +20,13 @@
 
 #include "JpegTestSupport.h"
 #include "SettingsTestSupport.h"
-#include "settings/ui/EditionWidgets.h"
+#include "TestApp.h"
 #include "settings/Editions.h"
 #include "settings/LangManager.h"
+#include "settings/ui/EditionWidgets.h"
 #include "settings/ui/LangPictures.h"
 #include "settings/ui/LangWidgets.h"
 #include "settings/ui/LanguageMenu.h"
-#include "TestApp.h"
 
 using settingstest::TempFolder;
 
@@ -139,6 +139,7 @@ TEST_F(LangWindowsTest, ATranslatedListKeepsItsValuesAndItsSelection) {
     combo->setCurrentIndex(2);
     int changes = 0;
     QObject::connect(combo, &QComboBox::currentIndexChanged, [&] { ++changes; });
+    // clang-format off
     const auto items = [this] {
         QStringList out;
         for (int i = 0; i < combo->count(); ++i)
@@ -146,6 +147,7 @@ TEST_F(LangWindowsTest, ATranslatedListKeepsItsValuesAndItsSelection) {
                        (combo->itemData(i).isValid() ? combo->itemData(i).toString() : "-");
         return out;
     };
+    // clang-format on
     const auto file = [](std::initializer_list<const char*> values) {
         std::string text = "FileVersion=3.0.3.3\r\n[FormMain]\r\nCmbKnfInjType=^\r\n";
         for (const char* value : values) text += std::string("CmbKnfInjType=") + value + "\r\n";

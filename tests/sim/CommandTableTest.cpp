@@ -24,12 +24,14 @@ struct Setup {
     uint8_t Firmware;
     char Revision;
 };
+// clang-format off
 constexpr Setup Setups[] = {
     {sim::CommandSet::Current, 0x30, 'G'}, {sim::CommandSet::Current, 0x30, 'C'},
     {sim::CommandSet::Current, 0x14, 'C'}, {sim::CommandSet::Current, 0x15, 'E'},
     {sim::CommandSet::Previous, 0x13, 'B'}, {sim::CommandSet::Next, 0x40, 'A'},
     {sim::CommandSet::Bootloader, 0x30, 'F'},
 };
+// clang-format on
 
 TEST(CommandTable, EveryOpenCommandRepliesWithItsLengthSyncAndChecksum) {
     for (const auto& setup : Setups) {
@@ -69,6 +71,7 @@ TEST(CommandTable, CatalogueFramesGetTheirReplyLengths) {
         sim::Bytes Request;  // complete, checksum included
         size_t Reply;
         uint8_t Sync;
+        // clang-format off
     } cases[] = {
         {0x30, false, {0xC0, 0x05, 0x05, 0xCA}, 27, 0xD0},
         {0x30, false, {0xC0, 0xDC, 0x01, 0x9D}, 9, 0xD0},
@@ -85,6 +88,7 @@ TEST(CommandTable, CatalogueFramesGetTheirReplyLengths) {
         {0x30, true, {0xBC, 0xE1, 0xE1, 0x7E}, 6, 0xBD},
         {0x30, true, {0xBA, 0xE1, 0xE1, 0x7C}, 6, 0xBB},
     };
+    // clang-format on
     for (const auto& k : cases) {
         auto c = Make(k.Firmware);
         c.State().InBootloader = k.Bootloader;
@@ -102,6 +106,7 @@ TEST(CommandTable, StaysSilentForWhatItDoesNotAnswer) {
     const struct {
         sim::Controller* C;
         sim::Bytes Request;
+        // clang-format off
     } cases[] = {
         {&current, {0xC0, 0x01, 0x01, 0xC3}},          // bad checksum
         {&current, {0xC0, 0x01, 0x01, 0xC2, 0x00}},      // wrong length
@@ -112,6 +117,7 @@ TEST(CommandTable, StaysSilentForWhatItDoesNotAnswer) {
         {&current, Frame({0xC1, 0x01, 0x01})},          // the next generation's probe
         {&old, Frame({0xC0, 0xD8, 0xD8})},              // the current firmware's block
     };
+    // clang-format on
     for (const auto& k : cases) {
         EXPECT_FALSE(k.C->Handle(k.Request)) << testing::PrintToString(k.Request);
     }

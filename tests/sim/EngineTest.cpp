@@ -67,7 +67,8 @@ TEST(Engine, SwitchesFromPetrolThroughWaitingToGasAfterTheWarmUp) {
     const Times t = Read(c);
     for (int k = 0; k < 8; ++k) EXPECT_EQ(t.Gas[k] > 0, k < 6) << "gas on the six active channels";
     const uint8_t switchTemp = c.State().SwitchTemp;
-    EXPECT_LE(Ask(c, {0xC0, 0x05, 0x05}).at(3), switchTemp) << "the reducer is warmer than the switch temperature";
+    EXPECT_LE(Ask(c, {0xC0, 0x05, 0x05}).at(3), switchTemp)
+        << "the reducer is warmer than the switch temperature";
 }
 
 TEST(Engine, StaysOnPetrolWhenTheSwitchTemperatureIsNotReached) {
@@ -181,7 +182,10 @@ TEST(Engine, InjectorAssignmentFollowsTheCarsInjectionSystem) {
         int Cylinders;
         uint16_t Word1, Word2;
     } cases[] = {
-        {1, 4, 0x4321, 0x0000}, {1, 8, 0x4321, 0x8765}, {2, 4, 0x2121, 0x0000}, {3, 6, 0x1111, 0x0011},
+        {1, 4, 0x4321, 0x0000},
+        {1, 8, 0x4321, 0x8765},
+        {2, 4, 0x2121, 0x0000},
+        {3, 6, 0x1111, 0x0011},
     };
     for (const auto& k : cases) {
         auto c = Make(0x30, 'F', k.Cylinders, {.InjectionSystem = k.System});

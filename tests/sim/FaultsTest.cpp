@@ -21,7 +21,8 @@ std::vector<sim::FaultOutcome> Draw(const std::vector<sim::FaultSpec>& faults, u
 
 bool Same(const std::vector<sim::FaultOutcome>& a, const std::vector<sim::FaultOutcome>& b) {
     for (size_t i = 0; i < a.size(); ++i)
-        if (a[i].Wire != b[i].Wire || a[i].DelayMs != b[i].DelayMs || a[i].Vanish != b[i].Vanish) return false;
+        if (a[i].Wire != b[i].Wire || a[i].DelayMs != b[i].DelayMs || a[i].Vanish != b[i].Vanish)
+            return false;
     return a.size() == b.size();
 }
 
@@ -36,14 +37,15 @@ TEST(Faults, ParsesNamesAndPercentages) {
     ASSERT_TRUE(half);
     EXPECT_EQ(half->Percent, 0u);
     EXPECT_EQ(half->Hundredths, 50u);
-    for (const char* bad : {"drip", "drop:", "drop:101", "late:x", "stray:-1", "drop:1.", "drop:.5", "drop:0.125",
-                            "drop:100.5"})
+    for (const char* bad : {"drip", "drop:", "drop:101", "late:x", "stray:-1", "drop:1.", "drop:.5",
+                            "drop:0.125", "drop:100.5"})
         EXPECT_FALSE(sim::ParseFault(bad, error)) << bad;
 }
 
 TEST(Faults, HalfAPercentHitsAboutOneReplyInTwoHundred) {
     const auto out = Draw({{sim::FaultKind::Drop, 0, 50}}, 3, 20000);
-    const auto dropped = std::count_if(out.begin(), out.end(), [](const sim::FaultOutcome& o) { return o.Wire.empty(); });
+    const auto dropped =
+        std::count_if(out.begin(), out.end(), [](const sim::FaultOutcome& o) { return o.Wire.empty(); });
     EXPECT_GT(dropped, 50);
     EXPECT_LT(dropped, 150);
 }
@@ -52,6 +54,7 @@ TEST(Faults, EachFaultDoesWhatItsNameSays) {
     const struct {
         sim::FaultKind Kind;
         bool (*Hit)(const sim::FaultOutcome&);
+        // clang-format off
     } cases[] = {
         {sim::FaultKind::Drop, [](const sim::FaultOutcome& o) { return o.Wire.empty(); }},
         {sim::FaultKind::Corrupt,
@@ -63,6 +66,7 @@ TEST(Faults, EachFaultDoesWhatItsNameSays) {
                     sim::Bytes(o.Wire.end() - 4, o.Wire.end()) == Reply;
          }},
     };
+    // clang-format on
     for (const auto& k : cases) {
         const auto out = Draw({{k.Kind, 50}}, 7);
         int hits = 0;
@@ -70,7 +74,8 @@ TEST(Faults, EachFaultDoesWhatItsNameSays) {
             if (k.Hit(o))
                 ++hits;
             else
-                EXPECT_EQ(o.Wire, Reply) << sim::FaultName(k.Kind) << ": a reply it does not hit goes out unchanged";
+                EXPECT_EQ(o.Wire, Reply)
+                    << sim::FaultName(k.Kind) << ": a reply it does not hit goes out unchanged";
         }
         EXPECT_GT(hits, 60) << sim::FaultName(k.Kind);
         EXPECT_LT(hits, 140) << sim::FaultName(k.Kind);
@@ -81,14 +86,17 @@ TEST(Faults, EachFaultDoesWhatItsNameSays) {
 }
 
 TEST(Faults, TheSameSeedRepeatsARunAndEachFaultKeepsItsOwnDraws) {
-    const std::vector<sim::FaultSpec> all{{sim::FaultKind::Drop, 30}, {sim::FaultKind::Corrupt, 30},
-                                          {sim::FaultKind::Late, 30}, {sim::FaultKind::Stray, 30}};
+    const std::vector<sim::FaultSpec> all{{sim::FaultKind::Drop, 30},
+                                          {sim::FaultKind::Corrupt, 30},
+                                          {sim::FaultKind::Late, 30},
+                                          {sim::FaultKind::Stray, 30}};
     EXPECT_TRUE(Same(Draw(all, 42), Draw(all, 42)));
     EXPECT_FALSE(Same(Draw(all, 42), Draw(all, 43)));
     // Drops fall on the same replies whether or not other faults are on.
     const auto dropsAlone = Draw({{sim::FaultKind::Drop, 30}}, 42);
     const auto dropsWithOthers = Draw(all, 42);
-    for (size_t i = 0; i < dropsAlone.size(); ++i) EXPECT_EQ(dropsAlone[i].Wire.empty(), dropsWithOthers[i].Wire.empty());
+    for (size_t i = 0; i < dropsAlone.size(); ++i)
+        EXPECT_EQ(dropsAlone[i].Wire.empty(), dropsWithOthers[i].Wire.empty());
 }
 
 TEST(FrameLog, WritesOneLineOfUpperCaseHexPerFrame) {

@@ -19,6 +19,7 @@ TEST(FrameAssembler, CutsRequestsAndSkipsWhatIsNotOne) {
     const struct {
         sim::Bytes Stream;
         size_t Frames;
+        // clang-format off
     } cases[] = {
         {version, 1},
         {{0x00, 0xC0, 0x01, 0x01, 0xC2}, 1},        // stray byte before
@@ -28,6 +29,7 @@ TEST(FrameAssembler, CutsRequestsAndSkipsWhatIsNotOne) {
         {{0xC0, 0x01, 0x01, 0xC2, 0xC0, 0x05, 0x05, 0xCA}, 2},
         {{0xBC, 0xE1, 0xE1, 0x7E, 0xBA, 0xE1, 0xE1, 0x7C, 0xC1, 0x01, 0x01, 0xC3}, 3},  // other leads
     };
+    // clang-format on
     for (const auto& c : cases) EXPECT_EQ(Cut(c.Stream).size(), c.Frames);
     EXPECT_EQ(Cut(readings).at(0), readings);
 }

@@ -36,8 +36,9 @@ TEST(Lock, ALockedControllerHidesAndKeepsItsSettingsAndKeepsReadingsLive) {
         ASSERT_EQ(refused.size(), 4u) << "a refused write is still acknowledged";
         EXPECT_EQ(refused[2], Locked);
         EXPECT_EQ(Ask(c, {0xC0, 0x07, 0x04}).at(3), 0) << "settings read as zero while locked";
-        EXPECT_EQ(Ask(c, {0xC0, 0x10, 0x10}), simtest::Frame(sim::Bytes{0xD0, 0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                                                       0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+        EXPECT_EQ(Ask(c, {0xC0, 0x10, 0x10}),
+                  simtest::Frame(
+                      sim::Bytes{0xD0, 0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
         c.Advance(1000);
         const auto readings = Ask(c, {0xC0, 0x05, 0x05});
         EXPECT_NE(readings[8] << 8 | readings[9], 0) << "the engine speed stays live";

@@ -18,7 +18,8 @@ TEST(PreviousGeneration, AnswersItsOwnCommandSet) {
     EXPECT_EQ(fuel.size(), 6u) << "the work type has a six-byte reply here";
     EXPECT_EQ(Ask(c, {0xC0, 0x03, 0x03}).at(3) >> 6, 2) << "six channels";
     EXPECT_EQ(Ask(c, {0xC0, 0x53, 0x01}).size(), 4u);
-    for (uint8_t code : {0xD8, 0x3F, 0x40, 0x51, 0x12, 0xD6}) EXPECT_TRUE(Ask(c, {0xC0, code, code}).empty()) << int(code);
+    for (uint8_t code : {0xD8, 0x3F, 0x40, 0x51, 0x12, 0xD6})
+        EXPECT_TRUE(Ask(c, {0xC0, code, code}).empty()) << int(code);
 }
 
 TEST(NextGeneration, AnswersOnlyItsProbe) {

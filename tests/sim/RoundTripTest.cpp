@@ -25,10 +25,10 @@ struct RoundTrip {
     const char* Name;
     uint8_t Firmware;
     char Revision;
-    sim::Bytes Write;   // without checksum
-    sim::Bytes Read;    // without checksum
-    size_t At;          // where the value starts in the read reply
-    sim::Bytes Value;   // what must be there
+    sim::Bytes Write;  // without checksum
+    sim::Bytes Read;   // without checksum
+    size_t At;         // where the value starts in the read reply
+    sim::Bytes Value;  // what must be there
 };
 
 TEST(RoundTrip, WhatIsWrittenReadsBack) {
@@ -36,6 +36,7 @@ TEST(RoundTrip, WhatIsWrittenReadsBack) {
     const sim::Bytes line = Seq(0x03, 40, 5);
     const sim::Bytes table = Seq(0xF6, 20, 3);
     const sim::Bytes model = Seq(0x10, 20, 9);
+    // clang-format off
     const RoundTrip cases[] = {
         {"byte parameter", 0x30, 'F', {0xC0, 0x08, 0x1D, 0x5A}, {0xC0, 0x07, 0x1D}, 3, {0x5A}},
         {"byte parameter", 0x14, 'C', {0xC0, 0x08, 0x13, 0x05}, {0xC0, 0x07, 0x13}, 3, {0x05}},
@@ -76,6 +77,7 @@ TEST(RoundTrip, WhatIsWrittenReadsBack) {
         {"memory byte", 0x13, 'B', {0xC0, 0x34, 0x00, 0x01, 0x07}, {0xC0, 0x33, 0x00, 0x01}, 4, {0x07}},
         {"stored map bin", 0x30, 'F', {0xC0, 0xDF, 0x05, 0x81, 0x23}, {0xC0, 0xDC, 0x05}, 2, {0x81, 0x23}},
     };
+    // clang-format on
     for (const auto& k : cases) {
         SCOPED_TRACE(testing::Message() << k.Name << " on " << std::hex << int(k.Firmware) << k.Revision);
         auto c = Make(k.Firmware, k.Revision);
@@ -83,7 +85,8 @@ TEST(RoundTrip, WhatIsWrittenReadsBack) {
         ASSERT_FALSE(ack.empty()) << "the write is answered";
         const auto reply = Ask(c, k.Read);
         ASSERT_GE(reply.size(), k.At + k.Value.size());
-        EXPECT_EQ(sim::Bytes(reply.begin() + static_cast<long>(k.At), reply.begin() + static_cast<long>(k.At + k.Value.size())),
+        EXPECT_EQ(sim::Bytes(reply.begin() + static_cast<long>(k.At),
+                             reply.begin() + static_cast<long>(k.At + k.Value.size())),
                   k.Value);
     }
 }
@@ -94,12 +97,14 @@ TEST(RoundTrip, MapPagesShowThePointsInMemoryUpToTheirCounts) {
     auto& s = c.State();
     s.Memory[sim::mem::MapCounts] = 20;
     s.Memory[sim::mem::MapCounts + 1] = 1;
-    for (int i = 0; i < 20; ++i) s.SetMemWord(static_cast<uint16_t>(sim::mem::PetrolPoints + 2 * i), static_cast<uint16_t>(0x4000 + i));
+    for (int i = 0; i < 20; ++i)
+        s.SetMemWord(static_cast<uint16_t>(sim::mem::PetrolPoints + 2 * i),
+                     static_cast<uint16_t>(0x4000 + i));
     s.SetMemWord(sim::mem::GasPoints, 0x4242);
     const auto page1 = Ask(c, {0xC0, 0xD6, 0x01});
-    EXPECT_EQ(page1[2] << 8 | page1[3], 0x4010);   // point 16
-    EXPECT_EQ(page1[8] << 8 | page1[9], 0x4013);   // point 19, the last
-    EXPECT_EQ(page1[10] << 8 | page1[11], 0xFFFF); // beyond the count
+    EXPECT_EQ(page1[2] << 8 | page1[3], 0x4010);    // point 16
+    EXPECT_EQ(page1[8] << 8 | page1[9], 0x4013);    // point 19, the last
+    EXPECT_EQ(page1[10] << 8 | page1[11], 0xFFFF);  // beyond the count
     const auto gas = Ask(c, {0xC0, 0xD7, 0x00});
     EXPECT_EQ(gas[2] << 8 | gas[3], 0x4242);
     Ask(c, {0xC0, 0xDE, 0x01});

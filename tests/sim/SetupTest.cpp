@@ -106,12 +106,14 @@ TEST(StateFile, NamesTheLineItCannotUse) {
     const struct {
         const char* Text;
         const char* Line;
+        // clang-format off
     } cases[] = {
         {"[bytes]\n1 = 2\nnonsense\n", "line 3"},
         {"[controller]\nfirmware = zz\n", "line 2"},
         {"[model]\n\nidle = 1 2 3\n", "line 3"},
         {"[whatever]\nx = 1\n", "line 2"},
     };
+    // clang-format on
     for (const auto& k : cases) {
         std::string error;
         sim::ControllerState s;
@@ -124,9 +126,10 @@ TEST(StateFile, NamesTheLineItCannotUse) {
 }
 
 TEST(Options, ParsesTheCommandLine) {
-    const auto p = sim::ParseOptions({"--fw", "15", "--rev", "e", "--cylinders", "8", "--locked", "--lock-code",
-                                      "4321", "--no-pace", "--link", "/tmp/x", "--log", "-", "--seed", "9",
-                                      "--fault", "drop:20", "--fault", "late", "--engine", "idle", "--warm"});
+    const auto p = sim::ParseOptions(
+        {"--fw",    "15",        "--rev",   "e",      "--cylinders", "8",    "--locked", "--lock-code",
+         "4321",    "--no-pace", "--link",  "/tmp/x", "--log",       "-",    "--seed",   "9",
+         "--fault", "drop:20",   "--fault", "late",   "--engine",    "idle", "--warm"});
     ASSERT_TRUE(p.Options) << p.Message;
     const auto& o = *p.Options;
     EXPECT_EQ(o.Firmware, 0x15);
@@ -146,8 +149,12 @@ TEST(Options, ParsesTheCommandLine) {
     EXPECT_EQ(s.LockCode, 4321u);
     EXPECT_EQ(s.LockState, 0x0F);
 
-    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
-             {"--fw"}, {"--fw", "xyz"}, {"--cylinders", "3"}, {"--cylinders", "9"}, {"--fault", "boom"}, {"--what"}}) {
+    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{{"--fw"},
+                                                                                     {"--fw", "xyz"},
+                                                                                     {"--cylinders", "3"},
+                                                                                     {"--cylinders", "9"},
+                                                                                     {"--fault", "boom"},
+                                                                                     {"--what"}}) {
         const auto r = sim::ParseOptions(bad);
         EXPECT_FALSE(r.Options);
         EXPECT_EQ(r.ExitStatus, 2);

@@ -12,8 +12,8 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "host/HostOptions.h"
 #include "SimProcess.h"
+#include "host/HostOptions.h"
 
 namespace {
 
@@ -47,7 +47,8 @@ public:
         Bytes out;
         const auto end = std::chrono::steady_clock::now() + within;
         while (out.size() < n && !hungUp_) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
             if (left.count() <= 0) break;
             pollfd p{fd_, POLLIN, 0};
             if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
@@ -104,7 +105,8 @@ std::string Pattern(const std::vector<std::string>& args) {
     if (!simulator.Start(ZEFROSIM_PATH, args, error)) return error;
     Line line(simulator.PortPath());
     std::string answered;
-    for (int i = 0; i < 16; ++i) answered += line.Transact({0xC0, 0x01, 0x01}, 4, 120ms).size() == 4 ? 'A' : '-';
+    for (int i = 0; i < 16; ++i)
+        answered += line.Transact({0xC0, 0x01, 0x01}, 4, 120ms).size() == 4 ? 'A' : '-';
     return answered;
 }
 

@@ -22,9 +22,7 @@ using common::SwitchToSheet;
 
 class CommonTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        testsupport::App("smallwin_common_tests");
-    }
+    static void SetUpTestSuite() { testsupport::App("smallwin_common_tests"); }
     void TearDown() override { dialogs::SetDialogAnswerer({}); }
 };
 
@@ -246,6 +244,7 @@ TEST_F(CommonTest, LeavingWithChangesAsksTheSaveQuestionAndFollowsTheAnswer) {
         bool Leaves;
         int Writes;
         int Questions;
+        // clang-format off
     } cases[] = {
         {false, dialogs::EModalResult::Cancel, true, true, 0, 0},
         {true, dialogs::EModalResult::Yes, true, true, 1, 1},
@@ -254,6 +253,7 @@ TEST_F(CommonTest, LeavingWithChangesAsksTheSaveQuestionAndFollowsTheAnswer) {
         {true, dialogs::EModalResult::Cancel, true, false, 0, 1},
         {true, dialogs::EModalResult::None, true, false, 0, 1},  // closed box
     };
+    // clang-format on
     for (const auto& c : cases) {
         int questions = 0;
         int writes = 0;

@@ -18,6 +18,7 @@ TEST(BuildDate, CompilerDatesBecomeIsoDatesAndOtherTextsStayAsTheyAre) {
     const struct {
         const char* Compiler;
         const char* Expected;
+        // clang-format off
     } cases[] = {
         {"Dec 13 2026", "2026-12-13"},
         {"Jan  3 2027", "2027-01-03"},
@@ -27,6 +28,7 @@ TEST(BuildDate, CompilerDatesBecomeIsoDatesAndOtherTextsStayAsTheyAre) {
         {"Dec 13 26", "Dec 13 26"},
         {"", ""},
     };
+    // clang-format on
     for (const auto& c : cases) EXPECT_EQ(BuildDateText(c.Compiler), c.Expected) << c.Compiler;
     // The program's own build date is such a date.
     const std::string date = ProgramVersionInfo().InternalName();
@@ -112,12 +114,14 @@ TEST(PortEntriesTest, PathsWithProductNamesAndThePortInUseWhenNotListed) {
         size_t Count;
         int Selected;
         const char* Last;
+        // clang-format off
     } cases[] = {
         {"/dev/ttyUSB0", 3, 2, "/dev/ttyUSB0 (FT232R USB UART)"},  // listed: selected, nothing added
         {"/dev/ttyS0", 3, 1, "/dev/ttyUSB0 (FT232R USB UART)"},
         {"/dev/pts/7", 4, 3, "/dev/pts/7"},            // a --port path: added last, selected
         {"", 3, 0, "/dev/ttyUSB0 (FT232R USB UART)"},  // nothing in use: the first
     };
+    // clang-format on
     for (const auto& c : cases) {
         const std::vector<TPortEntry> entries = PortEntries(ports, c.Current);
         ASSERT_EQ(entries.size(), c.Count) << c.Current;
@@ -138,10 +142,12 @@ TEST(PictureNames, SpacesAndSlashesBecomeUnderscoresAfterALeadingOne) {
     const struct {
         const char* Item;
         const char* Name;
+        // clang-format off
     } cases[] = {
         {"A B/C", "_A_B_C"}, {"Rail Type 30", "_Rail_Type_30"},         {"/x/", "__x_"},
         {"", "_"},           {"Rail IG1-Horizon", "_Rail_IG1-Horizon"},
     };
+    // clang-format on
     for (const auto& c : cases) EXPECT_EQ(PictureFileName(c.Item), c.Name) << c.Item;
 }
 

@@ -27,9 +27,7 @@ namespace {
 
 class ChangeHelperTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        testsupport::App("track_helper_tests");
-    }
+    static void SetUpTestSuite() { testsupport::App("track_helper_tests"); }
 
     void SetUp() override {
         window_ = std::make_unique<QWidget>();
@@ -86,6 +84,7 @@ TEST_F(ChangeHelperTest, UserActionsReportTheirControlOnce) {
         const char* What;
         QWidget* Control;
         std::function<void()> Act;
+        // clang-format off
     } const cases[] = {
         {"typing", edit_, [this] { QTest::keyClick(edit_, Qt::Key_1); }},
         {"check box click", check_, [this] { QTest::keyClick(check_, Qt::Key_Space); }},
@@ -99,6 +98,7 @@ TEST_F(ChangeHelperTest, UserActionsReportTheirControlOnce) {
         {"track bar key", slider_, [this] { QTest::keyClick(slider_, Qt::Key_Right); }},
         {"scroll bar key", scroll_, [this] { QTest::keyClick(scroll_, Qt::Key_Right); }},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
         reported_.clear();

@@ -8,18 +8,16 @@
 #include <memory>
 
 #include "TestApp.h"
+#include "comm/SharedPort.h"
 #include "config/ui/ConfigPage.h"
 #include "protocol/DataManager.h"
-#include "comm/SharedPort.h"
 #include "session/link/Link.h"
 
 namespace {
 
 class ConfigFillTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        testsupport::App("track_fill_tests");
-    }
+    static void SetUpTestSuite() { testsupport::App("track_fill_tests"); }
     void TearDown() override { ZefroData() = TZefroData{}; }
 };
 
@@ -29,6 +27,7 @@ TEST_F(ConfigFillTest, FillAndClearMarkNothing) {
     struct Case {
         const char* What;
         void (*Set)(TZefroData&);
+        // clang-format off
     } const cases[] = {
         {"RPM wire not connected forces the RPM source",
          [](TZefroData& d) {
@@ -42,6 +41,7 @@ TEST_F(ConfigFillTest, FillAndClearMarkNothing) {
              d.RPMWireNotConnect = 1;
          }},
     };
+    // clang-format on
     session::TLink link(SharedPort(), DataManager());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);

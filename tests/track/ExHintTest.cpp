@@ -24,9 +24,7 @@ namespace {
 
 class ExHintTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        testsupport::App("track_hint_tests");
-    }
+    static void SetUpTestSuite() { testsupport::App("track_hint_tests"); }
 
     void SetUp() override {
         TExHint::ResetLastPosition();

@@ -39,9 +39,7 @@ using dialogs::TDialogRequest;
 
 class MainWindowTrackTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        testsupport::App("track_window_tests");
-    }
+    static void SetUpTestSuite() { testsupport::App("track_window_tests"); }
 
     void SetUp() override {
         testsupport::ResetProgramGlobals();
@@ -73,7 +71,6 @@ protected:
         std::remove(link_.c_str());
         std::remove(log_.c_str());
     }
-
 
     // Configuration writes (byte and word parameters, the base block) logged since the last call.
     std::vector<std::string> NewWrites() {
@@ -151,11 +148,13 @@ TEST_F(MainWindowTrackTest, LeavingTheEditedPageFollowsTheAnswer) {
         bool Leaves;
         bool Writes;
         const char* CapacityOnReturn;  // nullptr: still on the page
+        // clang-format off
     } const cases[] = {
         {EModalResult::Cancel, false, false, nullptr},
         {EModalResult::No, true, false, "stored"},
         {EModalResult::Yes, true, true, "1998"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.Answer));
         if (pages->ActiveSheet() != config) {

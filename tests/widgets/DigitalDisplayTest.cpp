@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "TestApp.h"
 #include "widgets/DigitalDisplay.h"
 #include "widgets/PaintShape.h"
-#include "TestApp.h"
 
 namespace {
 
@@ -62,6 +62,7 @@ struct RangeCase {
 };
 
 TEST_F(DigitalDisplayTest, OutOfRangeValuesAreRefusedWithAnErrorBox) {
+    // clang-format off
     const RangeCase cases[] = {
         {"PenWidth", 51, 50, "Error: Only values within range [0..50] are allowed"},
         {"PenWidth", -1, 50, "Error: Only values within range [0..50] are allowed"},
@@ -69,6 +70,7 @@ TEST_F(DigitalDisplayTest, OutOfRangeValuesAreRefusedWithAnErrorBox) {
         {"Weight", 201, 200, "Error: Only values within range [0..200] are allowed"},
         {"Weight", -5, 200, "Error: Only values within range [0..200] are allowed"},
     };
+    // clang-format on
     for (const RangeCase& c : cases) {
         SCOPED_TRACE(std::string(c.property) + " " + std::to_string(c.bad));
         TDigitalDisplay display;
@@ -168,6 +170,7 @@ struct RenderCase {
 };
 
 TEST_F(DisplayRenderTest, LitSegmentsAreFilledAndUnlitOnesShowThePlate) {
+    // clang-format off
     const RenderCase cases[] = {
         {"8.", true, 0, {"ABCDEFGH"}},
         {"1", false, 0, {"CF"}},
@@ -175,6 +178,7 @@ TEST_F(DisplayRenderTest, LitSegmentsAreFilledAndUnlitOnesShowThePlate) {
         {"12.5", false, 0, {"ABDFG", "ACDEGH", "CF"}},
         {"7 4", true, 10, {"BCDF", "", "ACF"}},
     };
+    // clang-format on
     const QRgb digits = qRgb(0, 64, 0);
     const QRgb plate = qRgb(220, 216, 0);
     const Segment checked[] = {Segment::A, Segment::B, Segment::C, Segment::D,
@@ -277,7 +281,8 @@ TEST_F(DisplayRenderTest, ACaptionChangeLeavesTheScreenAsAWholeRepaintWould) {
         SCOPED_TRACE(caption);
         display_->SetCaption(QString::fromLatin1(caption));
         QApplication::processEvents();
-        const QImage onScreen = parent_.screen()->grabWindow(parent_.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage onScreen =
+            parent_.screen()->grabWindow(parent_.winId()).toImage().convertToFormat(QImage::Format_RGB32);
         EXPECT_EQ(onScreen.copy(display_->geometry()), Render().copy(display_->geometry()));
     }
     parent_.hide();

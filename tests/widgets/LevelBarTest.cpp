@@ -8,8 +8,8 @@
 #include <QScreen>
 #include <QTest>
 
-#include "widgets/LevelBar.h"
 #include "TestApp.h"
+#include "widgets/LevelBar.h"
 
 namespace {
 

@@ -34,6 +34,7 @@ struct CharCase {
 };
 
 TEST(SegmentGeometry, CharactersLightTheirSegments) {
+    // clang-format off
     const CharCase cases[] = {
         {u'0', CharRole::Glyph, "ABCEFG"},  {u'1', CharRole::Glyph, "CF"},
         {u'4', CharRole::Glyph, "BCDF"},    {u'7', CharRole::Glyph, "ACF"},
@@ -46,6 +47,7 @@ TEST(SegmentGeometry, CharactersLightTheirSegments) {
         {u'?', CharRole::Ignored, ""},      {u'+', CharRole::Ignored, ""},
         {u'\u0141', CharRole::Ignored, ""},  // a capital letter outside A-Z
     };
+    // clang-format on
     for (const CharCase& c : cases) {
         const sevenseg::CharShape shape = sevenseg::ShapeOf(c.ch);
         SCOPED_TRACE(static_cast<int>(c.ch));
@@ -74,6 +76,7 @@ struct LayoutCase {
 };
 
 TEST(SegmentGeometry, CaptionIsRightAlignedWithMarksInTheGaps) {
+    // clang-format off
     const LayoutCase cases[] = {
         {u"12.5", 3, {{Segs("CF"), 2}, {Segs("ACDEG"), 1}, {Segs("H"), 1}, {Segs("ABDFG"), 0}}},
         {u"-", 1, {{Segs("D"), 0}}},
@@ -87,6 +90,7 @@ TEST(SegmentGeometry, CaptionIsRightAlignedWithMarksInTheGaps) {
         {u".5", 1, {{Segs("H"), 1}, {Segs("ABDFG"), 0}}},
         {u"", 0, {}},
     };
+    // clang-format on
     for (const LayoutCase& c : cases) {
         SCOPED_TRACE(std::string(c.text.begin(), c.text.end()));
         EXPECT_EQ(sevenseg::CellCount(c.text), c.cells);

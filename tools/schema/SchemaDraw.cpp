@@ -51,7 +51,8 @@ public:
         p_.setFont(font);
     }
 
-    void Text(const QRect& rect, const QString& text, int flags = Qt::AlignCenter, const QColor& colour = Qt::black) {
+    void Text(const QRect& rect, const QString& text, int flags = Qt::AlignCenter,
+              const QColor& colour = Qt::black) {
         p_.setPen(colour);
         p_.drawText(rect, flags | Qt::TextWordWrap, text);
     }
@@ -147,9 +148,12 @@ void DrawController(TPainter& t) {
     t.Font(24, true);
     for (int k = 0; k < 4; ++k) {
         const QString n = QString::number(k + 1);
-        t.Text(QRect(kEcu.left() + 14, kPetrolInY[k] - 16, 40, 32), n, Qt::AlignLeft | Qt::AlignVCenter, kPetrol);
-        t.Text(QRect(kEcu.left() + 14, kEmulatorOutY[k] - 16, 40, 32), n, Qt::AlignLeft | Qt::AlignVCenter, kPetrol);
-        t.Text(QRect(kEcu.right() - 54, kGasInjY[k] - 16, 40, 32), n, Qt::AlignRight | Qt::AlignVCenter, kGas);
+        t.Text(QRect(kEcu.left() + 14, kPetrolInY[k] - 16, 40, 32), n, Qt::AlignLeft | Qt::AlignVCenter,
+               kPetrol);
+        t.Text(QRect(kEcu.left() + 14, kEmulatorOutY[k] - 16, 40, 32), n, Qt::AlignLeft | Qt::AlignVCenter,
+               kPetrol);
+        t.Text(QRect(kEcu.right() - 54, kGasInjY[k] - 16, 40, 32), n, Qt::AlignRight | Qt::AlignVCenter,
+               kGas);
     }
     t.Font(22);
     t.Text(QRect(kEcu.left() + 50, kPetrolInY[0] - 20, 210, kPetrolInY[3] - kPetrolInY[0] + 40),
@@ -183,8 +187,8 @@ void DrawPetrolSide(TPainter& t) {
         t.Wire(kPetrol, {QPoint(body.right(), y), QPoint(kEcu.left(), y)});
     }
     t.Font(22, true);
-    t.Text(QRect(ecu.left() + 250, ecu.bottom() + 10, 120, 40), t.L(ELabel::CutMark), Qt::AlignLeft | Qt::AlignVCenter,
-           kSupply);
+    t.Text(QRect(ecu.left() + 250, ecu.bottom() + 10, 120, 40), t.L(ELabel::CutMark),
+           Qt::AlignLeft | Qt::AlignVCenter, kSupply);
     t.Font(24);
     t.Text(QRect(60, 1090, 880, 90), t.L(ELabel::CutNote), Qt::AlignLeft | Qt::AlignTop, QColor(60, 60, 60));
 }
@@ -204,7 +208,8 @@ void DrawGasSide(TPainter& t) {
         t.Hose(kHose, {QPoint(x, kRail.bottom() + 40), QPoint(x, 1110)}, 8);
     }
     t.Font(22);
-    t.Text(QRect(1850, 1115, 520, 34), QStringLiteral("↓ ") + t.L(ELabel::ToManifold), Qt::AlignCenter, QColor(90, 90, 90));
+    t.Text(QRect(1850, 1115, 520, 34), QStringLiteral("↓ ") + t.L(ELabel::ToManifold), Qt::AlignCenter,
+           QColor(90, 90, 90));
     // Gas temperature sensor at the rail's inlet end.
     t.Sensor(QPoint(1800, 1020), 30, QStringLiteral("T2"));
     t.Wire(kSensor, {QPoint(kEcu.right(), kGasTempY), QPoint(1770, kGasTempY)});
@@ -238,25 +243,29 @@ void DrawTopRow(TPainter& t) {
     t.Hose(kHose, {QPoint(1110, 315), QPoint(1170, 315), QPoint(1170, 470), QPoint(2420, 470),
                    QPoint(2420, 1020), QPoint(kRail.right(), 1020)});
     t.Font(22);
-    t.Text(QRect(1900, 425, 480, 40), t.L(ELabel::GasPipe), Qt::AlignRight | Qt::AlignVCenter, kHose.darker(130));
+    t.Text(QRect(1900, 425, 480, 40), t.L(ELabel::GasPipe), Qt::AlignRight | Qt::AlignVCenter,
+           kHose.darker(130));
     // Coolant hoses of the reducer.
     t.Hose(kVacuum, {QPoint(700, 230), QPoint(700, 190)}, 8);
     t.Hose(kVacuum, {QPoint(760, 230), QPoint(760, 190)}, 8);
-    t.Text(QRect(780, 160, 400, 40), t.L(ELabel::Coolant), Qt::AlignLeft | Qt::AlignVCenter, QColor(90, 90, 90));
+    t.Text(QRect(780, 160, 400, 40), t.L(ELabel::Coolant), Qt::AlignLeft | Qt::AlignVCenter,
+           QColor(90, 90, 90));
     // The key of the marked parts.
     const struct {
         const char* Mark;
         ELabel Label;
+        // clang-format off
     } keys[] = {
         {"V1", ELabel::TankValve},         {"L", ELabel::LevelSensor},    {"V2", ELabel::ReducerValve},
         {"T1", ELabel::ReducerTempSensor}, {"T2", ELabel::GasTempSensor}, {"P", ELabel::PressureSensor},
     };
+    // clang-format on
     for (int i = 0; i < 6; ++i) {
         const QPoint centre(1300 + (i / 3) * 560, 210 + (i % 3) * 78);
         t.Sensor(centre, 30, QString::fromLatin1(keys[i].Mark));
         t.Font(22);
-        t.Text(QRect(centre.x() + 45, centre.y() - 36, 500, 72), t.L(keys[i].Label), Qt::AlignLeft | Qt::AlignVCenter,
-               kSensor);
+        t.Text(QRect(centre.x() + 45, centre.y() - 36, 500, 72), t.L(keys[i].Label),
+               Qt::AlignLeft | Qt::AlignVCenter, kSensor);
     }
     // Pressure sensor between the gas line and the injector wires.
     const QRect map(1560, 500, 260, 90);
@@ -266,12 +275,14 @@ void DrawTopRow(TPainter& t) {
     t.Hose(kHose, {QPoint(1640, 470), QPoint(1640, 500)}, 8);
     t.Hose(kVacuum, {QPoint(1820, 545), QPoint(1880, 545)}, 8);
     t.Font(21);
-    t.Text(QRect(1890, 520, 500, 50), QStringLiteral("→ ") + t.L(ELabel::ToManifold), Qt::AlignLeft | Qt::AlignVCenter,
-           QColor(90, 90, 90));
+    t.Text(QRect(1890, 520, 500, 50), QStringLiteral("→ ") + t.L(ELabel::ToManifold),
+           Qt::AlignLeft | Qt::AlignVCenter, QColor(90, 90, 90));
 
     // Wires down to the controller's top pins, on tracks that do not cross.
-    t.Wire(kSensor, {QPoint(374, 360), QPoint(420, 360), QPoint(420, 540), QPoint(1020, 540), QPoint(1020, kEcu.top())});
-    t.Wire(kSupply, {QPoint(340, 304), QPoint(440, 304), QPoint(440, 520), QPoint(1080, 520), QPoint(1080, kEcu.top())});
+    t.Wire(kSensor, {QPoint(374, 360), QPoint(420, 360), QPoint(420, 540), QPoint(1020, 540),
+                     QPoint(1020, kEcu.top())});
+    t.Wire(kSupply, {QPoint(340, 304), QPoint(440, 304), QPoint(440, 520), QPoint(1080, 520),
+                     QPoint(1080, kEcu.top())});
     t.Wire(kSupply, {QPoint(660, 400), QPoint(660, 500), QPoint(1140, 500), QPoint(1140, kEcu.top())});
     t.Wire(kSensor, {QPoint(800, 400), QPoint(800, 480), QPoint(1200, 480), QPoint(1200, kEcu.top())});
     t.Wire(kSensor, {QPoint(map.left(), 545), QPoint(1440, 545), QPoint(1440, kEcu.top())});
@@ -288,6 +299,7 @@ struct TBottomPart {
 void DrawBottomRow(TPainter& t) {
     t.Font(30, true);
     t.Text(QRect(60, 1205, 900, 44), t.L(ELabel::GroupSupply), Qt::AlignLeft | Qt::AlignVCenter, kSensor);
+    // clang-format off
     const TBottomPart parts[] = {
         {ELabel::SwitchPanel, 1020, 1190, QRect(300, 1300, 270, 150), kSensor},
         {ELabel::Lambda, 1090, 1220, QRect(620, 1300, 230, 150), kSensor},
@@ -297,10 +309,11 @@ void DrawBottomRow(TPainter& t) {
         {ELabel::Ground, 1370, 1220, QRect(1780, 1300, 160, 150), kGround},
         {ELabel::Diagnostic, 1440, 1190, QRect(1990, 1300, 260, 150), kSensor},
     };
+    // clang-format on
     for (const auto& part : parts) {
         const int x = part.Box.center().x();
-        t.Wire(part.Colour, {QPoint(part.Pin, kEcu.bottom()), QPoint(part.Pin, part.Track), QPoint(x, part.Track),
-                             QPoint(x, part.Box.top())});
+        t.Wire(part.Colour, {QPoint(part.Pin, kEcu.bottom()), QPoint(part.Pin, part.Track),
+                             QPoint(x, part.Track), QPoint(x, part.Box.top())});
         if (part.Label == ELabel::Ground) {
             t.GroundSymbol(QPoint(x, part.Box.top()));
             t.Font(26, true);
@@ -333,16 +346,19 @@ void DrawLegend(TPainter& t) {
     const QRect box(1620, 1500, 800, 220);
     t.Box(box, Qt::white, 10);
     t.Font(24, true);
-    t.Text(QRect(box.left() + 20, box.top() + 8, 400, 34), t.L(ELabel::LegendTitle), Qt::AlignLeft | Qt::AlignVCenter);
+    t.Text(QRect(box.left() + 20, box.top() + 8, 400, 34), t.L(ELabel::LegendTitle),
+           Qt::AlignLeft | Qt::AlignVCenter);
     struct TEntry {
         QColor Colour;
         ELabel Label;
         int Width;
     };
+    // clang-format off
     const TEntry entries[] = {
         {kPetrol, ELabel::LegendPetrol, 5}, {kGas, ELabel::LegendGas, 5},     {kSensor, ELabel::LegendSensor, 5},
         {kSupply, ELabel::LegendSupply, 5}, {kGround, ELabel::LegendGround, 5}, {kHose, ELabel::LegendHose, 14},
     };
+    // clang-format on
     t.Font(21);
     for (int i = 0; i < 6; ++i) {
         const int col = i / 3;

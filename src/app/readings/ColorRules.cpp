@@ -12,6 +12,7 @@ namespace {
 
 constexpr int OkOrAlarm(bool ok) { return ok ? SlotDisplayNormal : SlotDisplayAlarm; }
 
+// clang-format off
 constexpr TColorBinding Bindings[] = {
     {"DgDOdcRPM", EColorRule::SpeedPresent},
     {"DgDModRPM", EColorRule::SpeedPresent},
@@ -45,6 +46,7 @@ constexpr TColorBinding Bindings[] = {
     {"DgDConfAutoRPM", EColorRule::Constant},
     {"LblOdcVbat", EColorRule::SupplyVoltage},
 };
+// clang-format on
 
 template <int (*Rule)(const TReadingsView&)>
 TRuleResult SlotOnly(const TReadingsView& v) {
@@ -56,6 +58,7 @@ struct TRuleEntry {
     TRuleResult (*Evaluate)(const TReadingsView&);
 };
 
+// clang-format off
 constexpr TRuleEntry Rules[] = {
     {EColorRule::SpeedPresent, SlotOnly<SpeedPresentSlot>},
     {EColorRule::CalibrationSpeedWindow, SlotOnly<CalibrationSpeedWindowSlot>},
@@ -72,6 +75,7 @@ constexpr TRuleEntry Rules[] = {
     {EColorRule::StateLedGas, SlotOnly<StateLedGasSlot>},
     {EColorRule::StateLedPetrol, SlotOnly<StateLedPetrolSlot>},
 };
+// clang-format on
 
 }  // namespace
 
@@ -153,11 +157,13 @@ std::optional<EColorRule> ColorRuleOf(std::string_view control) {
 void RegisterColorBindings(TCustomParameters& parameters, std::function<readings::TReadingsView()> view,
                            std::function<void()> beep) {
     for (const auto& binding : readings::ColorBindings()) {
+        // clang-format off
         TStateFunction state = [rule = binding.Rule, view, beep] {
             const readings::TRuleResult result = readings::EvaluateColorRule(rule, view());
             if (result.Beep && beep) beep();
             return result.Slot;
         };
+        // clang-format on
         // Labels carry the "Lbl" prefix; every other bound control is a display.
         if (binding.Control.starts_with("Lbl"))
             parameters.RegisterLabelColor(std::string(binding.Control), std::move(state));

@@ -34,20 +34,20 @@ struct TReadingsView {
     uint8_t TredRaw = 0;
     uint8_t TgasRaw = 0;
     uint8_t SupplyRaw = 0;
-    uint8_t SwitchState = 0;  // 3 petrol, 4 waiting for gas, 5 gas
+    uint8_t SwitchState = 0;               // 3 petrol, 4 waiting for gas, 5 gas
     std::array<uint32_t, 8> PetrolTime{};  // ticks; [0] is cylinder 1
 
-    uint8_t InjSW = 0;               // active injectors
+    uint8_t InjSW = 0;  // active injectors
     uint8_t PressureSensorType = 0;
-    uint8_t LowPT = 0;               // low-pressure threshold, raw scale
-    uint8_t T = 0;                   // switch-over reducer temperature, raw scale
+    uint8_t LowPT = 0;  // low-pressure threshold, raw scale
+    uint8_t T = 0;      // switch-over reducer temperature, raw scale
     uint8_t MapRPMRange = 0;
     bool PanelLED = false;
 
     uint8_t FirmwareVersion = 0;
     bool Locked = false;
-    uint16_t ReadOnly33 = 0;         // family 0x30: low byte is the nominal reducer temperature
-    bool RpmSounds = false;          // the "Dźwięki dla RPM" box is ticked
+    uint16_t ReadOnly33 = 0;  // family 0x30: low byte is the nominal reducer temperature
+    bool RpmSounds = false;   // the "Dźwięki dla RPM" box is ticked
 };
 
 enum class EColorRule {

@@ -9,8 +9,8 @@
 #include <algorithm>
 
 #include "app/readings/PageLogic.h"
-#include "widgets/LevelBar.h"
 #include "widgets/DigitalDisplay.h"
+#include "widgets/LevelBar.h"
 
 namespace readingspage {
 namespace {

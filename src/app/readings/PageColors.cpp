@@ -2,12 +2,8 @@
 
 namespace readingspage {
 
-QColor ToQColor(TRgb rgb) {
-    return QColor(rgb.R, rgb.G, rgb.B);
-}
+QColor ToQColor(TRgb rgb) { return QColor(rgb.R, rgb.G, rgb.B); }
 
-QColor SlotColor(int slot) {
-    return ToQColor(EditionPalette().Rgb(slot));
-}
+QColor SlotColor(int slot) { return ToQColor(EditionPalette().Rgb(slot)); }
 
 }  // namespace readingspage

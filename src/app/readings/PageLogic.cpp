@@ -12,13 +12,9 @@ namespace readingspage {
 namespace {
 
 // Rounding half to even, as the controller's tools do.
-long RoundEven(double v) {
-    return std::lrint(v);
-}
+long RoundEven(double v) { return std::lrint(v); }
 
-int ClampPercent(long v) {
-    return static_cast<int>(std::clamp(v, 0L, 100L));
-}
+int ClampPercent(long v) { return static_cast<int>(std::clamp(v, 0L, 100L)); }
 
 TPie PieOf(uint8_t mask, long load) {
     if (mask != 0) return {100, 0};
@@ -44,6 +40,7 @@ struct TLambdaScale {
     int Offset;
     int Scale;
 };
+// clang-format off
 constexpr TLambdaScale LambdaScales[] = {
     {false, 0, 1},    // 0: no probe
     {false, 0, 51},   // 1
@@ -53,6 +50,7 @@ constexpr TLambdaScale LambdaScales[] = {
     {true, 0, 255},   // 5
     {false, 41, 41},  // 6
 };
+// clang-format on
 
 // Fuel lamp by fuel state; any state not listed looks like petrol.
 constexpr TFuelLampLook LampPetrol{{255, 0, 0}, "strBenzyna", "BENZYNA  "};
@@ -66,12 +64,14 @@ constexpr uint8_t StateGas = 5;
 // Work types of a plain click: [on petrol][right button].
 constexpr uint8_t ClickCommands[2][2] = {{2, 5}, {1, 4}};
 
+// clang-format off
 constexpr TFuelMenuItem MenuItems[] = {
     {"MnIChangeFuelPetrol", "Benzyna standard", 2, false},
     {"MnIChangeFuelGas", "Gaz standard", 1, true},
     {"MnIChangeFuelPetrolSeq", "Benzyna sekwencyjnie", 10, false},
     {"MnIChangeFuelGasDirect", "Gaz bezposrednio", 4, true},
 };
+// clang-format on
 
 }  // namespace
 
@@ -79,17 +79,14 @@ uint32_t LoadDivisor(uint8_t rpmSource, uint16_t rpmWord, uint8_t injSW) {
     const double w = rpmWord;
     long d = rpmWord;
     switch (rpmSource) {
-        case 1:
-            d = RoundEven(w / 2);
-            break;
+        case 1: d = RoundEven(w / 2); break;
         case 2:
             if (injSW != 0) d = RoundEven(w / injSW);
             break;
         case 3:
             if (injSW != 0) d = RoundEven(w / injSW * 2);
             break;
-        default:
-            break;
+        default: break;
     }
     if (d <= 0) d = rpmWord;
     return d <= 0 ? 1u : static_cast<uint32_t>(d);
@@ -152,9 +149,7 @@ std::optional<TLevelLeds> LevelLeds(uint8_t reserveType, uint8_t levelRaw, std::
                                     std::array<uint8_t, 4> set2) {
     int lit = 0;
     switch (reserveType) {
-        case 0:
-            lit = levelRaw != 0 ? 1 : 0;
-            break;
+        case 0: lit = levelRaw != 0 ? 1 : 0; break;
         case 1:
         case 2:
             // Values fall as the tank fills: each threshold at or above the reading lights one more.
@@ -164,8 +159,7 @@ std::optional<TLevelLeds> LevelLeds(uint8_t reserveType, uint8_t levelRaw, std::
             // Values rise as the tank fills: each threshold below the reading lights one more.
             while (lit < 4 && levelRaw > set2[static_cast<size_t>(lit)]) ++lit;
             break;
-        default:
-            return std::nullopt;
+        default: return std::nullopt;
     }
     TLevelLeds leds;
     for (int i = 0; i < 4; ++i) leds.Level[static_cast<size_t>(i)] = i < lit ? PalLime : PalOlive;
@@ -179,25 +173,18 @@ std::optional<int> NextStateLedSlot(uint8_t switchState, bool panelLed, std::opt
     const int gas = readings::StateLedGasSlot(view);
     const int petrol = readings::StateLedPetrolSlot(view);
     switch (switchState) {
-        case StatePetrol:
-            return petrol;
-        case StateWaiting:
-            return shownSlot == gas ? petrol : gas;
-        case StateGas:
-            return gas;
-        default:
-            return std::nullopt;
+        case StatePetrol: return petrol;
+        case StateWaiting: return shownSlot == gas ? petrol : gas;
+        case StateGas: return gas;
+        default: return std::nullopt;
     }
 }
 
 TFuelLampLook FuelLampOf(uint8_t switchState) {
     switch (switchState) {
-        case StateWaiting:
-            return LampWaiting;
-        case StateGas:
-            return LampGas;
-        default:
-            return LampPetrol;
+        case StateWaiting: return LampWaiting;
+        case StateGas: return LampGas;
+        default: return LampPetrol;
     }
 }
 
@@ -205,13 +192,9 @@ uint8_t FuelClickCommand(uint8_t switchState, EMouseButton button) {
     return ClickCommands[switchState == StatePetrol ? 1 : 0][button == EMouseButton::Right ? 1 : 0];
 }
 
-bool FuelMenuGasItemsEnabled(uint8_t switchState) {
-    return switchState == StatePetrol;
-}
+bool FuelMenuGasItemsEnabled(uint8_t switchState) { return switchState == StatePetrol; }
 
-std::span<const TFuelMenuItem> FuelMenuItems() {
-    return MenuItems;
-}
+std::span<const TFuelMenuItem> FuelMenuItems() { return MenuItems; }
 
 std::string CorrectionText(uint8_t value) {
     return std::to_string(static_cast<int>(static_cast<int8_t>(value))) + "%";
@@ -222,17 +205,11 @@ bool CorrectionsVisible(uint8_t firmwareVersion, bool revisionAtLeastD) {
     return family != nullptr && family->Offers(EFeature::InjectorCorrections) && revisionAtLeastD;
 }
 
-int LeftColumnWidth(int pageWidth) {
-    return static_cast<int>(std::lround(pageWidth * LeftColumnShare));
-}
+int LeftColumnWidth(int pageWidth) { return static_cast<int>(std::lround(pageWidth * LeftColumnShare)); }
 
-int SpeedPanelHeight(int pageHeight) {
-    return static_cast<int>(std::lround(pageHeight * SpeedPanelShare));
-}
+int SpeedPanelHeight(int pageHeight) { return static_cast<int>(std::lround(pageHeight * SpeedPanelShare)); }
 
-int BarColumnWidth(int panelWidth) {
-    return static_cast<int>(std::lround(panelWidth * 0.55 + 10));
-}
+int BarColumnWidth(int panelWidth) { return static_cast<int>(std::lround(panelWidth * 0.55 + 10)); }
 
 TSize DisplaySize(int availableWidth, int maxHeight, double aspect) {
     int width = std::max(0, availableWidth - DisplayWidthMargin);
@@ -250,8 +227,6 @@ std::optional<int> BarHeight(int areaHeight, uint8_t injSW) {
     return static_cast<int>(std::max(1L, h));
 }
 
-int BarTop(int firstTop, int barHeight, int n) {
-    return firstTop + (barHeight + BarGap) * (n - 1);
-}
+int BarTop(int firstTop, int barHeight, int n) { return firstTop + (barHeight + BarGap) * (n - 1); }
 
 }  // namespace readingspage

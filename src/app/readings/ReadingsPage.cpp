@@ -7,15 +7,15 @@
 #include <algorithm>
 #include <span>
 
+#include "app/readings/ColorRules.h"
 #include "app/readings/InjectionPanel.h"
 #include "app/readings/PageColors.h"
 #include "app/readings/PageLogic.h"
 #include "app/readings/SwitchPanel.h"
-#include "session/link/Link.h"
 #include "protocol/FamilyProfile.h"
-#include "app/readings/ColorRules.h"
 #include "protocol/readings/Conversions.h"
 #include "protocol/readings/TextForms.h"
+#include "session/link/Link.h"
 #include "settings/LangText.h"
 #include "widgets/DigitalDisplay.h"
 #include "widgets/LevelBar.h"
@@ -38,12 +38,14 @@ struct TSensorControl {
     const char* Display;
 };
 // Psys, Pcol, Tred, Tgaz: two rows of two.
+// clang-format off
 constexpr TSensorControl SensorControls[] = {
     {"LblOdcPsys", "Ciśnienie [bar]", "DgDOdcPsys"},
     {"LblOdcPcol", "Podciśnienie [bar]", "DgDOdcPcol"},
     {"LblOdcTred", "Temp. reduktora [°C]", "DgDOdcTred"},
     {"LblOdcTgaz", "Temp. gazu [°C]", "DgDOdcTgaz"},
 };
+// clang-format on
 enum { Psys, Pcol, Tred, Tgaz };
 
 const TInjectionSideNames PetrolSide{
@@ -234,9 +236,7 @@ void TReadingsPage::Refresh(const session::TPageValues& values) {
     RefreshCorrections();
 }
 
-void TReadingsPage::RefreshSwitchPanel() {
-    switchPanel_->Refresh(link_.Record());
-}
+void TReadingsPage::RefreshSwitchPanel() { switchPanel_->Refresh(link_.Record()); }
 
 namespace {
 
@@ -280,13 +280,15 @@ void TReadingsPage::RefreshDisplays() {
     rpmBar_->setValue(std::min(readings::RpmFromWord(d.RpmWord), SpeedBarMaxRpm));
 
     psysBar_->setValue(d.PsysRaw);
-    const double psys = readings::SystemPressure(d.PsysRaw, d.PressureSensorType, values_.Value13, values_.Value15);
+    const double psys =
+        readings::SystemPressure(d.PsysRaw, d.PressureSensorType, values_.Value13, values_.Value15);
     sensors_[Psys]->SetCaption(QString::fromStdString(readings::FormatSystemPressure(d.PsysRaw, psys)));
     sensors_[Pcol]->SetCaption(QString::fromStdString(
         readings::FormatPressure(readings::ManifoldPressure(d.PcolRaw, d.PressureSensorType))));
     sensors_[Tred]->SetCaption(QString::fromStdString(readings::FormatTemperature(d.TredRaw)));
     sensors_[Tgaz]->SetCaption(QString::fromStdString(readings::FormatTemperature(d.TgasRaw)));
-    const int nominal = readings::NominalReducerTemperature(d.FirmwareVersion, d.T, d.TgasRaw, values_.Value33);
+    const int nominal =
+        readings::NominalReducerTemperature(d.FirmwareVersion, d.T, d.TgasRaw, values_.Value33);
     nominal_->setText(QString::fromStdString(
         readings::FormatTemperature(static_cast<uint8_t>(std::clamp(nominal, 0, 255)))));
 
@@ -315,7 +317,8 @@ void TReadingsPage::RefreshLambda() {
 void TReadingsPage::RefreshInjection() {
     const TZefroData& d = link_.Record();
     const auto petrolTimes = Cylinders(d.PetrolTime);
-    const auto gasTimes = PageGasTimes(petrolTimes, Cylinders(d.GasTime), values_.ComputedGas, d.Mult, d.Offset);
+    const auto gasTimes =
+        PageGasTimes(petrolTimes, Cylinders(d.GasTime), values_.ComputedGas, d.Mult, d.Offset);
     const bool onGas = d.SwitchState == 5;
 
     TLoadInput in;
@@ -383,18 +386,14 @@ void TReadingsPage::RebuildLayout(bool resetSelector) {
     LayOut();
 }
 
-void TReadingsPage::SetPressureSensorInfo(const QString& text) {
-    pressureSensor_->setText(text);
-}
+void TReadingsPage::SetPressureSensorInfo(const QString& text) { pressureSensor_->setText(text); }
 
 void TReadingsPage::Enter() {
     RebuildLayout(false);
     RefreshPressureSensorLayout();
 }
 
-void TReadingsPage::RefreshPressureSensorLayout() {
-    LayOut();
-}
+void TReadingsPage::RefreshPressureSensorLayout() { LayOut(); }
 
 void TReadingsPage::FillSelector(bool reset) {
     const int previous = selector_->currentIndex();
@@ -464,7 +463,8 @@ void TReadingsPage::LayOutLeftColumn(int fp) {
     const TSize disp = DisplaySize(cellW, std::max(MinDisplayHeight, (avail - fixed) / rows), DisplayAspect);
     // The rows, the lambda panel and the bottom block stand apart by equal gaps; the displays keep
     // their aspect, so on a wide window the gaps take the height they leave.
-    const int blocks = (capH + disp.Height + 2) * 2 + smallBar + capH + (lambdaShown ? capH + disp.Height : 0);
+    const int blocks =
+        (capH + disp.Height + 2) * 2 + smallBar + capH + (lambdaShown ? capH + disp.Height : 0);
     const int between = std::max(Gap, (avail - switchH - blocks) / rows);
 
     int y = top;

@@ -14,8 +14,8 @@
 #include "protocol/ConfigFields.h"
 #include "protocol/DataManager.h"
 #include "protocol/DevData.h"
-#include "session/link/Link.h"
 #include "protocol/FamilyProfile.h"
+#include "session/link/Link.h"
 #include "settings/Editions.h"
 #include "settings/LangManager.h"
 #include "settings/LangText.h"
@@ -67,7 +67,8 @@ void TConfigPage::RebuildCountList(uint8_t injHW) {
     const QVariant current = box->currentData();
     box->clear();
     for (int i = 0; i < items; ++i)
-        box->addItem(QString::fromUtf8(list->Items[static_cast<size_t>(i)].Text), list->Items[static_cast<size_t>(i)].Value);
+        box->addItem(QString::fromUtf8(list->Items[static_cast<size_t>(i)].Text),
+                     list->Items[static_cast<size_t>(i)].Value);
     box->setCurrentIndex(current.isValid() ? box->findData(current) : -1);
     filling_ = wasFilling;
 }
@@ -172,7 +173,8 @@ bool TConfigPage::Read() {
     bool ok = false;
     {
         const config::TPollPause pause(PollTimerActive, SetPollTimerActive);
-        ok = link_.Run([](session::TJobContext& c) { return TDevData(c.Data(), c.Manager()).ReadConfiguration(); });
+        ok = link_.Run(
+            [](session::TJobContext& c) { return TDevData(c.Data(), c.Manager()).ReadConfiguration(); });
     }
     if (ok) {
         Fill();
@@ -198,8 +200,9 @@ bool TConfigPage::Write() {
             QString name = QString::fromStdString(result.MissingKey);
             for (const auto& l : lists_)
                 if (result.MissingKey == l.Key) name = l.Label->text();
-            dialogs::ShowWarning(Text("strConfChooseListItem", "Ustawienia nie zostały zapisane. Wybierz wartość z listy:") +
-                                 " " + name);
+            dialogs::ShowWarning(
+                Text("strConfChooseListItem", "Ustawienia nie zostały zapisane. Wybierz wartość z listy:") +
+                " " + name);
             return false;
         }
         case config::EWriteOutcome::Failed:
@@ -220,6 +223,7 @@ void TConfigPage::ConnectHandlers() {
     for (const auto& l : lists_) {
         QComboBox* box = l.Box;
         const std::string_view key = l.Key;
+        // clang-format off
         connect(box, &QComboBox::currentIndexChanged, this, [this, key] {
             if (key == "InjTypeName") InjectorChosen();
             if (key == "PressureSensorType" && !filling_) PressureSensorChosen();
@@ -228,9 +232,11 @@ void TConfigPage::ConnectHandlers() {
             if (key == "InjSW" || key == "InjSystemType") UpdateSuggestedNozzle();
             Edited();
         });
+        // clang-format on
     }
     for (const auto& [box, key] : checks_) {
         const std::string_view k = key;
+        // clang-format off
         connect(box, &QCheckBox::toggled, this, [this, k] {
             if (k == "LambdaOn") UpdateLambda();
             if (k == "MicroInjection") UpdateMicroInjection();
@@ -238,18 +244,24 @@ void TConfigPage::ConnectHandlers() {
             if (k == "RPMWireNotConnect") UpdateRpmWire();
             Edited();
         });
+        // clang-format on
     }
     for (QRadioButton* b : {lpg_, cng_})
+        // clang-format off
         connect(b, &QRadioButton::toggled, this, [this] {
             UpdateSuggestedNozzle();
             Edited();
         });
+    // clang-format on
+    // clang-format off
     connect(power_, &QLineEdit::textChanged, this, [this] {
         UpdateHorsePower();
         UpdateSuggestedNozzle();
         Edited();
     });
-    for (QLineEdit* e : {capacity_, idleTime_}) connect(e, &QLineEdit::textEdited, this, [this] { Edited(); });
+    // clang-format on
+    for (QLineEdit* e : {capacity_, idleTime_})
+        connect(e, &QLineEdit::textEdited, this, [this] { Edited(); });
     connect(readButton_, &QPushButton::clicked, this, [this] { Read(); });
     connect(writeButton_, &QPushButton::clicked, this, [this] { Write(); });
     connect(factoryButton_, &QPushButton::clicked, this, [this] {
@@ -305,9 +317,10 @@ void TConfigPage::UpdateLevelSensorButton() {
 
 void TConfigPage::UpdateHorsePower() {
     const QString text = power_->text().trimmed();
-    horsePower_->setText(text.isEmpty() ? QString()
-                                        : "(" + Decimal(config::HorsePower(config::TextToWord(text.toStdString())), 1) +
-                                              Text("strUnitHP", " KM") + ")");
+    horsePower_->setText(text.isEmpty()
+                             ? QString()
+                             : "(" + Decimal(config::HorsePower(config::TextToWord(text.toStdString())), 1) +
+                                   Text("strUnitHP", " KM") + ")");
 }
 
 void TConfigPage::UpdateSuggestedNozzle() {
@@ -333,7 +346,8 @@ void TConfigPage::InjectorChosen() {
     // Without the model's standard settings there is nothing to offer.
     if (!LoadStandardModel || d.LockState != LockStateUnlocked || code == d.InjTypeName) return;
     if (dialogs::AskYesNo(Text("strQuestInjChangeModel",
-                               "Zmieniono typ wtryskiwaczy. Czy wczytać standardowe ustawienia modelu dla tych wtryskiwaczy?"),
+                               "Zmieniono typ wtryskiwaczy. Czy wczytać standardowe ustawienia modelu dla "
+                               "tych wtryskiwaczy?"),
                           Text("strQCaptInjChangeModel", "Zmiana wtryskiwaczy")))
         LoadStandardModel(code);
 }
@@ -344,19 +358,25 @@ void TConfigPage::CaptureIdleTime() {
     if (link_.Record().LockState != LockStateUnlocked) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     config::TIdleCaptureHooks hooks;
+    // clang-format off
     hooks.AskContinue = [] {
         return dialogs::AskYesNo(Text("strSaveTb", "Silnik musi pracować na benzynie na gorącym biegu jałowym.") + " " +
                                      Text("strContinue", "Kontynuować?"),
                                  Text("strContinueNow", "Ustalanie czasu wtrysku"));
     };
+    // clang-format on
+    // clang-format off
     hooks.ReducerCold = [] {
         dialogs::ShowWarning(Text("strTredLow", "Temperatura reduktora jest za niska.") + " " +
                              Text("strNoSaveTryAgain", "Czas nie został zapamiętany, spróbuj ponownie."));
     };
+    // clang-format on
+    // clang-format off
     hooks.NoReadings = [] {
         dialogs::ShowWarning(Text("strNoReadings", "Sterownik nie przesłał odczytów.") + " " +
                              Text("strNoSaveTryAgain", "Czas nie został zapamiętany, spróbuj ponownie."));
     };
+    // clang-format on
     hooks.Wait = Wait ? Wait : [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
     std::optional<uint16_t> ticks;
     {

@@ -37,7 +37,7 @@ public:
     void Fill() override;   // controls from the record (after a read)
     void Clear() override;  // controls cleared (no controller / locked)
     void SetLocked(bool locked) override { locked_ = locked; }
-    bool Read();   // the read button's action: reads the configuration, fills or clears the page
+    bool Read();            // the read button's action: reads the configuration, fills or clears the page
     bool Write() override;  // the write button's action: refused with a message when a needed list is empty
 
     // The injector models offered, by code (at creation: the edition's list).
@@ -50,13 +50,13 @@ public:
     // ---- Hooks of the main window and of the other pages (each may stay empty)
     std::function<void(bool)> SetPollTimerActive;
     std::function<bool()> PollTimerActive;
-    std::function<void(bool)> SetModified;                       // the change marker
-    std::function<void(bool)> LambdaShown;                        // lambda panels of other pages
+    std::function<void(bool)> SetModified;  // the change marker
+    std::function<void(bool)> LambdaShown;  // lambda panels of other pages
     std::function<void(uint8_t code, const QString& info)> PressureSensorChanged;
-    std::function<void()> OpenLevelSensorWindow;                  // called with polling stopped
-    std::function<void(uint8_t code)> LoadStandardModel;          // after "yes" to the injector question
-    std::function<void()> WriteFactoryConfiguration;              // the factory-configuration button
-    std::function<void(int ms)> Wait;                             // the idle capture's settle time
+    std::function<void()> OpenLevelSensorWindow;          // called with polling stopped
+    std::function<void(uint8_t code)> LoadStandardModel;  // after "yes" to the injector question
+    std::function<void()> WriteFactoryConfiguration;      // the factory-configuration button
+    std::function<void(int ms)> Wait;                     // the idle capture's settle time
 
 private:
     struct TListControl {

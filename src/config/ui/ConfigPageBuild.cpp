@@ -39,6 +39,7 @@ using G = EGroup;
 using K = EKind;
 
 // The page in reading order. Lists fill from the value list of their key.
+// clang-format off
 const TControlRow kRows[] = {
     {G::Engine, K::List, "CmBKnfInjCount", "InjSW", "Ilość cylindrów"},
     {G::Engine, K::Text, "EdtKnfCubicCapacity", "EngineCubicCapacity", "Pojemność skokowa [cm3]"},
@@ -74,6 +75,7 @@ const TControlRow kRows[] = {
     {G::Times, K::List, "CmBKnfEmulatorSwitchDelay", "EmulatorSwitchDelay", "Opóźnienie przełączania emulatorów [s]"},
     {G::Times, K::Text, "EdtKnfIdleHotTb", "IdleHotTb", "Czas wtrysku na gorącym biegu jałowym [ms]"},
 };
+// clang-format on
 
 struct TGroupInfo {
     EGroup Group;
@@ -81,6 +83,7 @@ struct TGroupInfo {
     const char* Caption;
 };
 
+// clang-format off
 const TGroupInfo kGroups[] = {
     {G::Engine, "GrBKnfEngine", "Dane silnika"},
     {G::Gas, "GrBKnfGas", "Instalacja gazowa"},
@@ -90,14 +93,15 @@ const TGroupInfo kGroups[] = {
     {G::Return, "GrBKnfReturn", "Powrót na benzynę przy niskim ciśnieniu"},
     {G::Times, "GrBKnfTimes", "Czasy"},
 };
+// clang-format on
 
 // Column widths of a row: the control, and the button or note beside some controls.
 constexpr int kControlWidth = 140;
 constexpr int kExtraWidth = 85;
 // Groups whose rows keep a column free for the extras, and the controls that have one.
 constexpr EGroup kGroupsWithExtras[] = {G::Engine, G::Gas, G::Times};
-constexpr std::string_view kControlsWithExtras[] = {"EdtKnfPower", "CmBKnfInjSystemType", "CmBKnfLevelSensorType",
-                                                    "EdtKnfIdleHotTb"};
+constexpr std::string_view kControlsWithExtras[] = {"EdtKnfPower", "CmBKnfInjSystemType",
+                                                    "CmBKnfLevelSensorType", "EdtKnfIdleHotTb"};
 
 template <typename C, typename V>
 bool Contains(const C& c, const V& v) {
@@ -165,7 +169,8 @@ void TConfigPage::Build() {
             combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
             combo->setMinimumContentsLength(8);
             lists_.push_back({combo, row.Key, label});
-            if (const auto* list = protocol::ValueListOf(row.Key); list && std::string_view(row.Key) != "InjSW")
+            if (const auto* list = protocol::ValueListOf(row.Key);
+                list && std::string_view(row.Key) != "InjSW")
                 for (size_t i = 0; i < list->Offered && i < list->Items.size(); ++i)
                     combo->addItem(QString::fromUtf8(list->Items[i].Text), list->Items[i].Value);
             control = combo;
@@ -301,7 +306,8 @@ void TConfigPage::FillInjectorList() {
     const QVariant current = injType_->currentData();
     injType_->clear();
     for (uint8_t code : injectorCodes_)
-        if (const auto* row = config::FindInjector(code)) injType_->addItem(QString::fromUtf8(row->Name), code);
+        if (const auto* row = config::FindInjector(code))
+            injType_->addItem(QString::fromUtf8(row->Name), code);
     injType_->setCurrentIndex(current.isValid() ? injType_->findData(current) : -1);
     filling_ = wasFilling;
 }

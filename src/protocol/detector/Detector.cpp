@@ -24,12 +24,14 @@ struct TProbeKind {
     uint32_t ReplyLength;
 };
 
+// clang-format off
 constexpr TProbeKind Kinds[TDetector::ProbeKinds] = {
     {TDetectedDevice::ddZefro30, 0xC0, 0x01, 0x01, 0xD0, 4},
     {TDetectedDevice::ddBootloader30, 0xBA, 0xE1, 0xE1, 0xBB, 6},
     {TDetectedDevice::ddZefro40, 0xC1, 0x01, 0x01, 0xD1, 4},
     {TDetectedDevice::ddBootloader40, 0xBC, 0xE1, 0xE1, 0xBD, 6},
 };
+// clang-format on
 
 // Results by device kind and reply byte 2 (AnyReply: every valid reply).
 constexpr int AnyReply = -1;
@@ -38,6 +40,7 @@ struct TResultRow {
     int Code;
     int Result;
 };
+// clang-format off
 constexpr TResultRow Results[] = {
     {TDetectedDevice::ddZefro30, 0x13, 1},    {TDetectedDevice::ddZefro30, 0x14, 2},
     {TDetectedDevice::ddZefro30, 0x15, 3},    {TDetectedDevice::ddZefro30, 0x30, 4},
@@ -45,6 +48,7 @@ constexpr TResultRow Results[] = {
     {TDetectedDevice::ddZefro40, 0x35, 5},    {TDetectedDevice::ddZefro40, 0x40, 6},
     {TDetectedDevice::ddBootloader40, AnyReply, 8},
 };
+// clang-format on
 
 constexpr int GenerationByResult[] = {0, 1, 2, 2, 2, 3, 3, 2, 3};
 
@@ -53,12 +57,14 @@ struct TSiblingNames {
     const char* Pattern;
     const char* DevelopmentName;
 };
+// clang-format off
 constexpr TSiblingNames Siblings[] = {
     {nullptr, nullptr},
     {"*-1.3*", "Oxel"},
     {"*-3.0*", "Zefro"},
     {"*-4.0*", "Zefro4"},
 };
+// clang-format on
 
 // Longest drain of stale input before a probe, in single-byte reads.
 constexpr int MaxDrainedBytes = 50;
@@ -66,9 +72,8 @@ constexpr int MaxDrainedBytes = 50;
 char Lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
 
 bool EqualNoCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return Lower(x) == Lower(y);
-           });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
 }
 
 }  // namespace
@@ -129,7 +134,8 @@ int TDetector::Probe(TComMultiPort& port) {
     protocol::WriteFrame(port, protocol::RequestFrame(kind.Lead, kind.Param1, param2));
 
     reply_.fill(0);
-    const bool valid = protocol::ReadFrame(port, kind.Sync, std::span<uint8_t>(reply_.data(), kind.ReplyLength));
+    const bool valid =
+        protocol::ReadFrame(port, kind.Sync, std::span<uint8_t>(reply_.data(), kind.ReplyLength));
     if (!valid) reply_.fill(0);
     if (port.ThreadSafe() && port.LockingStrategy() == TComMultiPortLockingStrategy::lsReadDataWithControl)
         port.Unlock();  // the write took the port's lock and left it to us
@@ -146,7 +152,8 @@ int TDetector::Probe(TComMultiPort& port) {
 }
 
 bool TDetector::IsRunningProgram(const std::string& path) const {
-    if (EqualNoCase(fs::path(path).filename().string(), fs::path(programPath_).filename().string())) return true;
+    if (EqualNoCase(fs::path(path).filename().string(), fs::path(programPath_).filename().string()))
+        return true;
     // The same file under another name: the program may run through a link.
     std::error_code ec;
     return !programPath_.empty() && fs::equivalent(path, programPath_, ec) && !ec;
@@ -167,7 +174,8 @@ std::string TDetector::SiblingPath(int generation) const {
             matches.push_back(name);
     }
     std::string path;
-    if (!matches.empty()) path = (fs::path(folder_) / *std::min_element(matches.begin(), matches.end())).string();
+    if (!matches.empty())
+        path = (fs::path(folder_) / *std::min_element(matches.begin(), matches.end())).string();
     if (path.empty() && useDevelopmentExeNames_) {
         const std::string candidate = (fs::path(folder_) / (Siblings[g].DevelopmentName + suffix)).string();
         if (platform::IsProgramFile(candidate)) path = candidate;
@@ -190,5 +198,6 @@ bool HandOff(const TDetector& detector, const std::string& portPath, std::string
         args.push_back(portPath);
     }
     const std::string folder = fs::path(program).parent_path().string();
-    return start ? start(program, args, folder, error) : platform::StartDetached(program, args, folder, error);
+    return start ? start(program, args, folder, error)
+                 : platform::StartDetached(program, args, folder, error);
 }

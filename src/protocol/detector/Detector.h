@@ -84,8 +84,8 @@ using TProgramStarter = std::function<bool(const std::string& program, const std
 // system's own programs, "--port" portPath when a path is given). True when the program started
 // and the caller must close; false when nothing was due or the start failed (error says why).
 // start defaults to platform::StartDetached.
-bool HandOff(const TDetector& detector, const std::string& portPath, std::string& error, int ownGeneration = 2,
-             const TProgramStarter& start = {});
+bool HandOff(const TDetector& detector, const std::string& portPath, std::string& error,
+             int ownGeneration = 2, const TProgramStarter& start = {});
 
 // True when name matches a pattern of '*' and '?' wildcards, letters compared without case.
 bool MatchesFilePattern(const std::string& pattern, const std::string& name);

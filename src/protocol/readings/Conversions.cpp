@@ -12,6 +12,7 @@ namespace readings {
 namespace {
 
 // Degrees Celsius by entry number; raw t reads entry 255 - t (thermistor curve).
+// clang-format off
 constexpr std::array<double, 256> TemperatureTable = {
     -65.56, -62.23, -55.30, -48.01, -45.39, -44.22, -40.32, -38.05,  // 0-7
     -36.58, -35.10, -33.60, -32.09, -30.56, -29.54, -28.75, -27.95,  // 8-15
@@ -46,6 +47,7 @@ constexpr std::array<double, 256> TemperatureTable = {
     101.75, 104.81, 106.88, 110.02, 113.21, 116.45, 120.84, 125.33,  // 240-247
     129.91, 135.77, 143.02, 151.78, 162.22, 178.79, 204.40, 272.81,  // 248-255
 };
+// clang-format on
 
 // Sensor characteristic of pressure sensor type 1, r = raw / 256.
 double TypeOneBar(double r) { return (r - 0.04) / 0.00369 / 100; }
@@ -101,8 +103,7 @@ int NominalReducerTemperature(uint8_t firmwareVersion, uint8_t switchTemperature
             const int a = tgasRaw < 168 ? switchTemperatureT : switchTemperatureT - tgasRaw + 167;
             return std::max(a, 40);
         }
-        case ENominalTred::ReadOnlyValue33:
-            return readOnly33 & 0xFF;
+        case ENominalTred::ReadOnlyValue33: return readOnly33 & 0xFF;
     }
     return 0;
 }

@@ -11,7 +11,8 @@ namespace readings {
 std::string FormatFixed(double value, int decimals) {
     char buffer[64];
     // to_chars never looks at the locale, so the separator stays ".".
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     if (result.ec != std::errc{}) return {};
     return std::string(buffer, result.ptr);
 }
@@ -30,6 +31,8 @@ std::string FormatRpm(uint16_t word) { return std::to_string(RpmFromWord(word));
 
 std::string FormatSupplyVoltage(uint8_t raw) { return FormatFixed(SupplyVoltage(raw), 1); }
 
-std::string FormatLambda(uint8_t raw, uint8_t lambdaType) { return FormatFixed(LambdaVoltage(raw, lambdaType), 2); }
+std::string FormatLambda(uint8_t raw, uint8_t lambdaType) {
+    return FormatFixed(LambdaVoltage(raw, lambdaType), 2);
+}
 
 }  // namespace readings

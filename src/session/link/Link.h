@@ -105,7 +105,9 @@ public:
         }
     }
     // Waits like Run until everything posted before is done: the snapshot is current then.
-    void Sync() { Run([](TJobContext&) {}); }
+    void Sync() {
+        Run([](TJobContext&) {});
+    }
     // A tick now, waited for like Run.
     TTickResult TickNow(const TPollPlan& plan);
 

@@ -145,9 +145,7 @@ QWidget* TQtLangWindows::FindWindow(std::string_view window) {
     return nullptr;
 }
 
-bool TQtLangWindows::HasWindow(std::string_view window) {
-    return FindWindow(window) != nullptr;
-}
+bool TQtLangWindows::HasWindow(std::string_view window) { return FindWindow(window) != nullptr; }
 
 void TQtLangWindows::SetCaption(std::string_view window, const std::string& caption) {
     if (QWidget* widget = FindWindow(window)) widget->setWindowTitle(FromUtf8(caption));

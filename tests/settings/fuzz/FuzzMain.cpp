@@ -35,18 +35,10 @@ int main(int argc, char** argv) {
             for (int e = 0; e < edits && !input.empty(); ++e) {
                 const size_t at = static_cast<size_t>(rng() % input.size());
                 switch (rng() % 4) {
-                    case 0:
-                        input[at] = static_cast<char>(byte(rng));
-                        break;
-                    case 1:
-                        input.resize(at);
-                        break;
-                    case 2:
-                        input.insert(at, 1, static_cast<char>("=|^[]\r\n"[rng() % 7]));
-                        break;
-                    default:
-                        input.insert(at, 1, static_cast<char>(byte(rng)));
-                        break;
+                    case 0: input[at] = static_cast<char>(byte(rng)); break;
+                    case 1: input.resize(at); break;
+                    case 2: input.insert(at, 1, static_cast<char>("=|^[]\r\n"[rng() % 7])); break;
+                    default: input.insert(at, 1, static_cast<char>(byte(rng))); break;
                 }
             }
         }
