@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs every test (windows offscreen). Further arguments go to ctest.
+# Builds and runs every test (windows offscreen) after checking the sources' house style
+# (scripts/format.sh --check). Further arguments go to ctest.
 #   scripts/test.sh                   the normal build in build/
 #   scripts/test.sh --sanitize        the whole suite with address and undefined-behaviour checks (build-asan/)
 #   scripts/test.sh --fuzz [SECONDS]  each libFuzzer program for SECONDS (default 60), clang (build-fuzz/)
@@ -26,6 +27,7 @@ case "${1:-}" in
     ;;
   *)
     scripts/setup.sh
+    scripts/format.sh --check
     ctest --test-dir build --output-on-failure -j"$(nproc)" "$@"
     ;;
 esac
