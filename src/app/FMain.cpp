@@ -246,21 +246,21 @@ void TFormMain::MnIDeviceCOM_XClick() {
 
 // ---------------------------------------------------------------- the tick
 
-void TFormMain::TimerekTimer(bool fromTimer) {
-    if (switches_.Offline || closing_) return;
+bool TFormMain::TickDue() {
+    if (switches_.Offline || closing_) return false;
     StartConnection();
     timerek_->setInterval(
         app::TickIntervalMs(link_->Snapshot().Link.LinkOk, pgCMain_->ActiveSheet() == Sheet("TbSConfig")));
-    ApplyTick(link_->TickNow(PollPlan()), fromTimer);
+    return true;
+}
+
+void TFormMain::TimerekTimer(bool fromTimer) {
+    if (TickDue()) ApplyTick(link_->TickNow(PollPlan()), fromTimer);
 }
 
 void TFormMain::PollTick() {
-    if (switches_.Offline || closing_) return;
-    StartConnection();
     // Ticks do not pile up behind a slow line, and jobs run with polling paused.
-    if (link_->Busy()) return;
-    timerek_->setInterval(
-        app::TickIntervalMs(link_->Snapshot().Link.LinkOk, pgCMain_->ActiveSheet() == Sheet("TbSConfig")));
+    if (!TickDue() || link_->Busy()) return;
     link_->Tick(PollPlan(), [this](const session::TTickResult& r) {
         if (!closing_) ApplyTick(r, true);
     });

@@ -151,6 +151,8 @@ private:
     session::TPollPlan PollPlan() const;
     // Timerek's tick: posted to the link thread unless a tick or a job is still running there.
     void PollTick();
+    // What comes before every tick (the start's connection, the tick interval); false: no tick.
+    bool TickDue();
     void ApplyTick(const session::TTickResult& result, bool fromTimer);
     void ShowLockState(session::ELock lock);
     void ShowRevisionMessage();

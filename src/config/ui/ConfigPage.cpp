@@ -150,13 +150,16 @@ config::TConfigChoices TConfigPage::Choices() const {
 }
 
 void TConfigPage::Enter() {
-    if (locked_) return;
+    if (!locked_) Load(true);
+}
+
+bool TConfigPage::Load(bool withByte22) {
     bool ok = false;
     {
         const config::TPollPause pause(PollTimerActive, SetPollTimerActive);
-        ok = link_.Run([](session::TJobContext& c) {
+        ok = link_.Run([withByte22](session::TJobContext& c) {
             if (!TDevData(c.Data(), c.Manager()).ReadConfiguration()) return false;
-            c.Manager().ReadByteParam(kConfigByte22);
+            if (withByte22) c.Manager().ReadByteParam(kConfigByte22);
             return true;
         });
     }
@@ -165,22 +168,13 @@ void TConfigPage::Enter() {
     } else {
         Clear();
     }
+    return ok;
 }
 
 bool TConfigPage::CanLeave(bool modified) { return LeaveAfterAsking(*this, modified); }
 
 bool TConfigPage::Read() {
-    bool ok = false;
-    {
-        const config::TPollPause pause(PollTimerActive, SetPollTimerActive);
-        ok = link_.Run(
-            [](session::TJobContext& c) { return TDevData(c.Data(), c.Manager()).ReadConfiguration(); });
-    }
-    if (ok) {
-        Fill();
-    } else {
-        Clear();
-    }
+    const bool ok = Load(false);
     if (SetModified) SetModified(false);
     return ok;
 }

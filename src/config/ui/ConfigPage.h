@@ -87,6 +87,9 @@ private:
     void DetectInjSystem();
     void OpenLevelSensor();
     void ShowIdleTime(uint16_t ticks);
+    // Reads the configuration (and byte 22, as entering the page does) with polling paused, then
+    // fills the page, or clears it when the read failed.
+    bool Load(bool withByte22);
 
     session::TLink& link_;
     std::vector<TListControl> lists_;
