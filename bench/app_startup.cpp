@@ -133,13 +133,11 @@ public:
     TLatencyProbe() {
         timer_.setTimerType(Qt::PreciseTimer);
         timer_.setInterval(IntervalMs);
-        // clang-format off
         connect(&timer_, &QTimer::timeout, this, [this] {
             const Clock::time_point now = Clock::now();
             if (last_ != Clock::time_point{}) late_.push_back(std::max(0.0, Ms(last_, now) - IntervalMs));
             last_ = now;
         });
-        // clang-format on
     }
     void Start() { timer_.start(); }
     void Print() {

@@ -213,13 +213,11 @@ void TFormMain::MnIDeviceConnectClick() {
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     const std::vector<platform::PortInfo> ports = PortList ? PortList() : platform::ListSerialPorts();
     // The scan runs on the link thread; a bootloader found on the way is told from here.
-    // clang-format off
     auto bootloaderFound = [this] {
         timerek_->stop();
         if (lang::Has("strUpdMod")) dialogs::ShowWarning(Lang("strUpdMod", ""));
         timerek_->start();
     };
-    // clang-format on
     link_->Post(
         [ports, bootloaderFound](session::TJobContext& c) {
             // A connection made meanwhile (the start's) ends the scan before it begins.

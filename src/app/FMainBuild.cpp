@@ -191,13 +191,11 @@ void TFormMain::BuildPages() {
     lamp_ = new TFuelLamp(*link_, this);
     connect(lamp_, &TFuelLamp::FuelSwitched, readings_, [this] { readings_->RefreshSwitchPanel(); });
     // Fuel-lamp clicks wait while the controller runs its autocalibration.
-    // clang-format off
     lamp_->AutocalBusy = [this] {
         const TLinkState& link = link_->Snapshot().Link;
         const uint8_t work = link.WorkType;
         return link.LinkOk && autocalActive_ && (work == 3 || work == 6 || work == 7);
     };
-    // clang-format on
     BuildSheetReads();
 }
 
@@ -290,7 +288,6 @@ void TFormMain::BuildMenu() {
             connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
         } else if (row.MainSheet) {
             const TMenuRow* r = &row;
-            // clang-format off
             connect(action, &QAction::triggered, this, [this, r] {
                 const bool innerHidden = r->InnerSheet && r->AltMainSheet && !SheetShown(r->InnerSheet);
                 if (innerHidden)
@@ -298,7 +295,6 @@ void TFormMain::BuildMenu() {
                 else
                     SwitchToWindowItem(r->MainSheet, r->InnerSheet);
             });
-            // clang-format on
         }
     }
 

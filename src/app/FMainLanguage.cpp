@@ -37,7 +37,6 @@ void TFormMain::ConnectLanguageHooks() {
 
     languageMenu_->OnSchemaPicture = [schema](const QImage* picture) { schema->SetPicture(picture); };
 
-    // clang-format off
     languageMenu_->OnCodeTexts = [this] {
         RefreshPanelTexts();
         lamp_->Update();
@@ -45,9 +44,7 @@ void TFormMain::ConnectLanguageHooks() {
         if (!switches_.Offline) RefreshStatusTexts();
         if (TFormPicture* picture = ShownPictureWindow()) picture->RetranslateTexts();
     };
-    // clang-format on
 
-    // clang-format off
     languageMenu_->OnRefresh = [this] {
         // The configuration lists kept their values and selections through the new texts. A page
         // that shows the controller's configuration unedited is filled again, so every text that
@@ -67,7 +64,6 @@ void TFormMain::ConnectLanguageHooks() {
         // The injector selector takes its new texts; the captions beside it their new widths.
         readings_->RebuildLayout(false);
     };
-    // clang-format on
 
     // Opening the language menu lists the trouble codes again in the current language (through
     // the trouble-code page's refresh).

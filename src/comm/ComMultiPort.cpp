@@ -132,12 +132,10 @@ void TComMultiPort::Close() {
 }
 
 bool TComMultiPort::Read(uint8_t* buffer, uint32_t count, uint32_t& bytesRead) {
-    // clang-format off
     return Guarded(Opt::ManualReadLock, Opt::ManualReadUnlock, [&] {
         std::fill(buffer, buffer + count, uint8_t{0});
         return device_->Read(buffer, count, bytesRead);
     });
-    // clang-format on
 }
 
 bool TComMultiPort::Write(const uint8_t* buffer, uint32_t count, uint32_t& bytesWritten) {
@@ -160,7 +158,6 @@ uint32_t TComMultiPort::CharactersMs(uint32_t n) const {
 }
 
 uint32_t TComMultiPort::DiscardUntilQuiet(uint32_t characters, uint32_t limitMs) {
-    // clang-format off
     return Guarded(Opt::ManualReadLock, Opt::ManualReadUnlock, [&] {
         if (!IsOpen() || !useTimeouts_) return uint32_t{0};
         // Each read waits the quiet time in all and takes whatever came meanwhile; one that takes
@@ -183,7 +180,6 @@ uint32_t TComMultiPort::DiscardUntilQuiet(uint32_t characters, uint32_t limitMs)
         device_->SetTimeouts(timeouts_.ToCommTimeouts());
         return discarded;
     });
-    // clang-format on
 }
 
 void TComMultiPort::Lock() {

@@ -47,14 +47,12 @@ std::string TVersionInfo::Text(std::string_view key) const {
 }
 
 const TVersionInfo& ProgramVersionInfo() {
-    // clang-format off
     static const TVersionInfo info = [] {
         TVersionInfo read;
         read.LangId_CP = std::string(ProgramTranslation);
         read.Read();
         return read;
     }();
-    // clang-format on
     return info;
 }
 

@@ -76,7 +76,6 @@ TEST_F(DialogsTest, ButtonsTakeTheLanguageTextsAndKeepTheirOwnWhereMissing) {
     });
     QStringList captions;
     EModalResult nested = EModalResult::Yes;
-    // clang-format off
     QTimer::singleShot(50, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         ASSERT_NE(box, nullptr);
@@ -84,7 +83,6 @@ TEST_F(DialogsTest, ButtonsTakeTheLanguageTextsAndKeepTheirOwnWhereMissing) {
         nested = AskYesNoCancel("from a timer", "");
         box->button(QMessageBox::Yes)->click();
     });
-    // clang-format on
     EXPECT_TRUE(AskYesNo("Czy?", "Pytanie"));
     ASSERT_EQ(captions.size(), 2);
     EXPECT_EQ(captions[0], "Evet");

@@ -196,7 +196,6 @@ protected:
         poll.setInterval(10);
         QElapsedTimer clock;
         clock.start();
-        // clang-format off
         QObject::connect(&poll, &QTimer::timeout, [&] {
             QWidget* about = QApplication::activeModalWidget();
             if (about && about->objectName() == "FormAbout") {
@@ -206,7 +205,6 @@ protected:
                 about->close();
             }
         });
-        // clang-format on
         poll.start();
         window_->findChild<QAction*>("MnIHelpAbout")->trigger();
         return texts;

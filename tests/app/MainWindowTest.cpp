@@ -202,13 +202,11 @@ TEST_F(MainWindowTest, PortScanStopsAtTheFirstControllerOrBootloader) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.EndsOn);
         shown_.clear();
-        // clang-format off
         w.PortList = [&c] {
             std::vector<platform::PortInfo> ports;
             for (const std::string& path : c.Ports) ports.push_back({path, {}});
             return ports;
         };
-        // clang-format on
         w.MnIDeviceConnectClick();
         w.Link().Sync();
         EXPECT_EQ(ZefroData().FirmwareVersion, c.Firmware);
@@ -422,12 +420,10 @@ TEST_F(MainWindowTest, LeavingTheModifiedConfigurationPageAsksFirst) {
         bool CanLeave(bool modified) override { return LeaveAfterAsking(*this, modified); }
         bool Write() override { return Written(); }
     } page;
-    // clang-format off
     page.Written = [&] {
         ++writes;
         return writeSucceeds;
     };
-    // clang-format on
     TPage* const configPage = w.Page("TbSConfig");
     w.SetPage("TbSConfig", &page);
     struct Case {
@@ -514,7 +510,6 @@ TEST_F(MainWindowTest, TheWindowStaysLiveWhileAWriteRunsAndPollingResumesAfterIt
     w.TimerekTimer();
     Item("MnIWindowConfig")->trigger();
     ASSERT_EQ(w.PgCMain()->ActiveSheet(), w.Sheet("TbSConfig"));
-    // clang-format off
     auto requests = [this] {
         std::vector<std::string> lines;
         std::ifstream log(log_);
@@ -522,7 +517,6 @@ TEST_F(MainWindowTest, TheWindowStaysLiveWhileAWriteRunsAndPollingResumesAfterIt
             if (line.rfind("> ", 0) == 0) lines.push_back(line);
         return lines;
     };
-    // clang-format on
     auto isPoll = [](const std::string& line) { return line.rfind("> C0 05 ", 0) == 0; };
 
     w.Timerek()->start();

@@ -85,7 +85,6 @@ TEST_F(WriteJourney, PageWriteWithoutEditsAfterAPlainConnectionChangesNothing) {
         const std::vector<std::string> options = {"--fw",     c.Firmware,    "--rev",
                                                   c.Revision, "--cylinders", c.Cylinders};
         const auto factory = Settings(options);
-        // clang-format off
         const auto written = Settings(options, [&] {
             TFormMain& w = OpenConfigurationPage();
             // The count list offers the hardware's counts and shows the controller's count.
@@ -97,7 +96,6 @@ TEST_F(WriteJourney, PageWriteWithoutEditsAfterAPlainConnectionChangesNothing) {
             ASSERT_TRUE(w.Page("TbSConfig")->Write());
             for (const auto& m : shown_) ADD_FAILURE() << m.Text.toStdString();
         });
-        // clang-format on
         EXPECT_EQ(Changed(factory, written), std::vector<std::string>{});
     }
 }
@@ -121,7 +119,6 @@ TEST_F(WriteJourney, OneEditedListChangesExactlyItsParameterAndReadsBack) {
                                                   "--rev",       c.Controller.Revision,
                                                   "--cylinders", c.Controller.Cylinders};
         const auto factory = Settings(options);
-        // clang-format off
         const auto written = Settings(options, [&] {
             TFormMain& w = OpenConfigurationPage();
             QComboBox* list = Combo(c.List);
@@ -137,7 +134,6 @@ TEST_F(WriteJourney, OneEditedListChangesExactlyItsParameterAndReadsBack) {
             ASSERT_TRUE(w.SwitchToSheet("TbSConfig"));
             EXPECT_EQ(Combo(c.List)->currentText().toStdString(), c.Choice);
         });
-        // clang-format on
         EXPECT_EQ(Changed(factory, written), c.Changed);
     }
 }
@@ -145,7 +141,6 @@ TEST_F(WriteJourney, OneEditedListChangesExactlyItsParameterAndReadsBack) {
 TEST_F(WriteJourney, PageWithNoInjectorCountRefusesTheWriteByName) {
     const std::vector<std::string> options = {"--fw", "14", "--cylinders", "6"};
     const auto factory = Settings(options);
-    // clang-format off
     const auto after = Settings(options, [&] {
         TFormMain& w = OpenConfigurationPage();
         Combo("CmBKnfInjCount")->setCurrentIndex(-1);
@@ -153,7 +148,6 @@ TEST_F(WriteJourney, PageWithNoInjectorCountRefusesTheWriteByName) {
         ASSERT_EQ(shown_.size(), 1u);
         EXPECT_EQ(shown_[0].Kind, dialogs::EDialogKind::Warning);
     });
-    // clang-format on
     EXPECT_EQ(Changed(factory, after), std::vector<std::string>{});
 }
 
@@ -164,7 +158,6 @@ TEST_F(WriteJourney, CurrentFamilyWriteOfTheRecordsOwnValuesChangesNothing) {
         SCOPED_TRACE(revision);
         const std::vector<std::string> options = {"--fw", "30", "--rev", revision, "--cylinders", "6"};
         const auto factory = Settings(options);
-        // clang-format off
         const auto written = Settings(options, [&] {
             Open().TimerekTimer();
             TZefroData& d = ZefroData();
@@ -185,7 +178,6 @@ TEST_F(WriteJourney, CurrentFamilyWriteOfTheRecordsOwnValuesChangesNothing) {
             const auto result = config::WriteConfiguration30(dev, DataManager(), choices);
             EXPECT_EQ(result.Outcome, config::EWriteOutcome::Written) << result.FailedStep;
         });
-        // clang-format on
         EXPECT_EQ(Changed(factory, written), std::vector<std::string>{});
     }
 }

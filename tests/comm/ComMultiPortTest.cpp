@@ -252,13 +252,11 @@ TEST(ComLocking, GroupWriteReadHoldsTheLockFromWriteToRead) {
     ASSERT_TRUE(port.Write(request, 4, n));
 
     std::atomic<bool> entered{false};
-    // clang-format off
     std::thread other([&] {
         port.Lock();
         entered = true;
         port.Unlock();
     });
-    // clang-format on
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(entered.load()) << "the write released the lock";
 

@@ -32,7 +32,6 @@ protected:
     }
     // Plays the device: sends each chunk after its delay from the start of the read.
     void Play(std::vector<std::pair<int, std::vector<uint8_t>>> script) {
-        // clang-format off
         player = std::thread([this, script = std::move(script)] {
             const auto t0 = Clock::now();
             for (const auto& [at, bytes] : script) {
@@ -40,7 +39,6 @@ protected:
                 pty.Send(bytes);
             }
         });
-        // clang-format on
     }
     void TearDown() override {
         if (player.joinable()) player.join();

@@ -78,7 +78,6 @@ TEST_F(QuietLineOnPty, WaitingBytesAreThrownAwayAndTheReadTimeoutsComeBack) {
 TEST_F(QuietLineOnPty, ALineThatNeverFallsQuietEndsTheWaitAtItsLimit) {
     port.Open();
     std::atomic<bool> stop{false}, talking{true};
-    // clang-format off
     std::thread chatter([&] {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (!stop && std::chrono::steady_clock::now() < end) {
@@ -87,7 +86,6 @@ TEST_F(QuietLineOnPty, ALineThatNeverFallsQuietEndsTheWaitAtItsLimit) {
         }
         talking = false;
     });
-    // clang-format on
     EXPECT_GT(port.DiscardUntilQuiet(3, 100), 0u);
     EXPECT_TRUE(talking);  // the wait ended while the line was still busy
     stop = true;

@@ -38,7 +38,6 @@ protected:
     Bytes ProbeAnswering(TDetector& detector, const Bytes& reply, int& result) {
         std::atomic<bool> done{false};
         Bytes sent;
-        // clang-format off
         std::thread device([&] {
             bool answered = false;
             while (!done) {
@@ -51,7 +50,6 @@ protected:
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         });
-        // clang-format on
         result = detector.Probe(port);
         done = true;
         device.join();
@@ -179,12 +177,10 @@ TEST_F(DetectorProbe, ReleasesThePortLockTheWriteKeptForReadDataWithControl) {
     ProbeAnswering(detector, Frame({0xD0, 0x00, 0x30}), result);
     EXPECT_EQ(result, 4);
 
-    // clang-format off
     auto other = std::async(std::launch::async, [&] {
         port.Lock();
         port.Unlock();
     });
-    // clang-format on
     if (other.wait_for(std::chrono::seconds(3)) != std::future_status::ready) {
         ADD_FAILURE() << "the probe kept the port locked";
         port.Unlock();  // this thread owns it: let the other thread finish

@@ -42,7 +42,6 @@ struct TShipped {
 };
 
 const std::vector<TShipped>& Shipped() {
-    // clang-format off
     static const std::vector<TShipped> files = [] {
         std::vector<TShipped> out;
         for (const auto& entry : fs::directory_iterator(kLangDir)) {
@@ -54,7 +53,6 @@ const std::vector<TShipped>& Shipped() {
         std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.Name < b.Name; });
         return out;
     }();
-    // clang-format on
     return files;
 }
 

@@ -335,13 +335,11 @@ TEST_F(PollCycles, FailedRevisionReadAfterIdentificationIsNoNewerRevision) {
 
 TEST_F(PollCycles, ZerosArriveWithTheSecondFailingCycleItself) {
     // Each tick polls and then reads the manifold, as the main window does.
-    // clang-format off
     const auto tick = [&] {
         const bool ok = session::PollCycle(manager, PollMainReadings);
         manager.ReadManifold();
         return ok;
     };
-    // clang-format on
     tick();
     tick();
     ASSERT_EQ(data.PsysRaw, 0x81);

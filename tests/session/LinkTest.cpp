@@ -74,13 +74,11 @@ TEST_F(LinkTest, TicksAndJobsRunInOrderOnTheLinkThreadAndReportOnTheWindowThread
             ran.push_back("connect");
             session::Connect(c.Manager(), 1);
         },
-        // clang-format off
         [&] {
             report("connect");
             // The snapshot the result comes after shows the connection.
             EXPECT_EQ(link->Record().FirmwareVersion, 0x30);
         });
-    // clang-format on
     bool polled = false;
     for (int i = 0; i < 2; ++i)
         link->Tick(plan, [&](const session::TTickResult& r) {
@@ -116,12 +114,10 @@ TEST_F(LinkTest, AJobAsksTheUserOnTheWindowThreadAndGoesOnWithTheAnswer) {
     // Waited for (Run), and posted while the window's thread runs its own loop.
     bool askedOnWindow = false;
     const int answer = link->Run([&](session::TJobContext& c) {
-        // clang-format off
         const int given = c.Ask([&] {
             askedOnWindow = OnWindowThread();
             return 21;
         });
-        // clang-format on
         return given * 2;
     });
     EXPECT_EQ(answer, 42);
@@ -137,12 +133,10 @@ TEST_F(LinkTest, AJobAsksTheUserOnTheWindowThreadAndGoesOnWithTheAnswer) {
                 }))
                 c.Ask([&] { steps.push_back("told"); });
         },
-        // clang-format off
         [&] {
             steps.push_back("done");
             finished = true;
         });
-    // clang-format on
     QElapsedTimer clock;
     clock.start();
     while (!finished && clock.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);

@@ -139,7 +139,6 @@ TEST_F(LangWindowsTest, ATranslatedListKeepsItsValuesAndItsSelection) {
     combo->setCurrentIndex(2);
     int changes = 0;
     QObject::connect(combo, &QComboBox::currentIndexChanged, [&] { ++changes; });
-    // clang-format off
     const auto items = [this] {
         QStringList out;
         for (int i = 0; i < combo->count(); ++i)
@@ -147,7 +146,6 @@ TEST_F(LangWindowsTest, ATranslatedListKeepsItsValuesAndItsSelection) {
                        (combo->itemData(i).isValid() ? combo->itemData(i).toString() : "-");
         return out;
     };
-    // clang-format on
     const auto file = [](std::initializer_list<const char*> values) {
         std::string text = "FileVersion=3.0.3.3\r\n[FormMain]\r\nCmbKnfInjType=^\r\n";
         for (const char* value : values) text += std::string("CmbKnfInjType=") + value + "\r\n";

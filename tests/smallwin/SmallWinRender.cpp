@@ -39,14 +39,12 @@ int main(int argc, char** argv) {
     about.grab().save(folder + "/about.png");
 
     TFrmSelectComPort ports;
-    // clang-format off
     ports.ListPorts = [] {
         return std::vector<platform::PortInfo>{
             {"/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", "FT232R USB UART"},
             {"/dev/ttyS0", ""},
             {"/dev/ttyUSB0", "FT232R USB UART"}};
     };
-    // clang-format on
     ports.Fill("/dev/pts/4");
     ports.show();
     QApplication::processEvents();

@@ -206,7 +206,6 @@ protected:
     // Runs Choose over the port's path and, once the window is up, selects the entry of path and
     // presses button; a chosen path is set on the port as the main window does.
     std::optional<std::string> ChooseWith(const std::string& path, const char* button) {
-        // clang-format off
         QTimer::singleShot(0, &window, [this, path, button] {
             auto* list = window.findChild<QComboBox*>("CmbComPort");
             const int index = list->findText(QString::fromStdString(path), Qt::MatchStartsWith);
@@ -214,7 +213,6 @@ protected:
             list->setCurrentIndex(index);
             QTest::mouseClick(window.findChild<QPushButton*>(button), Qt::LeftButton);
         });
-        // clang-format on
         const std::optional<std::string> chosen = window.Choose(port.PortPath());
         if (chosen) port.SetDevicePath(*chosen);
         return chosen;

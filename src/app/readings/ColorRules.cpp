@@ -157,13 +157,11 @@ std::optional<EColorRule> ColorRuleOf(std::string_view control) {
 void RegisterColorBindings(TCustomParameters& parameters, std::function<readings::TReadingsView()> view,
                            std::function<void()> beep) {
     for (const auto& binding : readings::ColorBindings()) {
-        // clang-format off
         TStateFunction state = [rule = binding.Rule, view, beep] {
             const readings::TRuleResult result = readings::EvaluateColorRule(rule, view());
             if (result.Beep && beep) beep();
             return result.Slot;
         };
-        // clang-format on
         // Labels carry the "Lbl" prefix; every other bound control is a display.
         if (binding.Control.starts_with("Lbl"))
             parameters.RegisterLabelColor(std::string(binding.Control), std::move(state));

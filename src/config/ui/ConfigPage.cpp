@@ -217,7 +217,6 @@ void TConfigPage::ConnectHandlers() {
     for (const auto& l : lists_) {
         QComboBox* box = l.Box;
         const std::string_view key = l.Key;
-        // clang-format off
         connect(box, &QComboBox::currentIndexChanged, this, [this, key] {
             if (key == "InjTypeName") InjectorChosen();
             if (key == "PressureSensorType" && !filling_) PressureSensorChosen();
@@ -226,11 +225,9 @@ void TConfigPage::ConnectHandlers() {
             if (key == "InjSW" || key == "InjSystemType") UpdateSuggestedNozzle();
             Edited();
         });
-        // clang-format on
     }
     for (const auto& [box, key] : checks_) {
         const std::string_view k = key;
-        // clang-format off
         connect(box, &QCheckBox::toggled, this, [this, k] {
             if (k == "LambdaOn") UpdateLambda();
             if (k == "MicroInjection") UpdateMicroInjection();
@@ -238,22 +235,17 @@ void TConfigPage::ConnectHandlers() {
             if (k == "RPMWireNotConnect") UpdateRpmWire();
             Edited();
         });
-        // clang-format on
     }
     for (QRadioButton* b : {lpg_, cng_})
-        // clang-format off
         connect(b, &QRadioButton::toggled, this, [this] {
             UpdateSuggestedNozzle();
             Edited();
         });
-    // clang-format on
-    // clang-format off
     connect(power_, &QLineEdit::textChanged, this, [this] {
         UpdateHorsePower();
         UpdateSuggestedNozzle();
         Edited();
     });
-    // clang-format on
     for (QLineEdit* e : {capacity_, idleTime_})
         connect(e, &QLineEdit::textEdited, this, [this] { Edited(); });
     connect(readButton_, &QPushButton::clicked, this, [this] { Read(); });
@@ -352,25 +344,20 @@ void TConfigPage::CaptureIdleTime() {
     if (link_.Record().LockState != LockStateUnlocked) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     config::TIdleCaptureHooks hooks;
-    // clang-format off
     hooks.AskContinue = [] {
-        return dialogs::AskYesNo(Text("strSaveTb", "Silnik musi pracować na benzynie na gorącym biegu jałowym.") + " " +
-                                     Text("strContinue", "Kontynuować?"),
-                                 Text("strContinueNow", "Ustalanie czasu wtrysku"));
+        return dialogs::AskYesNo(
+            Text("strSaveTb", "Silnik musi pracować na benzynie na gorącym biegu jałowym.") + " " +
+                Text("strContinue", "Kontynuować?"),
+            Text("strContinueNow", "Ustalanie czasu wtrysku"));
     };
-    // clang-format on
-    // clang-format off
     hooks.ReducerCold = [] {
         dialogs::ShowWarning(Text("strTredLow", "Temperatura reduktora jest za niska.") + " " +
                              Text("strNoSaveTryAgain", "Czas nie został zapamiętany, spróbuj ponownie."));
     };
-    // clang-format on
-    // clang-format off
     hooks.NoReadings = [] {
         dialogs::ShowWarning(Text("strNoReadings", "Sterownik nie przesłał odczytów.") + " " +
                              Text("strNoSaveTryAgain", "Czas nie został zapamiętany, spróbuj ponownie."));
     };
-    // clang-format on
     hooks.Wait = Wait ? Wait : [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
     std::optional<uint16_t> ticks;
     {

@@ -69,13 +69,11 @@ void TLink::Enqueue(std::function<void()> work, std::function<void()> done, bool
         worker_,
         [this, work = std::move(work), done = std::move(done), job] {
             work();
-            // clang-format off
             Publish(Take(), [this, done, job] {
                 --pending_;
                 if (job) --jobs_;
                 if (done) done();
             });
-            // clang-format on
         },
         Qt::QueuedConnection);
 }
@@ -101,12 +99,10 @@ void TLink::Post(TJob job, std::function<void()> done) {
 void TLink::Wait(const TJob& job) {
     bool finished = false;
     QEventLoop loop;
-    // clang-format off
     Post(job, [&] {
         finished = true;
         loop.quit();
     });
-    // clang-format on
     if (!finished) loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 

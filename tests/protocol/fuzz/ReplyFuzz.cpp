@@ -42,7 +42,6 @@ void Check(bool condition) {
 
 // The fake controller's reply lengths by request code, looked up once.
 const std::array<uint8_t, 256>& ReplyLengths() {
-    // clang-format off
     static const std::array<uint8_t, 256> lengths = [] {
         std::array<uint8_t, 256> table{};
         for (size_t code = 0; code < table.size(); ++code)
@@ -50,7 +49,6 @@ const std::array<uint8_t, 256>& ReplyLengths() {
                 static_cast<uint8_t>(prototest::FakeController::ReplyLength(static_cast<uint8_t>(code)));
         return table;
     }();
-    // clang-format on
     return lengths;
 }
 
