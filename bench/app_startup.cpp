@@ -1,8 +1,9 @@
 // Main window start-up and steady polling against the paced simulator: the time to the first
-// painted window, then resident memory, CPU time and how late a 10 ms timer on the window's thread
-// fires (what a key or a drag waits for) while polling on the readings page.
-// Usage: bench_app_startup [seconds of polling, default 60] [--paints]. Prints figures; asserts
-// nothing. --paints adds how often each control painted while polling.
+// painted window, then resident memory and CPU time while polling on the readings page, then (as
+// long again) how late a 10 ms timer on the window's thread fires while it polls (what a key or a
+// drag waits for).
+// Usage: bench_app_startup [seconds of each polling phase, default 60] [--paints]. Prints figures;
+// asserts nothing. --paints adds how often each control painted while polling.
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -201,14 +202,18 @@ int main(int argc, char** argv) {
 
     TPaintCount paints;
     if (countPaints) app.installEventFilter(&paints);
-    TLatencyProbe probe;
-    probe.Start();
+    // First the program's own cost, then (the probe costs CPU time of its own) the window's
+    // lateness while it polls.
     const TCpu cpuBefore = CpuSeconds();
     const Clock::time_point pollStart = Clock::now();
     QTimer::singleShot(seconds * 1000, &app, &QApplication::quit);
     QApplication::exec();
     const double wall = Ms(pollStart, Clock::now()) / 1000.0;
     const TCpu cpuAfter = CpuSeconds();
+    TLatencyProbe probe;
+    probe.Start();
+    QTimer::singleShot(seconds * 1000, &app, &QApplication::quit);
+    QApplication::exec();
     const double user = cpuAfter.User - cpuBefore.User;
     const double system = cpuAfter.System - cpuBefore.System;
     const double cpu = user + system;
@@ -222,6 +227,7 @@ int main(int argc, char** argv) {
     std::printf("    in the program:       %8.3f s = %.2f %%\n", user, percent(user));
     std::printf("    in the system:        %8.3f s = %.2f %% (the port's reads and waits)\n", system,
                 percent(system));
+    std::printf("then %d s more with a probe timer on the window's thread\n", seconds);
     probe.Print();
     if (countPaints) paints.Print();
     simulator.Stop();
