@@ -1,6 +1,7 @@
 // The link thread: ticks and jobs run one after another in the order posted, on the link thread,
 // and report on the window's thread after the snapshot; a job that asks the user gets the answer;
-// a link that stops while a job waits for an answer ends.
+// progress arrives in order with its snapshot; a link that stops while a job waits for an answer
+// ends.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -141,6 +142,20 @@ TEST_F(LinkTest, AJobAsksTheUserOnTheWindowThreadAndGoesOnWithTheAnswer) {
     clock.start();
     while (!finished && clock.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(steps, (std::vector<std::string>{"asked", "told", "done"}));
+}
+
+TEST_F(LinkTest, ProgressArrivesInOrderWithItsSnapshotBeforeTheResult) {
+    link = std::make_unique<session::TLink>(port, manager);  // no controller needed
+    std::vector<int> seen;
+    link->Run([&](session::TJobContext& c) {
+        for (uint16_t step = 1; step <= 3; ++step) {
+            c.Data().RpmWord = step;
+            c.Progress([&] { seen.push_back(link->Record().RpmWord); });
+        }
+        c.Data().RpmWord = 9;
+    });
+    seen.push_back(link->Record().RpmWord);
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 9}));
 }
 
 TEST_F(LinkTest, StoppingWhileAJobWaitsForAnAnswerEndsWithoutAsking) {
