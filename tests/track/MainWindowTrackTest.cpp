@@ -21,9 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "ProgramGlobals.h"
-#include "SimProcess.h"
-#include "TestApp.h"
+#include "MainWindowFixture.h"
 #include "app/FMain.h"
 #include "app/PageControl.h"
 #include "comm/SharedPort.h"
@@ -37,39 +35,15 @@ namespace {
 using dialogs::EModalResult;
 using dialogs::TDialogRequest;
 
-class MainWindowTrackTest : public ::testing::Test {
+class MainWindowTrackTest : public testsupport::MainWindowFixture {
 protected:
-    static void SetUpTestSuite() { testsupport::App("track_window_tests"); }
-
     void SetUp() override {
-        testsupport::ResetProgramGlobals();
-        const std::string stem = "/tmp/zefro-track-test-" + std::to_string(::getpid());
-        link_ = stem + "-link";
-        log_ = stem + ".log";
-        std::remove(log_.c_str());
-        dialogs::SetDialogAnswerer([this](const TDialogRequest& r) {
-            asked_.push_back(r);
-            return answer_;
-        });
-        std::string error;
-        ASSERT_TRUE(
-            sim_.Start(ZEFROSIM_PATH, {"--fw", "14", "--no-pace", "--link", link_, "--log", log_}, error))
-            << error;
-        window_ = std::make_unique<TFormMain>(QStringList{"--port", QString::fromStdString(link_)});
-        window_->show();
-        window_->Timerek()->stop();
-        window_->StartConnection();
-        window_->TimerekTimer();
-        window_->Timerek()->stop();
-    }
-
-    void TearDown() override {
-        window_.reset();
-        dialogs::SetDialogAnswerer({});
-        sim_.Stop();
-        testsupport::ResetProgramGlobals();
-        std::remove(link_.c_str());
-        std::remove(log_.c_str());
+        MainWindowFixture::SetUp();
+        answer_ = [this](const TDialogRequest&) { return answerWith_; };
+        StartSim({"--fw", "14", "--log", log_});
+        TFormMain& w = Open();
+        w.TimerekTimer();
+        w.Timerek()->stop();
     }
 
     // Configuration writes (byte and word parameters, the base block) logged since the last call.
@@ -100,13 +74,8 @@ protected:
 
     QString Capacity() const { return Child<QLineEdit>("EdtKnfCubicCapacity")->text().trimmed(); }
 
-    sim::SimProcess sim_;
-    std::string link_;
-    std::string log_;
     size_t logLines_ = 0;
-    std::unique_ptr<TFormMain> window_;
-    std::vector<TDialogRequest> asked_;
-    EModalResult answer_ = EModalResult::Cancel;
+    EModalResult answerWith_ = EModalResult::Cancel;
 };
 
 }  // namespace
@@ -163,12 +132,12 @@ TEST_F(MainWindowTrackTest, LeavingTheEditedPageFollowsTheAnswer) {
         TypeCapacity("1998");
         ASSERT_TRUE(w.Modified());
         NewWrites();
-        asked_.clear();
-        answer_ = c.Answer;
+        shown_.clear();
+        answerWith_ = c.Answer;
 
         pages->SwitchTo(readings);
-        ASSERT_EQ(asked_.size(), 1u);
-        EXPECT_EQ(asked_[0].Buttons, dialogs::EDialogButtons::YesNoCancel);
+        ASSERT_EQ(shown_.size(), 1u);
+        EXPECT_EQ(shown_[0].Buttons, dialogs::EDialogButtons::YesNoCancel);
         EXPECT_EQ(pages->ActiveSheet(), c.Leaves ? readings : config);
         EXPECT_EQ(!NewWrites().empty(), c.Writes);
         if (!c.Leaves) {
