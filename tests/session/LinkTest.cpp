@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,14 @@ TEST_F(LinkTest, ProgressArrivesInOrderWithItsSnapshotBeforeTheResult) {
     });
     seen.push_back(link->Record().RpmWord);
     EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 9}));
+}
+
+TEST_F(LinkTest, AJobThatThrowsReturnsTheDefaultAndTheLinkGoesOn) {
+    link = std::make_unique<session::TLink>(port, manager);
+    const int thrown = link->Run([](session::TJobContext&) -> int { throw std::runtime_error("port gone"); });
+    EXPECT_EQ(thrown, 0);
+    EXPECT_FALSE(link->Busy());
+    EXPECT_EQ(link->Run([](session::TJobContext&) { return 7; }), 7);
 }
 
 TEST_F(LinkTest, StoppingWhileAJobWaitsForAnAnswerEndsWithoutAsking) {

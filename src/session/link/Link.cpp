@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QMetaObject>
+#include <exception>
 
 #include "comm/ComMultiPort.h"
 
@@ -68,7 +69,12 @@ void TLink::Enqueue(std::function<void()> work, std::function<void()> done, bool
     QMetaObject::invokeMethod(
         worker_,
         [this, work = std::move(work), done = std::move(done), job] {
-            work();
+            // A job that throws (a port that vanished under it, say) ends there; its result stays
+            // the default and the link goes on with the next one.
+            try {
+                work();
+            } catch (const std::exception&) {
+            }
             Publish(Take(), [this, done, job] {
                 --pending_;
                 if (job) --jobs_;

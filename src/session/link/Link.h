@@ -91,8 +91,9 @@ public:
     // Posts a job; done runs on the window's thread after the snapshot.
     void Post(TJob job, std::function<void()> done = {});
 
-    // Runs a job and returns its result once it is done. The window keeps painting and its timers
-    // run meanwhile; keys and clicks wait until the job is done.
+    // Runs a job and returns its result once it is done (a job that throws returns a
+    // value-initialised result). The window keeps painting and its timers run meanwhile; keys and
+    // clicks wait until the job is done.
     template <class F>
     auto Run(F job) -> decltype(job(std::declval<TJobContext&>())) {
         using R = decltype(job(std::declval<TJobContext&>()));
