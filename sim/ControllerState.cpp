@@ -49,6 +49,9 @@ void WriteCells(ControllerState& s, const Cell* cells, size_t count) {
     }
 }
 
+// Every family leaves the factory with a straight model: slope 1.0 and this offset.
+constexpr double FactoryOffsetMs = 1.0;
+
 // Model1 in the device encoding: slope, offset, four points, four enrichments of 0 %.
 void Model1(ControllerState& s, double mult, double offsetMs) {
     s.CalParams[1] = static_cast<uint16_t>(mult * 1024 + 0.5);
@@ -60,6 +63,8 @@ void Model1(ControllerState& s, double mult, double offsetMs) {
     s.CalParams[11] = 1024;  // bank correction multiplier 1.0
 }
 
+// Model2 on the line of slope 1.0: six points up to 25 ms, the template the same, the idle points
+// at 3 and 6 ms.
 void Model2(ControllerState& s, double offsetMs) {
     constexpr double Xs[] = {0, 1.5, 4.5, 8, 15, 25};
     s.ModelPoints.fill({});
@@ -85,7 +90,7 @@ void OldFamily(ControllerState& s) {
     w[6] = 66;
     w[9] = 500;
     w[10] = 500;
-    Model1(s, 1.0, 1.0);
+    Model1(s, 1.0, FactoryOffsetMs);
     WriteCells(s, OldFamilyCells, std::size(OldFamilyCells));
 }
 
@@ -130,8 +135,8 @@ void CurrentFamily(ControllerState& s) {
     w[16] = 748;
     w[18] = 2500;
     w[19] = 748;
-    Model1(s, 1.0, 0.3);
-    Model2(s, 0.3);
+    Model1(s, 1.0, FactoryOffsetMs);
+    Model2(s, FactoryOffsetMs);
     for (int i = 0; i < 20; ++i) {
         s.Corrections[CorrPressure][i] = static_cast<uint8_t>(PressureBase[i]);
         s.Corrections[CorrGasTemp][i] = static_cast<uint8_t>(GasTempStandard[i]);
@@ -146,7 +151,7 @@ void PreviousGeneration(ControllerState& s) {
     b[3] = 5;
     b[4] = 38;
     b[9] = 77;
-    Model1(s, 1.0, 1.0);
+    Model1(s, 1.0, FactoryOffsetMs);
     WriteCells(s, LegacyRow72, std::size(LegacyRow72));
     WriteCells(s, OldFamilyCells, std::size(OldFamilyCells));
 }

@@ -21,6 +21,7 @@ Family FamilyOf(uint8_t firmware);
 struct ModelPoint {
     uint16_t X = 0xFFFF;  // petrol time, ticks of 1/187 ms; 0xFFFF: not in use
     uint16_t Y = 0xFFFF;  // gas time
+    bool operator==(const ModelPoint&) const = default;
 };
 
 // Correction tables in the order the controller numbers them.

@@ -16,6 +16,16 @@ void List(std::string& out, const char* key, const Array& values) {
     out += '\n';
 }
 
+// X Y pairs up to the last point in use, as the state file's [model] reads them back.
+void Points(std::string& out, const char* key, const std::array<ModelPoint, 20>& points) {
+    size_t used = points.size();
+    while (used > 0 && points[used - 1] == ModelPoint{}) --used;
+    out.append(key).append(" =");
+    for (size_t i = 0; i < used; ++i)
+        out.append(" ").append(std::to_string(points[i].X)).append(" ").append(std::to_string(points[i].Y));
+    out += '\n';
+}
+
 template <typename Array>
 void Numbered(std::string& out, const char* section, const Array& values) {
     out.append("[").append(section).append("]\n");
@@ -35,6 +45,10 @@ std::string DumpSettings(const ControllerState& s) {
     Numbered(out, "bytes", s.ByteParams);
     Numbered(out, "words", s.WordParams);
     Numbered(out, "cal", s.CalParams);
+    out += "[model]\n";
+    Points(out, "points", s.ModelPoints);
+    Points(out, "template", s.TemplatePoints);
+    List(out, "idle", s.IdlePoints);
     out += "[corrections]\n";
     static const char* const kTables[CorrTableCount] = {"pressure", "manifold", "gastemp", "rpm"};
     for (size_t t = 0; t < CorrTableCount; ++t) List(out, kTables[t], s.Corrections[t]);

@@ -21,6 +21,7 @@ constexpr double IdealOffsetMs = 0.35;
 constexpr uint32_t MapPointMs = 600;  // one map point per this much time in the speed window
 constexpr uint32_t StoredBinMs = 500;
 constexpr double Pi = 3.14159265358979323846;
+constexpr uint16_t MaxDrawnX = 5610;  // 30 ms: model points beyond it are kept, not used
 
 struct Segment {
     uint32_t Ms;
@@ -55,37 +56,53 @@ double Approach(double value, double target, uint32_t ms, double tauMs) {
 
 uint16_t TicksOf(double ms) { return static_cast<uint16_t>(std::clamp(std::lround(ms * 187), 0L, 65535L)); }
 
-double Interpolate(const std::vector<std::pair<double, double>>& pts, double x) {
-    if (pts.empty()) return 0;
-    if (pts.size() == 1) return pts[0].second;
+using Curve = std::vector<std::pair<double, double>>;
+
+// y at x on the polyline through the points, which rise in x; nullopt outside its ends. Where
+// two points share an x the curve steps there.
+std::optional<double> OnPolyline(const Curve& pts, double x) {
+    if (pts.empty() || x < pts.front().first || x > pts.back().first) return std::nullopt;
+    if (pts.size() == 1) return pts.front().second;
     size_t i = 1;
-    while (i + 1 < pts.size() && x > pts[i].first) ++i;
+    while (x > pts[i].first) ++i;  // stops at the last point at the latest
     const auto [x0, y0] = pts[i - 1];
     const auto [x1, y1] = pts[i];
     if (x1 == x0) return y1;
     return y0 + (y1 - y0) * (x - x0) / (x1 - x0);
 }
 
+double Mult(const ControllerState& s) { return s.CalParams[1] / 1024.0; }
+double OffsetMs(const ControllerState& s) { return static_cast<int16_t>(s.CalParams[2]) / 187.0; }
+
+// Family 14/15: the base line Mult x Tb + Offset, bent at the segment points P1..P4 to
+// (1 + Ei/100) times the base line there, straight in between; beyond P4 the line through the
+// points at P3 and P4 goes on (flat when P4 = P3). The enrichment factor is stored x 4096.
 double Model1(const ControllerState& s, double tb) {
-    const double mult = s.CalParams[1] / 1024.0;
-    const double offset = static_cast<int16_t>(s.CalParams[2]) / 187.0;
-    auto base = [&](double x) { return mult * x + offset; };
-    std::vector<std::pair<double, double>> pts{{0.0, base(0)}};
+    auto base = [&](double x) { return Mult(s) * x + OffsetMs(s); };
+    Curve pts{{0.0, base(0)}};
     for (int i = 0; i < 4; ++i) {
         const double p = s.CalParams[3 + i] / 187.0;
-        if (p > pts.back().first) pts.emplace_back(p, s.CalParams[7 + i] / 4096.0 * base(p));
+        pts.emplace_back(p, s.CalParams[7 + i] / 4096.0 * base(p));
     }
-    if (pts.size() < 2) return base(tb);
-    return Interpolate(pts, tb);
+    // The segment points come from up-downs with rising ranges; a point left of its predecessor
+    // is taken where the predecessor is.
+    for (size_t i = 1; i < pts.size(); ++i) pts[i].first = std::max(pts[i].first, pts[i - 1].first);
+    if (const auto y = OnPolyline(pts, tb)) return *y;
+    const auto [x3, y3] = pts[3];
+    const auto [x4, y4] = pts[4];
+    if (x4 == x3) return y4;
+    return y4 + (y4 - y3) * (tb - x4) / (x4 - x3);
 }
 
+// Family 30: the points drawn on the chart (X up to 30 ms; 0xFFFF marks an unused point), straight
+// between them; outside them the extension line Mult x Tb + Offset.
 double Model2(const ControllerState& s, double tb) {
-    std::vector<std::pair<double, double>> pts;
+    Curve pts;
     for (const auto& p : s.ModelPoints)
-        if (p.X != 0xFFFF && p.Y != 0xFFFF) pts.emplace_back(p.X / 187.0, p.Y / 187.0);
-    std::sort(pts.begin(), pts.end());
-    if (pts.size() < 2) return Model1(s, tb);
-    return Interpolate(pts, tb);
+        if (p.X <= MaxDrawnX) pts.emplace_back(p.X / 187.0, p.Y / 187.0);
+    std::stable_sort(pts.begin(), pts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (const auto y = OnPolyline(pts, tb)) return *y;
+    return Mult(s) * tb + OffsetMs(s);
 }
 
 int Column(double value, double first, double step) {

@@ -79,6 +79,93 @@ TEST(Engine, StaysOnPetrolWhenTheSwitchTemperatureIsNotReached) {
     EXPECT_EQ(Read(c).Switch, 3);
 }
 
+// Petrol and gas ticks of each active cylinder, once a second over a drive on gas from a warm start:
+// idle, then town and road up to full load, with an overrun (no gas without petrol, left out).
+std::vector<std::pair<int, int>> OnGas(sim::Controller& c, int seconds = 80) {
+    Ask(c, {0xC0, 0x20, 0x04});
+    std::vector<std::pair<int, int>> samples;
+    for (int second = 0; second < seconds; ++second) {
+        c.Advance(1000);
+        const Times t = Read(c);
+        EXPECT_EQ(t.Switch, 5);
+        for (int k = 0; k < c.State().Cylinders; ++k)
+            if (t.Gas[k]) samples.emplace_back(t.Petrol[k], t.Gas[k]);
+    }
+    return samples;
+}
+
+constexpr sim::EngineOptions WarmDrive{.Mode = sim::EngineMode::Drive, .Warm = true};
+
+// The gas time is the model's at the petrol time: with the corrections off it can be checked
+// against the model itself. Family 14/15 straight between the segment points, family 30 between
+// its points and on the extension line beyond them.
+TEST(Engine, GasTimesFollowTheModel) {
+    struct Case {
+        const char* Name;
+        const char* State;
+        double (*Gas)(double petrolTicks);
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"Model1: straight from the offset to +50 % at P1 = 20 ms",
+         "[controller]\nfirmware = 14\n[cal]\n1 = 1024\n2 = 0\n3 = 3740\n4 = 5610\n5 = 5797\n6 = 5984\n"
+         "7 = 6144\n74 = 0\n",
+         [](double tb) { return 1.5 * tb; }},
+        {"Model1: flat beyond P4 = P3",
+         "[controller]\nfirmware = 15\n[cal]\n1 = 1024\n2 = 187\n3 = 94\n4 = 140\n5 = 187\n6 = 187\n"
+         "9 = 5120\n10 = 6144\n74 = 0\n",
+         [](double) { return 1.5 * (187 + 187); }},
+        {"Model2: between its points",
+         "[controller]\nfirmware = 30\n[cal]\n74 = 0\n[model]\npoints = 0 187 748 1309 5610 1309\n",
+         [](double tb) { return tb < 748 ? 187 + 1.5 * tb : 1309; }},
+        {"Model2: the extension line beyond its points, a point past 30 ms unused",
+         "[controller]\nfirmware = 30\n[cal]\n1 = 2048\n2 = 0\n74 = 0\n[model]\npoints = 0 0 187 187 6000 0\n",
+         [](double tb) { return 2 * tb; }},
+    };
+    // clang-format on
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.Name);
+        auto c = simtest::FromState(k.State, WarmDrive);
+        const auto samples = OnGas(c);
+        ASSERT_GT(samples.size(), 200u);
+        int shortest = 1 << 16, longest = 0;
+        for (const auto& [petrol, gas] : samples) {
+            EXPECT_NEAR(gas, k.Gas(petrol), 2) << "petrol " << petrol;
+            shortest = std::min(shortest, petrol), longest = std::max(longest, petrol);
+        }
+        EXPECT_LT(shortest, 3 * 187) << "idle";
+        EXPECT_GT(longest, 10 * 187) << "full load";
+    }
+}
+
+TEST(Engine, ARicherModelGivesLongerGasTimes) {
+    struct Case {
+        const char* Controller;
+        const char* Richer;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"[controller]\nfirmware = 14\n", "[cal]\n1 = 1229\n"},                        // slope 1.2
+        {"[controller]\nfirmware = 15\n", "[cal]\n7 = 4915\n8 = 4915\n9 = 4915\n10 = 4915\n"}, // +20 %
+        {"[controller]\nfirmware = 30\n",                                                    // slope 1.2
+         "[model]\npoints = 0 187 281 524 842 1197 1496 1982 2805 3553 4675 5797\n"},
+    };
+    // clang-format on
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.Richer);
+        auto factory = simtest::FromState(k.Controller, WarmDrive);
+        auto richer = simtest::FromState(std::string(k.Controller) + k.Richer, WarmDrive);
+        const auto lean = OnGas(factory);
+        const auto rich = OnGas(richer);
+        ASSERT_EQ(lean.size(), rich.size());
+        ASSERT_FALSE(lean.empty());
+        for (size_t i = 0; i < lean.size(); ++i) {
+            ASSERT_EQ(lean[i].first, rich[i].first) << "the same petrol times";
+            EXPECT_GT(rich[i].second, lean[i].second) << "petrol " << lean[i].first;
+        }
+    }
+}
+
 TEST(Engine, ReturnsToPetrolOnLowGasPressureWithATroubleCodeAndFreezeFrame) {
     auto c = Make(0x30, 'F', 4, {.Mode = sim::EngineMode::Idle, .Warm = true, .ReducerBar = 0.3});
     Ask(c, {0xC0, 0x20, 0x04});  // gas at once: the reducer holds only 0,3 bar, below 0,5 bar
