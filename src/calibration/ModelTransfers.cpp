@@ -132,4 +132,9 @@ TTransferResult ReadModel1(TDataManager& manager) { return RunTransfers(manager,
 TTransferResult WriteModel1(TDataManager& manager) { return RunTransfers(manager, kModel1Write); }
 TTransferResult ReadModel2(TDataManager& manager) { return RunTransfers(manager, kModel2Read); }
 
+TNozzleAdvice ReadModel2Advice(TDataManager& manager, bool oneIdlePoint) {
+    manager.ReadIdlePoints();
+    return Model2Advice(manager.Data(), oneIdlePoint);
+}
+
 }  // namespace calibration

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "calibration/ModelAdvice.h"
 #include "protocol/FamilyProfile.h"
 
 class TDataManager;
@@ -56,5 +57,9 @@ TTransferResult WriteModel1(TDataManager& manager);
 // variants, the switch options and the markers; the working pressure; the model points and
 // parameters 1, 2, 11, 12, 13; the idle points and the option byte.
 TTransferResult ReadModel2(TDataManager& manager);
+
+// The Model2 advice on fresh idle points: reads them (0xC0; a failed read leaves the record's) and
+// gives the advice of the record.
+TNozzleAdvice ReadModel2Advice(TDataManager& manager, bool oneIdlePoint);
 
 }  // namespace calibration
