@@ -68,9 +68,9 @@ struct TModel2View {
 };
 TModel2View Model2ViewOf(const TZefroData& data);
 
-// Steps 1 to 4 of the Model2 standard settings for the selected injector, on a chart whose Tb axis
-// ends at axisEnd ms. The page also sets the copy flag, clears the point selection and carries on
-// with the correction lists, the adaptation box and the question to write.
+// The Model2 standard settings of the chart and its fields for the selected injector, on a chart
+// whose Tb axis ends at axisEnd ms. The page also sets the copy flag, clears the point selection
+// and carries on with the correction lists, the adaptation box and the question to write.
 struct TModel2Standard {
     TModel2View View;            // slope 1.00, shift = the recommended offset, bank correction cleared
     bool UseOnIdleModel = true;  // "Używaj modelu dla biegu jałowego" checked

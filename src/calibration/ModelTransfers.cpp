@@ -81,11 +81,11 @@ constexpr TKindCommand kCommands[] = {
 std::string Describe(const TTransfer& t) {
     for (const auto& k : kCommands) {
         if (k.Kind != t.Kind) continue;
-        const auto& spec = protocol::CommandSpec(k.Command);
+        const auto& command = protocol::CommandSpec(k.Command);
         // The model block repeats its code, the idle points send 0.
-        const uint8_t second = t.Kind == T::ModelBlock ? spec.Code : t.Number;
+        const uint8_t second = t.Kind == T::ModelBlock ? command.Code : t.Number;
         char text[16];
-        std::snprintf(text, sizeof text, "%02X %02X ", spec.Code, second);
+        std::snprintf(text, sizeof text, "%02X %02X ", command.Code, second);
         return text + std::string(t.Name);
     }
     return t.Name;
