@@ -39,15 +39,13 @@ constexpr TTransfer kModel1Write[] = {
     {T::WriteCalParam, 10, "E4"},
 };
 
-// The template points came with the correction variants (revision D); the profile's gate for those
-// stands for both.
 constexpr TTransfer kModel2Read[] = {
-    {T::TemplatePoints, 0,  "template points 0-9",   F::CorrectionVariants},
-    {T::TemplatePoints, 1,  "template points 10-19", F::CorrectionVariants},
+    {T::TemplatePoints, 0,  "template points 0-9",   F::TemplateModel},
+    {T::TemplatePoints, 1,  "template points 10-19", F::TemplateModel},
     {T::ReadByteParam,  45, "TgasCorType",           F::CorrectionVariants},
     {T::ReadByteParam,  46, "RPMCorType",            F::CorrectionVariants},
-    {T::ReadByteParam,  31, "AdaptationMode",        F::CorrectionVariants},
-    {T::ReadWordParam,  14, "Markers",               F::CorrectionVariants},
+    {T::ReadByteParam,  31, "AdaptationMode",        F::TemplateModel},
+    {T::ReadWordParam,  14, "Markers",               F::TemplateModel},
     {T::ReadByteParam,  30, "WorkPress"},
     {T::ModelPoints,    0,  "model points 0-9"},
     {T::ModelPoints,    1,  "model points 10-19"},

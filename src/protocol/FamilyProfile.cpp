@@ -132,6 +132,7 @@ constexpr TFeatureGate k30Features[] = {
     {F::CutOffPreinjectionPressure, 0, 'D'},
     {F::InjectorCorrections, 0, 'D'},
     {F::CorrectionVariants, 0, 'D'},
+    {F::TemplateModel, 0, 'D'},
     {F::BuildSuffix, 0, 'D'},
     {F::ModelAdaptation, 0, 'E'},
     {F::CutOffEnrichment, 0, 'F'},

@@ -37,10 +37,12 @@ enum class EFeature : uint8_t {
     CutOffPreinjectionPressure,  // byte parameter 44
     InjectorCorrections,         // the gas injector table (0x93) and the readings page's corrections
     CorrectionVariants,          // byte parameters 45 and 46
-    ModelAdaptation,             // the Model2 adaptation box, the map page's model and adaptation buttons
-    CutOffEnrichment,            // word parameters 18 and 19, byte parameters 49 and 50
-    InjSystemFromController,     // read-only value 38 names the petrol injection system
-    BuildSuffix,                 // identification byte 6 is a build number (else none, 255)
+    TemplateModel,     // the template points, the adaptation switch (byte 31) and the markers with the Model2
+                       // read
+    ModelAdaptation,   // the Model2 adaptation box, the map page's model and adaptation buttons
+    CutOffEnrichment,  // word parameters 18 and 19, byte parameters 49 and 50
+    InjSystemFromController,  // read-only value 38 names the petrol injection system
+    BuildSuffix,              // identification byte 6 is a build number (else none, 255)
 };
 
 // One row of a profile's feature table: the feature from the revision letter FromRevision on (0:
