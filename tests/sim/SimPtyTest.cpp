@@ -1,10 +1,11 @@
-// zefrosim over its pseudo-terminal: the frame log, faults repeated by seed, a vanishing port
-// that comes back at its link, and the bootloader mode.
+// zefrosim over its pseudo-terminal: the frame log, a state in and its settings out, faults
+// repeated by seed, a vanishing port that comes back at its link, and the bootloader mode.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <fstream>
+#include <set>
 #include <thread>
 
 #include <fcntl.h>
@@ -96,6 +97,41 @@ TEST_F(SimPty, LogsEveryFrameOnALineOfItsOwn) {
     for (std::string l; std::getline(in, l);) lines.push_back(l);
     EXPECT_EQ(lines, (std::vector<std::string>{"> C0 01 01 C2", "< D0 01 14 E5", "> C0 D8 D8 70"}));
     std::remove(log.c_str());
+}
+
+// A test starts the controller with a model and reads at exit what reached it.
+TEST_F(SimPty, StartsWithTheModelOfItsStateAndDumpsWhatWasWritten) {
+    const std::string state = TempPath("model.state"), dump = TempPath("model.dump");
+    std::ofstream(state) << "[controller]\nfirmware = 30\nrevision = D\n[cal]\n1 = 1229\n"
+                            "[model]\npoints = 0 187 935 1309\nidle = 561 748 1122 1309\n";
+    Start({"--no-pace", "--state", state, "--dump", dump});
+    {
+        Line line(simulator.PortPath());
+        ASSERT_TRUE(line.Open());
+        const Bytes points = line.Transact({0xC0, 0xD4, 0x00}, 43);
+        ASSERT_EQ(points.size(), 43u);
+        EXPECT_EQ(Bytes(points.begin() + 2, points.begin() + 14),
+                  (Bytes{0x00, 0x00, 0x00, 0xBB, 0x03, 0xA7, 0x05, 0x1D, 0xFF, 0xFF, 0xFF, 0xFF}));
+        Bytes templateLine{0xC0, 0x96, 0x00, 0x00, 0x00, 0x00, 0xC8};  // (0, 200), the rest unused
+        templateLine.resize(43, 0xFF);
+        EXPECT_EQ(line.Transact(templateLine, 4).size(), 4u);
+        EXPECT_EQ(line.Transact({0xC0, 0x16, 0x02, 0x00, 0x5E}, 4).size(), 4u);  // offset 0,5 ms
+    }
+    EXPECT_EQ(simulator.Stop(), 0);
+    std::ifstream in(dump);
+    std::set<std::string> lines;
+    std::string section;
+    for (std::string l; std::getline(in, l);) {
+        if (l.rfind('[', 0) == 0)
+            section = l;
+        else
+            lines.insert(section + l);
+    }
+    for (const char* expected : {"[cal]1 = 1229", "[cal]2 = 94", "[model]points = 0 187 935 1309",
+                                 "[model]template = 0 200", "[model]idle = 561 748 1122 1309"})
+        EXPECT_TRUE(lines.contains(expected)) << expected;
+    std::remove(state.c_str());
+    std::remove(dump.c_str());
 }
 
 // Which of 16 requests are answered, for a seed.
