@@ -16,7 +16,7 @@ using S = EDeviceStep;
 // The base table's entry that lands in the working pressure's column.
 constexpr int kZeroEntry = 9;
 // Identification byte 4 of the controllers that take table 3 for a sensor in the gas flow.
-constexpr uint8_t kIdentWarmFlow = 19;
+constexpr uint8_t kIdentTable3InFlow = 19;
 // The revision that brought the manifold-pressure table.
 constexpr char kManifoldRevision = 'G';
 
@@ -57,11 +57,12 @@ const TCorrectionTable* RpmVariantTable(uint8_t variant) {
     }
 }
 
-// The table and activity bit of a variant: kept bits are the two other tables'.
+// The table and activity bit of a variant. Of the other bits the gas pressure's and the other
+// variant table's stay; the manifold bit goes.
 void LoadVariant(TZefroData& data, int8_t (&values)[CorrectionCount], const TCorrectionTable* table,
                  uint8_t variant, uint8_t bit) {
-    constexpr uint8_t kOwnBits = ActiveGasPressure | ActiveGasTemp | ActiveRpm;
-    uint8_t active = data.CMActive & kOwnBits & static_cast<uint8_t>(~bit);
+    constexpr uint8_t kKept = ActiveGasPressure | ActiveGasTemp | ActiveRpm;
+    uint8_t active = data.CMActive & kKept & static_cast<uint8_t>(~bit);
     if (variant == VariantNone)
         StoreTable(values, TCorrectionTable{});
     else if (table != nullptr) {
@@ -97,7 +98,7 @@ TCorrectionTable PressureCorrections(uint8_t workPress) {
 
 TCorrectionTable GasTempStandardFor(bool inFlow, uint8_t identByte4) {
     if (!inFlow) return GasTempTable4;
-    return identByte4 == kIdentWarmFlow ? GasTempTable3 : GasTempStandard;
+    return identByte4 == kIdentTable3InFlow ? GasTempTable3 : GasTempStandard;
 }
 
 void RebuildPressureCorrections(TZefroData& data) {

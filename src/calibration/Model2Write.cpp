@@ -25,9 +25,6 @@ constexpr TDeviceStep kReadSwitches{S::ReadByteParam, 31, "AdaptationMode"};
 constexpr TDeviceStep kSwitches{S::WriteByteParam, 31, "AdaptationMode"};
 constexpr TDeviceStep kWorkPress{S::WriteByteParam, 30, "WorkPress"};
 constexpr TDeviceStep kIdleHotTb{S::WriteWordParam, 8, "IdleHotTb"};
-constexpr TDeviceStep kPressureTable{S::WriteCorrections, GasPressureTable, "CPS"};
-constexpr TDeviceStep kGasTempTable{S::WriteCorrections, GasTempTable, "CTG"};
-constexpr TDeviceStep kRpmTable{S::WriteCorrections, RpmTable, "CRPM"};
 constexpr TDeviceStep kTemplate0{S::WriteTemplatePoints, 0, "template points 0-9"};
 constexpr TDeviceStep kTemplate1{S::WriteTemplatePoints, 1, "template points 10-19"};
 constexpr TDeviceStep kMult{S::WriteCalParam, 1, "Mult"};
@@ -66,10 +63,8 @@ TTransferResult SendMarkersAndCorrections(TDataManager& manager, const TModel2Pa
     data.TgasCorType = VariantOf(page.TgasCorIndex);
     data.RPMCorType = VariantOf(page.RpmCorIndex);
     if (TTransferResult r = RunSteps(manager, {kTgasCorType, kRpmCorType}); !r.Ok) return r;
-    LoadGasTempVariant(data);
-    if (TTransferResult r = RunSteps(manager, {kCMActive, kGasTempTable}); !r.Ok) return r;
-    LoadRpmVariant(data);
-    if (TTransferResult r = RunSteps(manager, {kCMActive, kRpmTable}); !r.Ok) return r;
+    if (TTransferResult r = SendGasTempVariant(manager); !r.Ok) return r;
+    if (TTransferResult r = SendRpmVariant(manager); !r.Ok) return r;
 
     if (!HasFeature(data, EFeature::TemplateModel)) return {};
     if (TTransferResult r = RunSteps(manager, {kReadSwitches}); !r.Ok) return r;
@@ -92,8 +87,8 @@ TModel2WriteResult WriteModel2(TDataManager& manager, const TModel2Page& page) {
 
     data.WorkPress = page.WorkPress;
     data.IdleHotTb = static_cast<uint16_t>(MsToTicks(page.IdleTime));
-    RebuildPressureCorrections(data);
-    if (failed(RunSteps(manager, {kWorkPress, kIdleHotTb, kPressureTable}))) return result;
+    if (failed(RunSteps(manager, {kWorkPress, kIdleHotTb}))) return result;
+    if (failed(SendPressureCorrections(manager))) return result;
 
     data.CMActive = static_cast<uint8_t>(ActiveGasPressure | (data.CMActive & (ActiveGasTemp | ActiveRpm)));
     if (failed(RunSteps(manager, {kCMActive}))) return result;

@@ -174,6 +174,37 @@ TEST_F(CalibrationOverSimulator, CorrectionsWriteSendsEveryTableAfterAFailure) {
     ExpectSince({{"12 4A", ""}});
 }
 
+TEST_F(CalibrationOverSimulator, GasTempResetSetsTheVariantWhereThereIsOneAndSendsTheLocationsTable) {
+    constexpr const char* kTable3 = "D3 F2 F4 F6 F7 F8 FB FC FE FF 00 00 02 03 04 06 08 0A 0C 0E 0F";
+    constexpr const char* kStandard = "D3 F2 F4 F6 F7 F8 FB FC FE FF 00 01 01 01 02 02 02 03 03 04 05";
+    constexpr const char* kTable4 = "D3 FA FA FB FB FC FC FD FD FE FF 00 01 01 02 02 02 03 03 04 05";
+    const struct {
+        const char* Revision;
+        bool InFlow;
+        uint8_t IdentByte4;
+        bool SetVariant;
+        Expected Sent;
+        uint8_t TgasCorType;  // starts at 4
+    } cases[] = {
+        {"D", true, 19, true, {{"08 2D 02", ""}, {kTable3, ""}}, 2},
+        {"D", false, 19, true, {{"08 2D 03", ""}, {kTable4, ""}}, 3},
+        {"D", true, 0, false, {{kStandard, ""}}, 4},
+        {"C", false, 0, true, {{kTable4, ""}}, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Revision) + (c.InFlow ? " in flow " : " ") + std::to_string(c.IdentByte4));
+        Start({"--fw", "30", "--rev", "F"}, c.Revision);
+        data.GasTempSensorInFlow = c.InFlow ? 1 : 0;
+        data.IdentByte4 = c.IdentByte4;
+        data.TgasCorType = VariantLarge;
+        const TTransferResult result = ResetGasTempCorrections(manager, c.SetVariant);
+        EXPECT_TRUE(result.Ok) << result.Failed;
+        ExpectSince(c.Sent);
+        EXPECT_EQ(data.TgasCorType, c.TgasCorType);
+        Stop();
+    }
+}
+
 // ---------------------------------------------------------------- Model2 write
 
 TModel2Page Page() {
