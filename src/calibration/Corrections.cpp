@@ -17,8 +17,6 @@ using S = EDeviceStep;
 constexpr int kZeroEntry = 9;
 // Identification byte 4 of the controllers that take table 3 for a sensor in the gas flow.
 constexpr uint8_t kIdentTable3InFlow = 19;
-// The revision that brought the manifold-pressure table.
-constexpr char kManifoldRevision = 'G';
 
 constexpr TDeviceStep kReadCMActive{S::ReadCalParam, 74, "CMActive"};
 constexpr TDeviceStep kWriteCMActive{S::WriteCalParam, 74, "CMActive"};
@@ -139,9 +137,7 @@ int8_t CorrectionFromText(std::string_view text) {
 }
 
 bool HasManifoldCorrections(const TZefroData& data) {
-    // The family's revision letters compare as the profile compares them.
-    return ProfileOf(data.FirmwareVersion) == &CurrentFamilyProfile() &&
-           RevisionAtLeast(data, kManifoldRevision);
+    return HasFeature(data, EFeature::ManifoldCorrections);
 }
 
 TTransferResult ReadCorrections(TDataManager& manager) {

@@ -137,6 +137,7 @@ constexpr TFeatureGate k30Features[] = {
     {F::ModelAdaptation, 0, 'E'},
     {F::CutOffEnrichment, 0, 'F'},
     {F::InjSystemFromController, 0, 'F'},
+    {F::ManifoldCorrections, 0, 'G'},
 };
 // clang-format on
 

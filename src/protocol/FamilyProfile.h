@@ -37,6 +37,7 @@ enum class EFeature : uint8_t {
     CutOffPreinjectionPressure,  // byte parameter 44
     InjectorCorrections,         // the gas injector table (0x93) and the readings page's corrections
     CorrectionVariants,          // byte parameters 45 and 46
+    ManifoldCorrections,         // the manifold-pressure correction table (0x97 / 0x98)
     TemplateModel,     // the template points, the adaptation switch (byte 31) and the markers with the Model2
                        // read
     ModelAdaptation,   // the Model2 adaptation box, the map page's model and adaptation buttons
