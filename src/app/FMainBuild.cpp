@@ -13,6 +13,7 @@
 #include "app/PageControl.h"
 #include "app/readings/FuelLamp.h"
 #include "app/readings/ReadingsPage.h"
+#include "calibration/ui/Model1Page.h"
 #include "config/ui/ConfigPage.h"
 #include "protocol/DataManager.h"
 #include "settings/Editions.h"
@@ -185,6 +186,14 @@ void TFormMain::BuildPages() {
     host(pgCMain_->Sheet("TbSCalibration"), pgCCalibration_);
     host(pgCMain_->Sheet("TbSDiagnostic"), pgCDiagnostyka_);
     BuildConfigPage([&host](QWidget* sheet, QWidget* content) { host(sheet, content); });
+    // The Model1 sheet: polling waits for its jobs and drags (as for the configuration page), its
+    // edits mark the window.
+    auto* model1 = new TModel1Page(*link_);
+    host(Sheet("TbSCalModel"), model1);
+    model1->SetPollTimerActive = configPage_->SetPollTimerActive;
+    model1->PollTimerActive = configPage_->PollTimerActive;
+    model1->SetModified = [this](bool modified) { SetModified(modified); };
+    SetPage("TbSCalModel", model1);
     readings_ = new TReadingsPage(*link_);
     host(pgCMain_->Sheet("TbSMeasure"), readings_);
     SetPage("TbSMeasure", readings_);

@@ -23,6 +23,7 @@
 #include <cmath>
 #include <string>
 
+#include "calibration/ChartEdit.h"
 #include "calibration/InjectorHints.h"
 #include "calibration/ModelAdvice.h"
 #include "calibration/ModelPoints.h"
@@ -81,9 +82,8 @@ constexpr int kEnrichmentLimit = 50;  // percent
 constexpr int kSlopeLimit = 40;       // percent
 constexpr int kShiftLimit = 40;       // tenths of a ms
 constexpr int kCorrectionLimit = 40;  // percent
-constexpr size_t kUndoDepth = 50;     // edits Ctrl+Z can take back
 constexpr int kControlsWidth = 360;   // the column beside the chart
-constexpr double kZeroBase = 1e-9;    // ms: a base time with no enrichment defined
+constexpr int kSpinWidth = 80;
 
 // The advice label's texts when the language has none.
 // clang-format off
@@ -142,24 +142,25 @@ struct TJobOutcome {
 
 }  // namespace
 
-// The chart's pixels as model values: whole ms across the plot area, tenths of a ms up it.
-// -1 across when the plot area has no width.
 namespace {
+
+// The chart's pixel rules count from a plotting area that starts 20 px from the chart's left and
+// reach 3 px below the area's top: this chart's area is placed the same way before they apply.
+constexpr double kRuleLeft = 20.0;
+constexpr double kRuleTop = 3.0;
+
 struct TChartValue {
-    int X = -1;
+    int X = -1;  // whole ms
     double Y = 0.0;
 };
 TChartValue ValueAt(const QChartView& view, QPointF pos) {
     const QChart* chart = view.chart();
     const QPointF p = chart->mapFromScene(view.mapToScene(pos.toPoint()));
     const QRectF area = chart->plotArea();
-    TChartValue v;
-    if (area.width() > 0)
-        v.X = static_cast<int>(std::lround((p.x() - area.left()) * kTbAxisEnd / area.width()));
-    if (area.height() > 0)
-        v.Y = std::round(kTgAxisEnd / area.height() * (area.bottom() - p.y()) * 10.0) / 10.0;
-    return v;
+    return {cal::Model1X(p.x() - area.left() + kRuleLeft, area.width()),
+            cal::ChartY(p.y() - area.top() + kRuleTop, area.height())};
 }
+
 }  // namespace
 
 TModel1Page::TModel1Page(session::TLink& link, QWidget* parent) : QWidget(parent), link_(link) {
@@ -188,20 +189,23 @@ void TModel1Page::Build() {
     auto* pointsBox = new QGroupBox(QString::fromUtf8("Punkty modelu"), panel);
     pointsBox->setObjectName(QStringLiteral("GrBModPoints"));
     auto* grid = new QGridLayout(pointsBox);
-    grid->addWidget(Label(QStringLiteral("[ms]"), QStringLiteral("LblModPointsUnit"), pointsBox), 0, 1);
+    grid->addWidget(Label(QStringLiteral("Punkt [ms]"), QStringLiteral("LblModPoint"), pointsBox), 0, 1);
     grid->addWidget(
-        Label(QString::fromUtf8("Wzbogacenie [%]"), QStringLiteral("LblModEnrichment"), pointsBox), 0, 3);
+        Label(QString::fromUtf8("Wzbogacenie [%]"), QStringLiteral("LblModEnrichment"), pointsBox), 0, 2);
     for (size_t i = 0; i < 4; ++i) {
         const auto& row = kPointRows[i];
         const int r = static_cast<int>(i) + 1;
         const QString name = QString::fromLatin1(row.Name);
-        grid->addWidget(Label(name, "LblModProg" + name, pointsBox), r, 0);
+        // The letters read the same in every language.
+        grid->addWidget(new QLabel(name, pointsBox), r, 0);
         points_[i] = Spin("UpDProg" + name, row.Min, row.Max, pointsBox);
         grid->addWidget(points_[i], r, 1);
         enrichments_[i] = Spin("UpDModEnrich" + name, -kEnrichmentLimit, kEnrichmentLimit, pointsBox);
-        grid->addWidget(enrichments_[i], r, 3);
+        grid->addWidget(enrichments_[i], r, 2);
     }
-    grid->setColumnStretch(2, 1);
+    for (QSpinBox* spin : points_) spin->setFixedWidth(kSpinWidth);
+    for (QSpinBox* spin : enrichments_) spin->setFixedWidth(kSpinWidth);
+    grid->setColumnStretch(3, 1);
     panelLayout->addWidget(pointsBox);
 
     // Slope and shift: a text with its stepper beside it.
@@ -241,10 +245,10 @@ void TModel1Page::Build() {
     auto* corrBox = new QGroupBox(QStringLiteral("Korekta"), panel);
     corrBox->setObjectName(QStringLiteral("GrBModCorrection"));
     auto* corrGrid = new QGridLayout(corrBox);
-    corrGrid->addWidget(Label(QStringLiteral("[%]"), QStringLiteral("LblModCorrMult"), corrBox), 0, 0);
+    corrGrid->addWidget(new QLabel(QStringLiteral("[%]"), corrBox), 0, 0);
     correction_ = Spin(QStringLiteral("UpDModCorrMult"), -kCorrectionLimit, kCorrectionLimit, corrBox);
     corrGrid->addWidget(correction_, 0, 1);
-    corrGrid->addWidget(Label(QStringLiteral("[ms]"), QStringLiteral("LblModCorrOffset"), corrBox), 0, 2);
+    corrGrid->addWidget(new QLabel(QStringLiteral("[ms]"), corrBox), 0, 2);
     correctionOffset_ = new QLineEdit(corrBox);
     correctionOffset_->setObjectName(QStringLiteral("EdtModCorrOffset"));
     correctionOffset_->setMaximumWidth(70);
@@ -404,8 +408,7 @@ bool TModel1Page::Edited(bool undoable) {
     const cal::TModel1Fields now = Fields();
     if (SameFields(now, shown_)) return false;
     if (undoable) {
-        undo_.push_back(shown_);
-        if (undo_.size() > kUndoDepth) undo_.erase(undo_.begin());
+        undo_.Push(shown_);
     }
     shown_ = now;
     empty_ = false;
@@ -453,7 +456,7 @@ void TModel1Page::Fill() {
     const TZefroData& d = link_.Record();
     ShowFields(cal::Model1FieldsOf(d));
     shiftHint_->setText(QString::fromLatin1(cal::Model1ShiftHint(d.InjTypeName)));
-    undo_.clear();
+    undo_.Clear();
 }
 
 void TModel1Page::Clear() {
@@ -470,7 +473,7 @@ void TModel1Page::Clear() {
     filling_ = false;
     empty_ = true;
     shown_ = Fields();
-    undo_.clear();
+    undo_.Clear();
     Redraw();
     UpdateAdvice();
 }
@@ -505,11 +508,10 @@ bool TModel1Page::Write() {
     }
     if (!outcome.Done) {
         // The page keeps the edits and its mark, so the write can be tried again.
-        dialogs::ShowError(
-            Text("strModelWriteFailed",
-                 "Sterownik nie potwierdził zapisu modelu. Zmiany pozostały na stronie; sprawdź "
-                 "połączenie i zapisz ponownie. Przerwano na:") +
-            " " + Str(outcome.Failed));
+        dialogs::ShowError(Text("strConfWriteFailed",
+                                "Sterownik nie potwierdził zapisu. Zmiany pozostały na stronie; sprawdź "
+                                "połączenie i zapisz ponownie. Przerwano na:") +
+                           " " + Str(outcome.Failed));
         return false;
     }
     Redraw();
@@ -561,15 +563,14 @@ void TModel1Page::ChooseAndLoad() {
         ChooseModelFile
             ? ChooseModelFile()
             : QFileDialog::getOpenFileName(this, QString(), QString::fromStdString(AppConfig().DataFolder),
-                                           Text("strCnfFileFilter", "Ustawienia (*.ddf)"));
+                                           QStringLiteral("Ustawienia (*.ddf)"));
     if (!path.isEmpty()) LoadFromFile(path);
 }
 
 void TModel1Page::Undo() {
-    if (undo_.empty()) return;
-    const cal::TModel1Fields previous = undo_.back();
-    undo_.pop_back();
-    ShowFields(previous);
+    const auto previous = undo_.Undo();
+    if (!previous) return;
+    ShowFields(*previous);
     if (SetModified) SetModified(true);
 }
 
@@ -610,21 +611,16 @@ void TModel1Page::DragMove(QPointF pos) {
     }
     // Only the segment points move; the ends of the curve stay.
     if (dragIndex_ < 1 || dragIndex_ > 4) return;
-    const size_t i = static_cast<size_t>(dragIndex_ - 1);
     const TChartValue v = ValueAt(*chart_, pos);
-    const double y = std::max(0.0, v.Y);
-    const double base =
-        cal::DecimalOr(Std(slopeText_->text())) * v.X + cal::DecimalOr(Std(shiftText_->text()));
-    // Without a base time the enrichment means nothing: the point stays.
-    if (std::abs(base) < kZeroBase) return;
-    const int enrichment = static_cast<int>(std::lround((y - base) / base * 100.0));
-    const int previous = i == 0 ? 0 : points_[i - 1]->value();
-    // The last segment point may reach the axis end.
-    const int next = i == 3 ? static_cast<int>(kTbAxisEnd) + 1 : points_[i + 1]->value();
-    if (v.X <= previous || v.X >= next) return;
+    std::vector<cal::TPointMs> curve;
+    for (const QPointF& p : modelSeries_->points()) curve.push_back({p.x(), p.y()});
+    const auto drag = cal::DragSegment(curve, dragIndex_, v.X, v.Y, cal::DecimalOr(Std(slopeText_->text())),
+                                       cal::DecimalOr(Std(shiftText_->text())));
+    if (!drag) return;
+    const auto i = static_cast<size_t>(dragIndex_ - 1);
     filling_ = true;
-    points_[i]->setValue(v.X);
-    enrichments_[i]->setValue(enrichment);
+    points_[i]->setValue(drag->Position);
+    enrichments_[i]->setValue(drag->Enrichment);
     filling_ = false;
     // One drag is one edit for Ctrl+Z.
     if (Edited(!dragUndone_)) dragUndone_ = true;

@@ -8,8 +8,8 @@
 
 #include <array>
 #include <functional>
-#include <vector>
 
+#include "calibration/ChartEdit.h"
 #include "calibration/ModelSettings.h"
 #include "widgets/Page.h"
 
@@ -102,7 +102,7 @@ private:
 
     // The values as last shown or edited, and the ones before each edit (Ctrl+Z).
     calibration::TModel1Fields shown_;
-    std::vector<calibration::TModel1Fields> undo_;
+    calibration::TUndoStack<calibration::TModel1Fields> undo_;
     bool empty_ = true;  // cleared: no model to draw
 
     // Dragging: the point pressed (-1 none), where, whether the drag began and polling ran.
