@@ -307,6 +307,7 @@ void TModel1Page::Build() {
     modelSeries_->setName(QStringLiteral("Model"));
     modelSeries_->setPen(QPen(QColor(200, 0, 0), 2));
     modelSeries_->setPointsVisible(true);
+    modelSeries_->setMarkerSize(7);  // the segment points are grabbed here
     chart->addSeries(baseSeries_);
     chart->addSeries(modelSeries_);
     auto* axisX = new QValueAxis(chart);

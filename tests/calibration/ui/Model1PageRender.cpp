@@ -5,6 +5,7 @@
 #include <QPixmap>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "SimProcess.h"
@@ -18,9 +19,13 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const std::string prefix = argc > 1 ? argv[1] : "/tmp/model1_page";
+    // A bent model, so that the base line and the curve part.
+    const std::string state = prefix + "-state.ini";
+    std::ofstream(state) << "[cal]\n1 = 1126\n2 = 206\n3 = 748\n4 = 1683\n5 = 2618\n6 = 3553\n"
+                            "7 = 3891\n8 = 4506\n9 = 4096\n10 = 5120\n11 = 1147\n12 = 65442\n13 = 165\n";
     sim::SimProcess sim;
     std::string error;
-    if (!sim.Start(ZEFROSIM_PATH, {"--fw", "14", "--no-pace"}, error)) {
+    if (!sim.Start(ZEFROSIM_PATH, {"--fw", "14", "--no-pace", "--state", state}, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
@@ -41,5 +46,6 @@ int main(int argc, char** argv) {
             QString::fromStdString(prefix + "-" + std::to_string(w) + "x" + std::to_string(h) + ".png"));
     }
     sim.Stop();
+    std::remove(state.c_str());
     return 0;
 }
