@@ -185,14 +185,4 @@ int32_t TextToTicks(std::string_view text) {
     return static_cast<int32_t>(std::clamp(ticks, 0.0, 65535.0));
 }
 
-TPollPause::TPollPause(const std::function<bool()>& active, const std::function<void(bool)>& setActive)
-    : setActive_(active ? setActive : std::function<void(bool)>{}), wasActive_(active ? active() : false) {
-    // Without a way to learn the timer's state it is left alone rather than left stopped.
-    if (setActive_) setActive_(false);
-}
-
-TPollPause::~TPollPause() {
-    if (setActive_) setActive_(wasActive_);
-}
-
 }  // namespace config

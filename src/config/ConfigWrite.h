@@ -68,17 +68,4 @@ int32_t TextToTicks(std::string_view text);
 // A decimal text (comma or point); 0.0 when not a number.
 double TextToDouble(std::string_view text);
 
-// Stops the polling timer for a handler's duration and puts it back as it was.
-class TPollPause {
-public:
-    TPollPause(const std::function<bool()>& active, const std::function<void(bool)>& setActive);
-    ~TPollPause();
-    TPollPause(const TPollPause&) = delete;
-    TPollPause& operator=(const TPollPause&) = delete;
-
-private:
-    std::function<void(bool)> setActive_;
-    bool wasActive_ = false;
-};
-
 }  // namespace config

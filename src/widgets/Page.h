@@ -4,6 +4,8 @@
 // the menus, the firmware gating, the status bar and the unsaved-changes mark. Pages read the link's
 // snapshot and talk to the controller only through jobs on the link.
 
+#include <functional>
+
 namespace session {
 struct TPageValues;
 }
@@ -29,6 +31,19 @@ public:
     virtual void Clear() {}
     // The controller is locked (true) or not.
     virtual void SetLocked(bool locked) { (void)locked; }
+};
+
+// Stops the window's polling timer for a handler's duration and puts it back as it was.
+class TPollPause {
+public:
+    TPollPause(const std::function<bool()>& active, const std::function<void(bool)>& setActive);
+    ~TPollPause();
+    TPollPause(const TPollPause&) = delete;
+    TPollPause& operator=(const TPollPause&) = delete;
+
+private:
+    std::function<void(bool)> setActive_;
+    bool wasActive_ = false;
 };
 
 // CanLeave of a page that writes: with changes, asks whether to write them. Yes writes (a write

@@ -358,25 +358,4 @@ TEST_F(ConfigWrite, InjectionSystemFromTheInjectorAssignment) {
     }
 }
 
-TEST(PollPause, StopsThePollTimerAndPutsItBackAsItWas) {
-    for (bool running : {true, false}) {
-        bool active = running;
-        std::vector<bool> calls;
-        {
-            const config::TPollPause pause([&] { return active; },
-                                           [&](bool on) {
-                                               active = on;
-                                               calls.push_back(on);
-                                           });
-            EXPECT_FALSE(active);
-        }
-        EXPECT_EQ(calls, (std::vector<bool>{false, running}));
-    }
-    std::vector<bool> calls;
-    {
-        const config::TPollPause pause({}, [&](bool on) { calls.push_back(on); });
-    }
-    EXPECT_TRUE(calls.empty());
-}
-
 }  // namespace

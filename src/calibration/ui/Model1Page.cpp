@@ -116,24 +116,6 @@ QLabel* Label(const QString& text, const QString& name, QWidget* parent) {
     return label;
 }
 
-// Stops the polling timer for a job and restores it afterwards.
-class TPollPause {
-public:
-    TPollPause(const std::function<bool()>& active, const std::function<void(bool)>& setActive)
-        : setActive_(setActive), wasActive_(active && active()) {
-        if (setActive_) setActive_(false);
-    }
-    ~TPollPause() {
-        if (setActive_) setActive_(wasActive_);
-    }
-    TPollPause(const TPollPause&) = delete;
-    TPollPause& operator=(const TPollPause&) = delete;
-
-private:
-    std::function<void(bool)> setActive_;
-    bool wasActive_ = false;
-};
-
 // What a job brings back; a job that never ran (offline) or threw gives the defaults: not done.
 struct TJobOutcome {
     bool Done = false;

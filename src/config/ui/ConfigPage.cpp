@@ -156,7 +156,7 @@ void TConfigPage::Enter() {
 bool TConfigPage::Load(bool withByte22) {
     bool ok = false;
     {
-        const config::TPollPause pause(PollTimerActive, SetPollTimerActive);
+        const TPollPause pause(PollTimerActive, SetPollTimerActive);
         ok = link_.Run([withByte22](session::TJobContext& c) {
             if (!TDevData(c.Data(), c.Manager()).ReadConfiguration()) return false;
             if (withByte22) c.Manager().ReadByteParam(kConfigByte22);
@@ -182,7 +182,7 @@ bool TConfigPage::Read() {
 bool TConfigPage::Write() {
     config::TWriteResult result;
     {
-        const config::TPollPause pause(PollTimerActive, SetPollTimerActive);
+        const TPollPause pause(PollTimerActive, SetPollTimerActive);
         result = link_.Run([choices = Choices()](session::TJobContext& c) {
             TDevData dev(c.Data(), c.Manager());
             return config::WriteOldConfiguration(dev, c.Manager(), choices);
@@ -361,7 +361,7 @@ void TConfigPage::CaptureIdleTime() {
     hooks.Wait = Wait ? Wait : [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
     std::optional<uint16_t> ticks;
     {
-        const config::TPollPause pause(PollTimerActive, SetPollTimerActive);
+        const TPollPause pause(PollTimerActive, SetPollTimerActive);
         ticks = link_.Run([&hooks](session::TJobContext& c) {
             // The questions and messages come from the link thread: the window asks them.
             config::TIdleCaptureHooks asked = hooks;
@@ -381,7 +381,7 @@ void TConfigPage::CaptureIdleTime() {
 void TConfigPage::DetectInjSystem() {
     std::optional<int> index;
     {
-        const config::TPollPause pause(PollTimerActive, SetPollTimerActive);
+        const TPollPause pause(PollTimerActive, SetPollTimerActive);
         index = link_.Run([](session::TJobContext& c) { return config::DetectInjSystem(c.Manager()); });
     }
     if (index) {
@@ -392,6 +392,6 @@ void TConfigPage::DetectInjSystem() {
 }
 
 void TConfigPage::OpenLevelSensor() {
-    const config::TPollPause pause(PollTimerActive, SetPollTimerActive);
+    const TPollPause pause(PollTimerActive, SetPollTimerActive);
     if (OpenLevelSensorWindow) OpenLevelSensorWindow();
 }
