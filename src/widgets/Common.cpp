@@ -8,6 +8,7 @@
 #include <QStyle>
 #include <QTabWidget>
 
+#include "settings/LangManager.h"
 #include "widgets/Dialogs.h"
 
 namespace common {
@@ -173,6 +174,10 @@ void HighlightWriteButton(QAbstractButton* button, bool on) {
 QIcon SharedImage(int index) {
     if (index != 0) return {};
     return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
+}
+
+QString DecimalText(const QString& text) {
+    return LM().CurrentCode() == "EN" ? text : QString(text).replace('.', ',');
 }
 
 bool ConfirmLeave(bool modified, const std::function<bool()>& write) {

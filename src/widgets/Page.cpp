@@ -1,6 +1,6 @@
 #include "widgets/Page.h"
 
-#include "widgets/Dialogs.h"
+#include "widgets/Common.h"
 
 TPollPause::TPollPause(const std::function<bool()>& active, const std::function<void(bool)>& setActive)
     : setActive_(active ? setActive : std::function<void(bool)>{}), wasActive_(active ? active() : false) {
@@ -13,10 +13,5 @@ TPollPause::~TPollPause() {
 }
 
 bool LeaveAfterAsking(TPage& page, bool modified) {
-    if (!modified) return true;
-    switch (dialogs::AskSaveChanges()) {
-        case dialogs::EModalResult::Yes: return page.Write();
-        case dialogs::EModalResult::No: return true;
-        default: return false;
-    }
+    return common::ConfirmLeave(modified, [&page] { return page.Write(); });
 }

@@ -33,6 +33,7 @@
 #include "settings/AppConfig.h"
 #include "settings/IniFile.h"
 #include "settings/LangText.h"
+#include "widgets/Common.h"
 #include "widgets/Dialogs.h"
 
 namespace cal = calibration;
@@ -328,14 +329,14 @@ void TModel1Page::ConnectHandlers() {
     connect(slope_, &QSpinBox::valueChanged, this, [this](int position) {
         if (filling_) return;
         filling_ = true;
-        slopeText_->setText(Str(cal::Model1SlopeText(position)));
+        slopeText_->setText(common::DecimalText(Str(cal::Model1SlopeText(position))));
         filling_ = false;
         Edited();
     });
     connect(shift_, &QSpinBox::valueChanged, this, [this](int position) {
         if (filling_) return;
         filling_ = true;
-        shiftText_->setText(Str(cal::ShiftText(position)));
+        shiftText_->setText(common::DecimalText(Str(cal::ShiftText(position))));
         filling_ = false;
         Edited();
     });
@@ -373,11 +374,11 @@ void TModel1Page::ShowFields(const cal::TModel1Fields& f) {
         enrichments_[i]->setValue(f.Enrichments[i]);
     }
     slope_->setValue(f.SlopePosition);
-    slopeText_->setText(Str(f.SlopeText));
+    slopeText_->setText(common::DecimalText(Str(f.SlopeText)));
     shift_->setValue(f.ShiftPosition);
-    shiftText_->setText(Str(f.ShiftText));
+    shiftText_->setText(common::DecimalText(Str(f.ShiftText)));
     correction_->setValue(f.CorrectionPercent);
-    correctionOffset_->setText(Str(f.CorrectionOffsetText));
+    correctionOffset_->setText(common::DecimalText(Str(f.CorrectionOffsetText)));
     for (QCheckBox* box : mask_) box->setChecked((f.CorrectionMask & box->property("tag").toInt()) != 0);
     filling_ = false;
     empty_ = false;

@@ -19,6 +19,7 @@
 #include "settings/Editions.h"
 #include "settings/LangManager.h"
 #include "settings/LangText.h"
+#include "widgets/Common.h"
 #include "widgets/Dialogs.h"
 
 namespace {
@@ -29,10 +30,7 @@ QString Text(const char* key, const char* builtIn) {
 
 // Decimal texts of the page use the language's separator: a point in English, else a comma (the
 // number fields read both).
-QString Decimal(double value, int places) {
-    const QString text = QString::number(value, 'f', places);
-    return LM().CurrentCode() == "EN" ? text : QString(text).replace('.', ',');
-}
+QString Decimal(double value, int places) { return common::DecimalText(QString::number(value, 'f', places)); }
 
 // Read with the configuration when the page is entered.
 constexpr uint8_t kConfigByte22 = 22;

@@ -163,16 +163,18 @@ void ExpectSameFields(const calibration::TModel1Fields& got, const calibration::
     EXPECT_EQ(got.CorrectionMask, want.CorrectionMask);
 }
 
+// The page shows decimals with the separator of the program's language: a comma in Polish, the
+// language of these tests.
 calibration::TModel1Fields StateFields() {
     calibration::TModel1Fields f;
     f.Points = {4, 9, 14, 19};
     f.Enrichments = {-5, 10, 0, 25};
     f.SlopePosition = 10;
-    f.SlopeText = "1.10";
+    f.SlopeText = "1,10";
     f.ShiftPosition = 11;
-    f.ShiftText = "1.1";
+    f.ShiftText = "1,1";
     f.CorrectionPercent = 12;
-    f.CorrectionOffsetText = "-0.50";
+    f.CorrectionOffsetText = "-0,50";
     f.CorrectionMask = 0xA5;
     return f;
 }
@@ -189,7 +191,7 @@ TEST_F(Model1PageFixture, ReadEditByStepperAndDragWriteAndReadBack) {
     EXPECT_EQ(Child<QLabel>("LblModAdvice")->text().toStdString(), "Dysze dobrane na granicy normy.");
 
     Spin("UpDModMult")->stepBy(1);
-    EXPECT_EQ(TextOf("EdtModMult"), "1.11");
+    EXPECT_EQ(TextOf("EdtModMult"), "1,11");
     EXPECT_TRUE(modified);
 
     // Point "B" from 9 ms to 11 ms, 20 % above the base line there (1.11 x 11 + 1.1 = 13.31 ms).
@@ -219,7 +221,7 @@ TEST_F(Model1PageFixture, UnansweredWriteNamesTheTransferAndKeepsTheEdits) {
     Start();
     ASSERT_TRUE(page->Read());
     Spin("UpDModOffset")->stepBy(2);
-    EXPECT_EQ(TextOf("EdtModOffset"), "1.3");
+    EXPECT_EQ(TextOf("EdtModOffset"), "1,3");
     ASSERT_TRUE(modified);
     const auto edited = page->Fields();
 
@@ -252,9 +254,9 @@ TEST_F(Model1PageFixture, StandardSettingsStayOnThePageAndCtrlZStepsBack) {
     standard.Points = {5, 10, 15, 20};
     standard.Enrichments = {0, 0, 0, 0};
     standard.SlopePosition = 0;
-    standard.SlopeText = "1.00";
+    standard.SlopeText = "1,00";
     standard.ShiftPosition = 10;
-    standard.ShiftText = "1.0";
+    standard.ShiftText = "1,0";
     ExpectSameFields(page->Fields(), standard);
     EXPECT_TRUE(Since().empty());
 
@@ -296,15 +298,15 @@ TEST_F(Model1PageFixture, ModelFromFileIsShownAndWrittenOnlyOnYes) {
     fromFile.Points = {3, 8, 12, 18};
     fromFile.Enrichments = {5, -10, 15, 0};
     fromFile.SlopePosition = 20;
-    fromFile.SlopeText = "1.20";
+    fromFile.SlopeText = "1,20";
     fromFile.ShiftPosition = 8;
-    fromFile.ShiftText = "0.80";
+    fromFile.ShiftText = "0,80";
     fromFile.CorrectionPercent = -10;
-    fromFile.CorrectionOffsetText = "0.25";
+    fromFile.CorrectionOffsetText = "0,25";
     fromFile.CorrectionMask = 3;
     // What a read shows after the write: the shift with one decimal.
     calibration::TModel1Fields readBack = fromFile;
-    readBack.ShiftText = "0.8";
+    readBack.ShiftText = "0,8";
 
     for (const auto a : {dialogs::EModalResult::No, dialogs::EModalResult::Yes}) {
         SCOPED_TRACE(a == dialogs::EModalResult::Yes ? "yes" : "no");
