@@ -1,0 +1,477 @@
+#include "calibration/ui/Model2Chart.h"
+
+#include <QApplication>
+#include <QChart>
+#include <QChartView>
+#include <QKeyEvent>
+#include <QLineSeries>
+#include <QMouseEvent>
+#include <QPen>
+#include <QScatterSeries>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <functional>
+
+namespace cal = calibration;
+
+// The chart view hands its mouse to the chart's editing.
+class TModel2ChartView : public QChartView {
+public:
+    using QChartView::QChartView;
+    std::function<void(QMouseEvent*)> Pressed;
+    std::function<void(QMouseEvent*)> Moved;
+    std::function<void(QMouseEvent*)> Released;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        if (Pressed) Pressed(event);
+        QChartView::mousePressEvent(event);
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (Moved) Moved(event);
+        QChartView::mouseMoveEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (Released) Released(event);
+        QChartView::mouseReleaseEvent(event);
+    }
+};
+
+namespace {
+
+// The pixel rules count from a plotting area that starts 20 px from the chart's left and reach 3 px
+// below the area's top: this chart's area is placed the same way before they apply.
+constexpr double kRuleLeft = 20.0;
+constexpr double kRuleTop = 3.0;
+
+constexpr int kMinMaxMs = 10;
+constexpr int kBlinkMs = 400;
+
+const QColor kMarkerWhite(Qt::white);
+const QColor kMarkerRed(Qt::red);
+
+QList<QPointF> ToList(const std::vector<cal::TPointMs>& points) {
+    QList<QPointF> list;
+    list.reserve(static_cast<qsizetype>(points.size()));
+    for (const cal::TPointMs& p : points) list.append(QPointF(p.X, p.Y));
+    return list;
+}
+
+bool Inner(const std::vector<cal::TPointMs>& points, int index) {
+    return index > 0 && static_cast<size_t>(index) + 1 < points.size();
+}
+
+}  // namespace
+
+TModel2Chart::TModel2Chart(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("ChtModel2"));
+    setFocusPolicy(Qt::ClickFocus);
+
+    chart_ = new QChart;
+    chart_->setTitle(QStringLiteral("Model"));
+    chart_->legend()->hide();
+    chart_->setMargins(QMargins(4, 4, 4, 4));
+
+    template_ = new QLineSeries(chart_);
+    template_->setName(QStringLiteral("Szablon"));
+    QPen templatePen(QColor(0, 90, 220));
+    templatePen.setStyle(Qt::DotLine);
+    templatePen.setWidth(2);
+    template_->setPen(templatePen);
+
+    extension_ = new QLineSeries(chart_);
+    extension_->setName(QStringLiteral("Przedluzenie"));
+    QPen extensionPen(QColor(128, 128, 128));
+    extensionPen.setStyle(Qt::DashLine);
+    extension_->setPen(extensionPen);
+
+    model_ = new QLineSeries(chart_);
+    model_->setName(QStringLiteral("MOD_POINTS (Model)"));
+    model_->setPen(QPen(QColor(200, 0, 0), 2));
+    model_->setPointsVisible(true);
+    model_->setMarkerSize(8);
+    model_->setPointLabelsFormat(QStringLiteral("@xPoint; @yPoint"));
+    model_->setPointLabelsClipping(false);
+    model_->setPointLabelsColor(QColor(120, 0, 0));
+
+    idle_ = new QScatterSeries(chart_);
+    idle_->setName(QStringLiteral("P1, P2"));
+    idle_->setMarkerShape(QScatterSeries::MarkerShapeTriangle);
+    idle_->setMarkerSize(11);
+    idle_->setColor(QColor(230, 140, 0));
+    idle_->setBorderColor(QColor(120, 70, 0));
+    idle_->setPointLabelsFormat(QStringLiteral("@xPoint; @yPoint"));
+    idle_->setPointLabelsClipping(false);
+    idle_->setPointLabelsColor(QColor(120, 70, 0));
+    idle_->setVisible(false);
+
+    operating_ = new QScatterSeries(chart_);
+    operating_->setName(QStringLiteral("Tb/Tg"));
+    operating_->setMarkerSize(10);
+    operating_->setColor(QColor(0, 170, 0));
+    operating_->setBorderColor(QColor(0, 90, 0));
+    operating_->setVisible(false);
+
+    marker_ = new QScatterSeries(chart_);
+    marker_->setName(QStringLiteral("MOD_CHANGE (Wybrany)"));
+    marker_->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
+    marker_->setMarkerSize(13);
+    marker_->setColor(kMarkerWhite);
+    marker_->setBorderColor(Qt::black);
+    marker_->setVisible(false);
+
+    axisX_ = new QValueAxis(chart_);
+    axisX_->setRange(0, cal::Model2AxisX);
+    axisX_->setTickType(QValueAxis::TicksDynamic);
+    axisX_->setTickAnchor(0);
+    axisX_->setTickInterval(1);
+    axisX_->setLabelFormat(QStringLiteral("%d"));
+    axisX_->setTitleText(QStringLiteral("Tb [ms]"));
+    auto* axisY = new QValueAxis(chart_);
+    axisY->setRange(0, cal::ChartAxisY);
+    axisY->setTickCount(8);
+    axisY->setLabelFormat(QStringLiteral("%d"));
+    axisY->setTitleText(QStringLiteral("Tg [ms]"));
+    chart_->addAxis(axisX_, Qt::AlignBottom);
+    chart_->addAxis(axisY, Qt::AlignLeft);
+    for (QXYSeries* s :
+         std::initializer_list<QXYSeries*>{template_, extension_, model_, idle_, operating_, marker_}) {
+        chart_->addSeries(s);
+        s->attachAxis(axisX_);
+        s->attachAxis(axisY);
+    }
+
+    view_ = new TModel2ChartView(chart_, this);
+    view_->setRenderHint(QPainter::Antialiasing);
+    view_->setFocusPolicy(Qt::NoFocus);
+    view_->viewport()->setMouseTracking(true);
+    view_->setMinimumSize(300, 250);
+    view_->Pressed = [this](QMouseEvent* e) { MousePress(e); };
+    view_->Moved = [this](QMouseEvent* e) { MouseMove(e); };
+    view_->Released = [this](QMouseEvent* e) { MouseRelease(e); };
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view_);
+
+    blink_ = new QTimer(this);
+    blink_->setInterval(kBlinkMs);
+    connect(blink_, &QTimer::timeout, this, [this] {
+        markerRed_ = !markerRed_;
+        marker_->setColor(markerRed_ ? kMarkerRed : kMarkerWhite);
+    });
+}
+
+// ---- What the page shows
+
+void TModel2Chart::SetPoints(const std::vector<cal::TPointMs>& points) {
+    points_ = points;
+    pendingDelete_ = -1;
+    if (selected_ >= static_cast<int>(points_.size())) {
+        selected_ = -1;
+        HideMarker();
+    }
+    Redraw();
+}
+
+void TModel2Chart::SetExtension(const cal::TLine& line) {
+    extension_->replace(QList<QPointF>{{line.From.X, line.From.Y}, {line.To.X, line.To.Y}});
+}
+
+void TModel2Chart::SetIdlePoints(const cal::TPointMs& p1, const cal::TPointMs& p2, bool shown) {
+    idle_->replace(QList<QPointF>{{p1.X, p1.Y}, {p2.X, p2.Y}});
+    idle_->setVisible(shown);
+}
+
+void TModel2Chart::SetTemplate(const std::vector<cal::TPointMs>& points) {
+    template_->replace(ToList(points));
+    template_->setVisible(!points.empty());
+}
+
+void TModel2Chart::SetOperatingPoint(std::optional<cal::TPointMs> point) {
+    if (point)
+        operating_->replace(QList<QPointF>{{point->X, point->Y}});
+    else
+        operating_->clear();
+    operating_->setVisible(point.has_value());
+}
+
+void TModel2Chart::SetValuesVisible(bool visible) {
+    model_->setPointLabelsVisible(visible);
+    idle_->setPointLabelsVisible(visible);
+}
+
+void TModel2Chart::SetMaxMs(int ms) {
+    maxMs_ = std::clamp(ms, kMinMaxMs, static_cast<int>(cal::Model2AxisX));
+    axisX_->setRange(0, maxMs_);
+}
+
+void TModel2Chart::SetEditable(bool editable) {
+    editable_ = editable;
+    if (!editable_) {
+        EndDrag();
+        pressedOnPoint_ = false;
+        pendingDelete_ = -1;
+        view_->viewport()->unsetCursor();
+    }
+}
+
+// ---- Selection
+
+void TModel2Chart::Select(int index) {
+    selected_ = index >= 0 && static_cast<size_t>(index) < points_.size() ? index : -1;
+    ShowSelection();
+}
+
+void TModel2Chart::SelectNearest(double x) {
+    if (points_.empty()) return;
+    Select(cal::NearestPoint(points_, x));
+}
+
+bool TModel2Chart::MarkerShown() const { return marker_->isVisible() && marker_->count() > 0; }
+
+QColor TModel2Chart::MarkerColor() const { return marker_->color(); }
+
+void TModel2Chart::ShowSelection() {
+    if (selected_ < 0) {
+        HideMarker();
+        return;
+    }
+    const cal::TPointMs& p = points_[static_cast<size_t>(selected_)];
+    marker_->replace(QList<QPointF>{{p.X, p.Y}});
+    markerRed_ = false;
+    marker_->setColor(kMarkerWhite);
+    marker_->setVisible(true);
+    setFocus(Qt::OtherFocusReason);
+    blink_->start();
+}
+
+void TModel2Chart::HideMarker() {
+    blink_->stop();
+    marker_->clear();
+    marker_->setVisible(false);
+}
+
+void TModel2Chart::Redraw() {
+    model_->replace(ToList(points_));
+    if (MarkerShown() && selected_ >= 0) {
+        const cal::TPointMs& p = points_[static_cast<size_t>(selected_)];
+        marker_->replace(QList<QPointF>{{p.X, p.Y}});
+    }
+}
+
+// ---- Pixels and values
+
+TModel2Chart::TValue TModel2Chart::ValueAt(QPointF pos) const {
+    const QPointF p = chart_->mapFromScene(view_->mapToScene(pos.toPoint()));
+    const QRectF area = chart_->plotArea();
+    // A narrowed Tb range is the full axis seen through a window of the area's width.
+    const double fullWidth = area.width() * cal::Model2AxisX / maxMs_;
+    return {cal::Model2X(p.x() - area.left() + kRuleLeft, fullWidth),
+            cal::ChartY(p.y() - area.top() + kRuleTop, area.height())};
+}
+
+QPoint TModel2Chart::PixelOf(const cal::TPointMs& value) const {
+    const QPointF inChart = chart_->mapToPosition(QPointF(value.X, value.Y), model_);
+    return view_->mapFromScene(chart_->mapToScene(inChart));
+}
+
+QWidget* TModel2Chart::Plot() const { return view_->viewport(); }
+
+// ---- Edits
+
+void TModel2Chart::Commit(const std::vector<cal::TPointMs>& before) {
+    undo_.Push(before);
+    Redraw();
+    emit Edited();
+}
+
+void TModel2Chart::AddAt(double x, double y) {
+    const std::vector<cal::TPointMs> before = points_;
+    const cal::TAddResult r = cal::AddPoint(points_, x, y);
+    if (r.Result == cal::EAdd::Full) QApplication::beep();
+    if (r.Result == cal::EAdd::Added) Commit(before);
+}
+
+void TModel2Chart::Undo() {
+    if (!editable_) return;
+    const auto previous = undo_.Undo();
+    if (!previous) return;
+    points_ = *previous;
+    if (selected_ >= static_cast<int>(points_.size())) {
+        selected_ = -1;
+        HideMarker();
+    }
+    Redraw();
+    emit Edited();
+}
+
+// ---- Mouse
+
+void TModel2Chart::MousePress(QMouseEvent* event) {
+    if (!editable_) return;
+    const TValue v = ValueAt(event->position());
+    if (event->button() == Qt::RightButton) {
+        const size_t count = points_.size();
+        AddAt(v.X, v.Y);
+        if (points_.size() == count) return;
+        selected_ = cal::HitPoint(points_, v.X);
+        ReleaseHandling(v.X, Qt::RightButton, false);
+        return;
+    }
+    if (event->button() != Qt::LeftButton) return;
+    selected_ = cal::HitPoint(points_, v.X);
+    if (event->modifiers() & Qt::ControlModifier) {
+        if (Inner(points_, selected_)) {
+            pendingDelete_ = selected_;
+            selected_ = -1;
+            EndDrag();
+            ReleaseHandling(v.X, Qt::LeftButton, true);
+        }
+        return;
+    }
+    pressedOnPoint_ = selected_ >= 0;
+    pressPos_ = event->position();
+    dragBefore_ = points_;
+    dragPushed_ = false;
+}
+
+void TModel2Chart::MouseMove(QMouseEvent* event) {
+    if (!editable_) return;
+    const TValue v = ValueAt(event->position());
+    QWidget* plot = view_->viewport();
+    if (cal::HitPoint(points_, v.X) >= 0 || dragging_)
+        plot->setCursor(Qt::PointingHandCursor);
+    else
+        plot->unsetCursor();
+
+    if (!pressedOnPoint_ || !(event->buttons() & Qt::LeftButton) || selected_ < 0) return;
+    if (!dragging_) {
+        if ((event->position() - pressPos_).manhattanLength() < QApplication::startDragDistance()) return;
+        dragging_ = true;
+        emit DragStarted();
+    }
+    if (!cal::DragPoint(points_, selected_, v.X, v.Y)) return;
+    // One drag is one step back for Ctrl+Z.
+    if (!dragPushed_) {
+        undo_.Push(dragBefore_);
+        dragPushed_ = true;
+    }
+    Redraw();
+    emit Edited();
+}
+
+void TModel2Chart::MouseRelease(QMouseEvent* event) {
+    if (!editable_) return;
+    const bool ctrlLeft = event->button() == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier);
+    ReleaseHandling(ValueAt(event->position()).X, event->button(), ctrlLeft);
+    EndDrag();
+    pressedOnPoint_ = false;
+}
+
+void TModel2Chart::ReleaseHandling(double x, Qt::MouseButton button, bool ctrlLeft) {
+    if (points_.empty()) {
+        selected_ = -1;
+        HideMarker();
+        return;
+    }
+    if (button == Qt::LeftButton && pendingDelete_ >= 0) {
+        const std::vector<cal::TPointMs> before = points_;
+        const bool deleted = cal::DeletePoint(points_, pendingDelete_);
+        pendingDelete_ = -1;
+        if (deleted) Commit(before);
+    }
+    if (selected_ < 0 || ctrlLeft) selected_ = cal::NearestPoint(points_, x);
+    ShowSelection();
+}
+
+void TModel2Chart::EndDrag() {
+    if (!dragging_) return;
+    dragging_ = false;
+    if (!hasFocus()) HideMarker();
+    emit DragEnded();
+}
+
+// ---- Keyboard
+
+void TModel2Chart::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Undo)) {
+        Undo();
+        event->accept();
+        return;
+    }
+    if (!editable_ || selected_ < 0 || static_cast<size_t>(selected_) >= points_.size()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const Qt::KeyboardModifiers mods =
+        event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    const bool ctrlAlone = mods == Qt::ControlModifier;
+    const bool ctrl = mods & Qt::ControlModifier;
+
+    std::optional<cal::EKey> step;
+    switch (event->key()) {
+        case Qt::Key_PageUp: step = cal::EKey::Next; break;
+        case Qt::Key_PageDown: step = cal::EKey::Previous; break;
+        case Qt::Key_Right:
+            if (ctrlAlone)
+                step = cal::EKey::Next;
+            else if (!ctrl)
+                step = cal::EKey::Right;
+            break;
+        case Qt::Key_Left:
+            if (ctrlAlone)
+                step = cal::EKey::Previous;
+            else if (!ctrl)
+                step = cal::EKey::Left;
+            break;
+        case Qt::Key_Up: step = cal::EKey::Up; break;
+        case Qt::Key_Down: step = cal::EKey::Down; break;
+        case Qt::Key_Insert: {
+            // A new point halfway to the next one, as a right click there would add it.
+            if (QApplication::mouseButtons() & Qt::RightButton) break;
+            const auto i = static_cast<size_t>(selected_);
+            if (i + 1 >= points_.size()) break;
+            const double midX = (points_[i].X + points_[i + 1].X) / 2;
+            const double midY = (points_[i].Y + points_[i + 1].Y) / 2;
+            AddAt(cal::Tenths(midX), cal::Tenths(midY));
+            SelectNearest(midX);
+            break;
+        }
+        case Qt::Key_Delete: {
+            if (QApplication::mouseButtons() & Qt::LeftButton) break;
+            if (!Inner(points_, selected_)) break;
+            const double x = points_[static_cast<size_t>(selected_)].X;
+            const std::vector<cal::TPointMs> before = points_;
+            cal::DeletePoint(points_, selected_);
+            Commit(before);
+            SelectNearest(x);
+            break;
+        }
+        case Qt::Key_Return:
+        case Qt::Key_Enter: emit WriteRequested(); break;
+        case Qt::Key_Escape: {
+            // The page reads the model back; the selection stays near where it was.
+            const double x = points_[static_cast<size_t>(selected_)].X;
+            emit RevertRequested();
+            SelectNearest(x);
+            break;
+        }
+        default: QWidget::keyPressEvent(event); return;
+    }
+    event->accept();
+    if (!step) return;
+    const std::vector<cal::TPointMs> before = points_;
+    const cal::TKeyResult r = cal::StepKey(points_, selected_, *step);
+    selected_ = r.Selected;
+    if (r.Changed) Commit(before);
+    ShowSelection();
+}
+
+void TModel2Chart::focusOutEvent(QFocusEvent* event) {
+    // Leaving the keyboard mode ends it as a drag's end does.
+    if (!dragging_) HideMarker();
+    QWidget::focusOutEvent(event);
+}
