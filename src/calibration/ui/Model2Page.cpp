@@ -1,0 +1,656 @@
+#include "calibration/ui/Model2Page.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "calibration/InjectorHints.h"
+#include "calibration/ModelTexts.h"
+#include "calibration/ModelTransfers.h"
+#include "calibration/ui/Model2Chart.h"
+#include "protocol/ConfigFields.h"
+#include "protocol/FamilyProfile.h"
+#include "session/link/Link.h"
+#include "settings/LangText.h"
+#include "widgets/Common.h"
+#include "widgets/Dialogs.h"
+
+namespace cal = calibration;
+
+namespace {
+
+QString Text(const char* key, const char* builtIn) {
+    return QString::fromStdString(lang::Text(key, builtIn));
+}
+QString Str(const std::string& s) { return QString::fromStdString(s); }
+std::string Std(const QString& s) { return s.toStdString(); }
+int Rounded(double v) { return static_cast<int>(std::lround(v)); }
+
+constexpr int kSlopeMin = -40, kSlopeMax = 70;   // percent
+constexpr int kShiftMin = -40, kShiftMax = 60;   // tenths of a ms
+constexpr int kIdleXMax = 300, kIdleYMax = 350;  // tenths of a ms
+constexpr int kCorrectionLimit = 40;             // percent
+constexpr int kMaxMin = 10, kMaxMax = 25;        // the trackbar "Max", ms
+constexpr double kTbAxisEnd = 25.0;              // the chart's Tb axis, ms
+constexpr int kControlsWidth = 400;              // the column beside the chart
+constexpr uint16_t kMarkerIdleAutocal = 0x0004;  // an idle autocalibration was completed
+constexpr double kTicksPerMs = 187.0;
+
+// The correction variants in list order; below revision D the RPM list offers the first two.
+constexpr const char* kCorrectionTypes[] = {"BRAK", "Standard", "Mała", "Duża"};
+constexpr int kOldRpmTypes = 2;
+constexpr int kTgasInFlow = 1;     // "Standard"
+constexpr int kTgasNotInFlow = 2;  // "Mała"
+
+// The advice label's texts when the language has none.
+// clang-format off
+constexpr struct { const char* Key; const char* Text; } kAdviceTexts[] = {
+    {"strNToL",  "Dysze za małe – zalecane większe dysze."},
+    {"strNToH",  "Dysze za duże – zalecane mniejsze dysze."},
+    {"strNnorm", "Dysze dobrane na granicy normy."},
+    {"strNok",   "Dysze dobrane prawidłowo."},
+};
+// clang-format on
+
+QSpinBox* Spin(const char* name, int min, int max, QWidget* parent) {
+    auto* spin = new QSpinBox(parent);
+    spin->setObjectName(QString::fromLatin1(name));
+    spin->setRange(min, max);
+    spin->setAlignment(Qt::AlignRight);
+    return spin;
+}
+
+QLabel* Label(const char* text, const char* name, QWidget* parent) {
+    auto* label = new QLabel(QString::fromUtf8(text), parent);
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
+QWidget* Panel(const char* name, QWidget* parent) {
+    auto* panel = new QWidget(parent);
+    panel->setObjectName(QString::fromLatin1(name));
+    return panel;
+}
+
+// The petrol and gas times of the active injectors, mean in ms; nothing while the engine stands.
+std::optional<cal::TPointMs> OperatingPoint(const TZefroData& d) {
+    const unsigned n = std::min<unsigned>(d.InjSW, MaxCylinders);
+    if (n == 0) return std::nullopt;
+    double tb = 0.0, tg = 0.0;
+    for (unsigned i = 1; i <= n; ++i) {
+        tb += d.PetrolTime[i];
+        tg += d.GasTime[i];
+    }
+    if (tb <= 0.0) return std::nullopt;
+    return cal::TPointMs{tb / n / kTicksPerMs, tg / n / kTicksPerMs};
+}
+
+// What a job brings back; a job that never ran (offline) or threw gives the defaults: not done.
+struct TJobOutcome {
+    bool Done = false;
+    std::string Failed;
+    bool CopyConsumed = false;
+    const char* AdviceKey = "";
+};
+
+}  // namespace
+
+TModel2Page::TModel2Page(session::TLink& link, QWidget* parent) : QWidget(parent), link_(link) {
+    setObjectName(QStringLiteral("TbSModel2Page"));
+    Build();
+    ConnectHandlers();
+    Clear();
+}
+
+void TModel2Page::Build() {
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(4, 4, 4, 4);
+
+    auto* column = Panel("PnlModel2Column", this);
+    column->setFixedWidth(kControlsWidth);
+    auto* columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+
+    tabs_ = new QTabWidget(column);
+    tabs_->setObjectName(QStringLiteral("PgCModel2"));
+    tabs_->addTab(BuildModelTab(), QStringLiteral("Model"));
+    tabs_->addTab(BuildCorrectionsTab(), QStringLiteral("Korekty"));
+    tabs_->addTab(BuildAdaptationTab(), QStringLiteral("Adaptacja"));
+    columnLayout->addWidget(tabs_);
+    columnLayout->addWidget(BuildParams());
+
+    auto* buttons = new QGridLayout;
+    const auto button = [column](const char* name, const char* caption) {
+        auto* b = new QPushButton(QString::fromUtf8(caption), column);
+        b->setObjectName(QString::fromLatin1(name));
+        return b;
+    };
+    defaultButton_ = button("BtBModel2Default", "Ustawienia standardowe");
+    loadButton_ = button("BtBModel2LoadFile", "Wczytaj model z pliku...");
+    readButton_ = button("BtBModel2Read", "Odczytaj");
+    writeButton_ = button("BtBModel2Write", "Zapisz");
+    newModelButton_ = button("SpBModel2SetNewModel", "Ustal nowy model");
+    // Loading a model and a model from the idle points come with their own work.
+    loadButton_->setEnabled(false);
+    newModelButton_->setEnabled(false);
+    buttons->addWidget(defaultButton_, 0, 0);
+    buttons->addWidget(loadButton_, 0, 1);
+    buttons->addWidget(readButton_, 1, 0);
+    buttons->addWidget(writeButton_, 1, 1);
+    buttons->addWidget(newModelButton_, 2, 0, 1, 2);
+    columnLayout->addLayout(buttons);
+
+    advice_ = Label("", "LblModel2Advice", column);
+    advice_->setWordWrap(true);
+    QFont bold = advice_->font();
+    bold.setBold(true);
+    advice_->setFont(bold);
+    columnLayout->addWidget(advice_);
+    info1_ = Label("Wykonano autokalibrację biegu jałowego.", "LblModel2Info1", column);
+    info1_->setWordWrap(true);
+    info1_->setVisible(false);
+    columnLayout->addWidget(info1_);
+    columnLayout->addStretch(1);
+    outer->addWidget(column);
+
+    // The chart, the trackbar "Max" and "Widoczne wartosci" under it.
+    auto* right = new QVBoxLayout;
+    chart_ = new TModel2Chart(this);
+    chart_->setMinimumSize(300, 250);
+    right->addWidget(chart_, 1);
+    auto* display = new QHBoxLayout;
+    display->addWidget(Label("Max", "LblModel2Max", this));
+    max_ = new QSlider(Qt::Horizontal, this);
+    max_->setObjectName(QStringLiteral("TrBModel2Max"));
+    max_->setRange(kMaxMin, kMaxMax);
+    max_->setValue(kMaxMax);
+    display->addWidget(max_, 1);
+    showValues_ = new QCheckBox(QStringLiteral("Widoczne wartosci"), this);
+    showValues_->setObjectName(QStringLiteral("ChBModel2ShowValues"));
+    display->addWidget(showValues_);
+    right->addLayout(display);
+    outer->addLayout(right, 1);
+}
+
+QWidget* TModel2Page::BuildModelTab() {
+    auto* tab = Panel("TbSModel2Model", tabs_);
+    auto* layout = new QVBoxLayout(tab);
+
+    auto* controls = Panel("PnlModel2ModelControls", tab);
+    auto* grid = new QGridLayout(controls);
+    grid->setContentsMargins(0, 0, 0, 0);
+    const auto stepper = [controls](const char* name, int min, int max) {
+        QSpinBox* spin = Spin(name, min, max, controls);
+        // Only the arrows step it: the keys stay with the chart.
+        spin->setFocusPolicy(Qt::NoFocus);
+        return spin;
+    };
+    const auto text = [controls](const char* name) {
+        auto* edit = new QLineEdit(controls);
+        edit->setObjectName(QString::fromLatin1(name));
+        edit->setReadOnly(true);
+        edit->setMaximumWidth(60);
+        edit->setAlignment(Qt::AlignRight);
+        return edit;
+    };
+    grid->addWidget(Label("Nachylenie [%]", "LblModel2Mult", controls), 0, 0);
+    slopeText_ = text("EdtModel2Mult");
+    grid->addWidget(slopeText_, 0, 1);
+    slope_ = stepper("UpDModel2Mult", kSlopeMin, kSlopeMax);
+    grid->addWidget(slope_, 0, 2);
+    grid->addWidget(Label("(-40%, +70%)", "LblModel2MultRange", controls), 0, 3);
+    grid->addWidget(Label("Przesunięcie [ms]", "LblModel2Offset", controls), 1, 0);
+    shiftText_ = text("EdtModel2Offset");
+    grid->addWidget(shiftText_, 1, 1);
+    shift_ = stepper("UpDModel2Offset", kShiftMin, kShiftMax);
+    grid->addWidget(shift_, 1, 2);
+    withIdlePoints_ = new QCheckBox(QString::fromUtf8("Z punktami biegu jałowego"), controls);
+    withIdlePoints_->setObjectName(QStringLiteral("ChBModel2WithIdlePoints"));
+    grid->addWidget(withIdlePoints_, 2, 0, 1, 4);
+    grid->setColumnStretch(3, 1);
+    layout->addWidget(controls);
+
+    auto* idlePanel = Panel("PnlModel2WithIdlePoints", tab);
+    auto* idleLayout = new QVBoxLayout(idlePanel);
+    idleLayout->setContentsMargins(0, 0, 0, 0);
+    useOnIdle_ = new QCheckBox(QString::fromUtf8("Używaj modelu dla biegu jałowego"), idlePanel);
+    useOnIdle_->setObjectName(QStringLiteral("ChBModel2UseOnIdleModel"));
+    idleLayout->addWidget(useOnIdle_);
+    idleBlock_ = new QGroupBox(QString::fromUtf8("Punkty biegu jałowego"), idlePanel);
+    idleBlock_->setObjectName(QStringLiteral("GrBModel2IdlePoints"));
+    auto* idleGrid = new QGridLayout(idleBlock_);
+    idleGrid->addWidget(Label("Tb [0,1 ms]", "LblModel2IdleX", idleBlock_), 0, 1);
+    idleGrid->addWidget(Label("Tg [0,1 ms]", "LblModel2IdleY", idleBlock_), 0, 2);
+    // clang-format off
+    constexpr struct { const char* Label; const char* LabelName; const char* X; const char* Y; } kIdleRows[] = {
+        {"P1 - Punkt pracy bez obciążenia",       "LblModel2P1", "UpDModel2P1X", "UpDModel2P1Y"},
+        {"P2 - Punkt pracy z pełnym obciążeniem", "LblModel2P2", "UpDModel2P2X", "UpDModel2P2Y"},
+    };
+    // clang-format on
+    for (size_t i = 0; i < 2; ++i) {
+        const int r = static_cast<int>(i) + 1;
+        QLabel* label = Label(kIdleRows[i].Label, kIdleRows[i].LabelName, idleBlock_);
+        label->setWordWrap(true);
+        idleGrid->addWidget(label, r, 0);
+        idleSpins_[2 * i] = Spin(kIdleRows[i].X, 0, kIdleXMax, idleBlock_);
+        idleSpins_[2 * i + 1] = Spin(kIdleRows[i].Y, 0, kIdleYMax, idleBlock_);
+        idleGrid->addWidget(idleSpins_[2 * i], r, 1);
+        idleGrid->addWidget(idleSpins_[2 * i + 1], r, 2);
+    }
+    idleGrid->setColumnStretch(0, 1);
+    idleLayout->addWidget(idleBlock_);
+    layout->addWidget(idlePanel);
+    layout->addStretch(1);
+    return tab;
+}
+
+QWidget* TModel2Page::BuildCorrectionsTab() {
+    auto* tab = Panel("TbSModel2Corrections", tabs_);
+    auto* layout = new QVBoxLayout(tab);
+    auto* panel = Panel("PnlModel2CorControls", tab);
+    auto* panelLayout = new QVBoxLayout(panel);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+
+    auto* lists = new QGridLayout;
+    const auto list = [panel](const char* name) {
+        auto* box = new QComboBox(panel);
+        box->setObjectName(QString::fromLatin1(name));
+        for (const char* item : kCorrectionTypes) box->addItem(QString::fromUtf8(item));
+        return box;
+    };
+    lists->addWidget(Label("Korekta na Tgaz", "LblModel2TgasCorrectionType", panel), 0, 0);
+    tgasCorrection_ = list("CmBModel2TgasCorrectionType");
+    lists->addWidget(tgasCorrection_, 0, 1);
+    lists->addWidget(Label("Korekta na RPM", "LblModel2RPMCorrectionType", panel), 1, 0);
+    rpmCorrection_ = list("CmBModel2RPMCorrectionType");
+    for (size_t i = 0; i < rpmTexts_.size(); ++i) rpmTexts_[i] = QString::fromUtf8(kCorrectionTypes[i]);
+    lists->addWidget(rpmCorrection_, 1, 1);
+    lists->setColumnStretch(2, 1);
+    panelLayout->addLayout(lists);
+
+    auto* bankBox = new QGroupBox(QString::fromUtf8("Korekta dla banków"), panel);
+    bankBox->setObjectName(QStringLiteral("GrBModel2Correction"));
+    auto* bankGrid = new QGridLayout(bankBox);
+    bankGrid->addWidget(new QLabel(QStringLiteral("[%]"), bankBox), 0, 0);
+    correction_ = Spin("UpDModel2CorrMult", -kCorrectionLimit, kCorrectionLimit, bankBox);
+    bankGrid->addWidget(correction_, 0, 1);
+    bankGrid->addWidget(new QLabel(QStringLiteral("[ms]"), bankBox), 0, 2);
+    correctionOffset_ = new QLineEdit(bankBox);
+    correctionOffset_->setObjectName(QStringLiteral("EdtModel2CorrOffset"));
+    correctionOffset_->setMaximumWidth(70);
+    bankGrid->addWidget(correctionOffset_, 0, 3);
+    bankGrid->setColumnStretch(4, 1);
+    auto* maskRow = new QHBoxLayout;
+    for (size_t i = 0; i < mask_.size(); ++i) {
+        const QString n = QString::number(i + 1);
+        mask_[i] = new QCheckBox(n, bankBox);
+        mask_[i]->setObjectName("ChBModel2CorrMask" + n);
+        mask_[i]->setProperty("tag", 1 << i);
+        maskRow->addWidget(mask_[i]);
+    }
+    maskRow->addStretch(1);
+    bankGrid->addLayout(maskRow, 1, 0, 1, 5);
+    panelLayout->addWidget(bankBox);
+    layout->addWidget(panel);
+    layout->addStretch(1);
+    return tab;
+}
+
+QWidget* TModel2Page::BuildAdaptationTab() {
+    auto* tab = Panel("TbSModel2Adaptation", tabs_);
+    auto* layout = new QVBoxLayout(tab);
+    auto* panel = Panel("PnlModel2AdaptControls", tab);
+    auto* panelLayout = new QVBoxLayout(panel);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    adaptation_ = new QCheckBox(QStringLiteral("Adaptacja"), panel);
+    adaptation_->setObjectName(QStringLiteral("ChBModel2Adaptation"));
+    panelLayout->addWidget(adaptation_);
+    adaptMapIncomplete_ = Label("UWAGA: Mapa benzyny niekompletna!", "LblModel2AdaptMapIncomplete", panel);
+    adaptMapIncomplete_->setStyleSheet(QStringLiteral("color: rgb(255,0,0); font-weight: bold;"));
+    adaptMapIncomplete_->setVisible(false);
+    panelLayout->addWidget(adaptMapIncomplete_);
+    auto* description = new QPlainTextEdit(panel);
+    description->setObjectName(QStringLiteral("MemModel2AdaptationDescription"));
+    description->setReadOnly(true);
+    panelLayout->addWidget(description, 1);
+    layout->addWidget(panel, 1);
+    return tab;
+}
+
+QWidget* TModel2Page::BuildParams() {
+    auto* panel = Panel("PnlModel2Params", this);
+    auto* grid = new QGridLayout(panel);
+    grid->setContentsMargins(0, 4, 0, 4);
+    grid->addWidget(Label("Ciśnienie robocze [bar]", "LblConfWorkPressure", panel), 0, 0);
+    workPressure_ = new QComboBox(panel);
+    workPressure_->setObjectName(QStringLiteral("CmBConfWorkPressure"));
+    const protocol::TValueList& pressures = *protocol::ValueListOf("WorkPress");
+    for (int i = 0; i < pressures.Offered; ++i)
+        workPressure_->addItem(
+            common::DecimalText(QString::fromUtf8(pressures.Items[static_cast<size_t>(i)].Text)));
+    grid->addWidget(workPressure_, 0, 1);
+    grid->addWidget(Label("Czas wtrysku na biegu jałowym [ms]", "LblConfIdleHotTb", panel), 1, 0);
+    idleTime_ = new QComboBox(panel);
+    idleTime_->setObjectName(QStringLiteral("CmBConfIdleHotTb"));
+    idleTime_->setEditable(true);
+    grid->addWidget(idleTime_, 1, 1);
+    grid->setColumnStretch(0, 1);
+    return panel;
+}
+
+void TModel2Page::ConnectHandlers() {
+    connect(slope_, &QSpinBox::valueChanged, this, [this](int position) { SlopeStepped(position); });
+    connect(shift_, &QSpinBox::valueChanged, this, [this](int position) { ShiftStepped(position); });
+    for (QSpinBox* spin : idleSpins_)
+        connect(spin, &QSpinBox::valueChanged, this, [this] { IdleSpinChanged(); });
+    connect(useOnIdle_, &QCheckBox::toggled, this, [this](bool on) {
+        idleBlock_->setVisible(on);
+        ShowCurve();
+        MarkEdited();
+    });
+    const auto marked = [this] { MarkEdited(); };
+    connect(withIdlePoints_, &QCheckBox::toggled, this, marked);
+    for (QComboBox* box : {tgasCorrection_, rpmCorrection_, workPressure_})
+        connect(box, &QComboBox::currentIndexChanged, this, marked);
+    connect(idleTime_, &QComboBox::editTextChanged, this, marked);
+    connect(correction_, &QSpinBox::valueChanged, this, marked);
+    connect(correctionOffset_, &QLineEdit::textEdited, this, marked);
+    for (QCheckBox* box : mask_) connect(box, &QCheckBox::toggled, this, marked);
+    connect(adaptation_, &QCheckBox::toggled, this, marked);
+    connect(readButton_, &QPushButton::clicked, this, [this] { Read(); });
+    connect(writeButton_, &QPushButton::clicked, this, [this] { Write(); });
+    connect(defaultButton_, &QPushButton::clicked, this, [this] { LoadStandardSettings(); });
+    connect(max_, &QSlider::valueChanged, this, [this](int ms) { chart_->SetMaxMs(ms); });
+    connect(showValues_, &QCheckBox::toggled, this, [this](bool on) { chart_->SetValuesVisible(on); });
+    // Point edits on the chart are model changes; polling waits while a point is dragged.
+    connect(chart_, &TModel2Chart::Edited, this, [this] {
+        curve_.Points = chart_->Points();
+        copyFlag_ = true;
+        MarkEdited();
+    });
+    connect(chart_, &TModel2Chart::DragStarted, this, [this] {
+        pollWasActive_ = PollTimerActive && PollTimerActive();
+        if (SetPollTimerActive) SetPollTimerActive(false);
+    });
+    connect(chart_, &TModel2Chart::DragEnded, this, [this] {
+        if (SetPollTimerActive) SetPollTimerActive(pollWasActive_);
+    });
+    connect(chart_, &TModel2Chart::WriteRequested, this, [this] {
+        if (dialogs::AskSaveChanges() != dialogs::EModalResult::Yes) return;
+        copyFlag_ = true;
+        Write();
+    });
+    connect(chart_, &TModel2Chart::RevertRequested, this, [this] {
+        const int selected = chart_->Selected();
+        const std::vector<cal::TPointMs> before = chart_->Points();
+        if (!Read() || selected < 0 || selected >= static_cast<int>(before.size())) return;
+        if (!chart_->Points().empty()) chart_->SelectNearest(before[static_cast<size_t>(selected)].X);
+    });
+}
+
+bool TModel2Page::NewRevision() const { return HasFeature(link_.Record(), EFeature::CorrectionVariants); }
+
+// ---- Showing
+
+void TModel2Page::ShowCurve() {
+    chart_->SetPoints(curve_.Points);
+    chart_->SetExtension(curve_.Extension);
+    chart_->SetIdlePoints(curve_.P1, curve_.P2, useOnIdle_->isChecked());
+    chart_->SetTemplate(template_);
+}
+
+void TModel2Page::ShowIdleSpins() {
+    const bool was = filling_;
+    filling_ = true;
+    const double values[] = {curve_.P1.X, curve_.P1.Y, curve_.P2.X, curve_.P2.Y};
+    for (size_t i = 0; i < idleSpins_.size(); ++i) idleSpins_[i]->setValue(Rounded(values[i] * 10.0));
+    filling_ = was;
+}
+
+void TModel2Page::ShowView(const cal::TModel2View& v) {
+    filling_ = true;
+    curve_ = v.Curve;
+    template_ = v.Template;
+    slope_->setValue(v.SlopePosition);
+    slopeText_->setText(Str(v.SlopeText));
+    shift_->setValue(v.ShiftPosition);
+    shiftText_->setText(common::DecimalText(Str(v.ShiftText)));
+    slopeAt_ = v.SlopePosition;
+    shiftAt_ = v.ShiftPosition;
+    correction_->setValue(v.CorrectionPercent);
+    correctionOffset_->setText(common::DecimalText(Str(v.CorrectionOffsetText)));
+    for (QCheckBox* box : mask_) box->setChecked((v.CorrectionMask & box->property("tag").toInt()) != 0);
+    ShowIdleSpins();
+    filling_ = false;
+    ShowCurve();
+}
+
+void TModel2Page::ShowAdvice(const char* key) {
+    advice_->clear();
+    for (const auto& row : kAdviceTexts)
+        if (std::string_view(row.Key) == key) advice_->setText(Text(row.Key, row.Text));
+}
+
+void TModel2Page::FillLists(const TZefroData& d) {
+    // The RPM list is rebuilt from its full texts (as the language left them) for every read.
+    if (rpmCorrection_->count() == static_cast<int>(std::size(kCorrectionTypes)))
+        for (int i = 0; i < rpmCorrection_->count(); ++i)
+            rpmTexts_[static_cast<size_t>(i)] = rpmCorrection_->itemText(i);
+    rpmCorrection_->clear();
+    const int rpmItems = NewRevision() ? static_cast<int>(std::size(kCorrectionTypes)) : kOldRpmTypes;
+    for (int i = 0; i < rpmItems; ++i) rpmCorrection_->addItem(rpmTexts_[static_cast<size_t>(i)]);
+    if (NewRevision()) {
+        tgasCorrection_->setCurrentIndex(d.TgasCorType - 1);
+        rpmCorrection_->setCurrentIndex(d.RPMCorType - 1);
+    } else {
+        rpmCorrection_->setCurrentIndex((d.CMActive & 0x04) != 0 ? 1 : 0);
+        tgasCorrection_->setCurrentIndex(d.GasTempSensorInFlow != 0 ? kTgasInFlow : kTgasNotInFlow);
+    }
+    const protocol::TValueList& pressures = *protocol::ValueListOf("WorkPress");
+    const int row = protocol::FindListRow(pressures, d.WorkPress);
+    workPressure_->setCurrentIndex(row < workPressure_->count() ? row : -1);
+    idleTime_->setEditText(common::DecimalText(Str(cal::Fixed(d.IdleHotTb / kTicksPerMs, 2))));
+}
+
+void TModel2Page::Fill() {
+    const TZefroData& d = link_.Record();
+    filling_ = true;
+    FillLists(d);
+    withIdlePoints_->setChecked((d.Markers & cal::MarkerNoIdlePoints) == 0);
+    useOnIdle_->setChecked(d.UseOnIdleModel != 0);
+    idleBlock_->setVisible(d.UseOnIdleModel != 0);
+    adaptation_->setChecked(d.AdaptationMode != 0);
+    info1_->setVisible((d.Markers & kMarkerIdleAutocal) != 0);
+    filling_ = false;
+    ShowView(cal::Model2ViewOf(d));
+    chart_->SetEditable(true);
+}
+
+void TModel2Page::Clear() {
+    filling_ = true;
+    curve_ = {};
+    template_.clear();
+    for (QSpinBox* spin : {slope_, shift_, correction_}) spin->setValue(0);
+    for (QSpinBox* spin : idleSpins_) spin->setValue(0);
+    slopeAt_ = shiftAt_ = 0;
+    for (QLineEdit* edit : {slopeText_, shiftText_, correctionOffset_}) edit->clear();
+    for (QCheckBox* box : mask_) box->setChecked(false);
+    adaptation_->setChecked(false);
+    tgasCorrection_->setCurrentIndex(-1);
+    rpmCorrection_->setCurrentIndex(-1);
+    workPressure_->setCurrentIndex(-1);
+    idleTime_->setEditText(common::DecimalText(QStringLiteral("0.00")));
+    info1_->setVisible(false);
+    advice_->clear();
+    filling_ = false;
+    copyFlag_ = false;
+    ShowCurve();
+    chart_->SetOperatingPoint(std::nullopt);
+}
+
+// ---- Edits
+
+void TModel2Page::MarkEdited() {
+    if (filling_) return;
+    if (SetModified) SetModified(true);
+}
+
+void TModel2Page::ModelEdited() {
+    copyFlag_ = true;
+    ShowCurve();
+    MarkEdited();
+}
+
+void TModel2Page::SlopeStepped(int position) {
+    if (filling_) return;
+    // One click steps by one; a jump (typed, or page keys) is taken as that many clicks.
+    const cal::EStep step = position > slopeAt_ ? cal::EStep::Up : cal::EStep::Down;
+    const double offset = cal::DecimalOr(Std(shiftText_->text()));
+    for (int n = std::abs(position - slopeAt_); n > 0; --n)
+        cal::StepModel2Slope(curve_, offset, step, withIdlePoints_->isChecked());
+    slopeAt_ = position;
+    slopeText_->setText(QString::number(position));
+    ShowIdleSpins();
+    ModelEdited();
+}
+
+void TModel2Page::ShiftStepped(int position) {
+    if (filling_) return;
+    const cal::EStep step = position > shiftAt_ ? cal::EStep::Up : cal::EStep::Down;
+    for (int n = std::abs(position - shiftAt_); n > 0; --n)
+        cal::StepModel2Shift(curve_, step, withIdlePoints_->isChecked());
+    shiftAt_ = position;
+    shiftText_->setText(common::DecimalText(Str(cal::ShiftText(position))));
+    ShowIdleSpins();
+    ModelEdited();
+}
+
+void TModel2Page::IdleSpinChanged() {
+    if (filling_) return;
+    curve_.P1 = {idleSpins_[0]->value() / 10.0, idleSpins_[1]->value() / 10.0};
+    curve_.P2 = {idleSpins_[2]->value() / 10.0, idleSpins_[3]->value() / 10.0};
+    ShowCurve();
+    MarkEdited();
+}
+
+cal::TModel2Page TModel2Page::Values() const {
+    cal::TModel2Page p;
+    p.Points = chart_->Points();
+    p.Shift = cal::DecimalOr(Std(shiftText_->text()));
+    p.P1 = curve_.P1;
+    p.P2 = curve_.P2;
+    p.CorrectionPercent = correction_->value();
+    p.CorrectionOffset = cal::DecimalOr(Std(correctionOffset_->text()));
+    for (QCheckBox* box : mask_)
+        if (box->isChecked())
+            p.CorrectionMask = static_cast<uint8_t>(p.CorrectionMask | box->property("tag").toInt());
+    p.TgasCorIndex = std::max(tgasCorrection_->currentIndex(), 0);
+    p.RpmCorIndex = std::max(rpmCorrection_->currentIndex(), 0);
+    p.WorkPress = static_cast<uint8_t>(protocol::ListValue(
+        *protocol::ValueListOf("WorkPress"), workPressure_->currentIndex(), link_.Record().WorkPress));
+    p.IdleTime = cal::DecimalOr(Std(idleTime_->currentText()));
+    p.WithIdlePoints = withIdlePoints_->isChecked();
+    p.UseOnIdleModel = useOnIdle_->isChecked();
+    p.Adaptation = adaptation_->isChecked();
+    p.WizardPassedStep3 = WizardPassed && WizardPassed(3);
+    p.WizardPassedStep4 = WizardPassed && WizardPassed(4);
+    p.CopyFlag = copyFlag_;
+    return p;
+}
+
+// ---- Controller
+
+void TModel2Page::Enter() { Read(); }
+
+bool TModel2Page::CanLeave(bool modified) { return LeaveAfterAsking(*this, modified); }
+
+void TModel2Page::Refresh(const session::TPageValues& values) {
+    (void)values;
+    chart_->SetOperatingPoint(OperatingPoint(link_.Record()));
+}
+
+bool TModel2Page::Read() {
+    if (locked_) return false;
+    const bool one = OneIdlePoint && OneIdlePoint();
+    TJobOutcome outcome;
+    {
+        const TPollPause pause(PollTimerActive, SetPollTimerActive);
+        outcome = link_.Run([one](session::TJobContext& c) {
+            const cal::TTransferResult r = cal::ReadModel2(c.Manager());
+            if (!r.Ok) return TJobOutcome{false, r.Failed};
+            return TJobOutcome{true, {}, false, cal::ReadModel2Advice(c.Manager(), one).Key};
+        });
+    }
+    if (!outcome.Done) return false;
+    copyFlag_ = false;
+    Fill();
+    ShowAdvice(outcome.AdviceKey);
+    if (SetModified) SetModified(false);
+    return true;
+}
+
+bool TModel2Page::Write() {
+    if (locked_) return false;
+    if (AutocalBusy && AutocalBusy()) {
+        QApplication::beep();
+        return false;
+    }
+    const bool one = OneIdlePoint && OneIdlePoint();
+    TJobOutcome outcome;
+    {
+        const TPollPause pause(PollTimerActive, SetPollTimerActive);
+        outcome = link_.Run([values = Values(), one](session::TJobContext& c) {
+            const cal::TModel2WriteResult w = cal::WriteModel2(c.Manager(), values);
+            if (!w.Transfer.Ok) return TJobOutcome{false, w.Transfer.Failed, w.CopyConsumed};
+            const cal::TTransferResult r = cal::ReadModel2(c.Manager());
+            if (!r.Ok) return TJobOutcome{false, r.Failed, w.CopyConsumed};
+            return TJobOutcome{true, {}, w.CopyConsumed, cal::ReadModel2Advice(c.Manager(), one).Key};
+        });
+    }
+    if (outcome.CopyConsumed) copyFlag_ = false;
+    if (!outcome.Done) {
+        // The page keeps the edits and its mark, so the write can be tried again.
+        dialogs::ShowError(Text("strConfWriteFailed",
+                                "Sterownik nie potwierdził zapisu. Zmiany pozostały na stronie; sprawdź "
+                                "połączenie i zapisz ponownie. Przerwano na:") +
+                           " " + Str(outcome.Failed));
+        return false;
+    }
+    // The read back clears the copy flag as every read does.
+    copyFlag_ = false;
+    Fill();
+    ShowAdvice(outcome.AdviceKey);
+    if (SetModified) SetModified(false);
+    return true;
+}
+
+void TModel2Page::LoadStandardSettings() {
+    if (locked_) return;
+    const TZefroData& d = link_.Record();
+    const cal::TModel2Standard s = cal::Model2StandardSettings(d.InjTypeName, kTbAxisEnd);
+    filling_ = true;
+    useOnIdle_->setChecked(s.UseOnIdleModel);
+    idleBlock_->setVisible(s.UseOnIdleModel);
+    tgasCorrection_->setCurrentIndex(d.GasTempSensorInFlow != 0 ? kTgasInFlow : kTgasNotInFlow);
+    rpmCorrection_->setCurrentIndex(0);
+    adaptation_->setChecked(false);
+    filling_ = false;
+    ShowView(s.View);
+    ModelEdited();
+}

@@ -1,0 +1,131 @@
+#pragma once
+// TModel2Page: the sheet "Model2 (F9)" of "Kalibracja (F4)" (firmware 0x30). The model is a free
+// curve of up to 20 points with two idle points; the page shows it on the chart TModel2Chart and
+// carries the slope and shift steppers, the idle block, the correction variants, the bank
+// correction, the adaptation box, the working pressure and the idle time. Edits stay on the page
+// until "Zapisz".
+
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+#include "calibration/Model2Write.h"
+#include "calibration/ModelSettings.h"
+#include "widgets/Page.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSlider;
+class QSpinBox;
+class QTabWidget;
+class TModel2Chart;
+namespace session {
+class TLink;
+}
+
+class TModel2Page : public QWidget, public TPage {
+public:
+    explicit TModel2Page(session::TLink& link, QWidget* parent = nullptr);
+
+    // Entered: reads the model (unless locked) and shows it.
+    void Enter() override;
+    // The live operating point (petrol and gas time of the readings) on the chart.
+    void Refresh(const session::TPageValues& values) override;
+    // With changes: asks whether to write them first.
+    bool CanLeave(bool modified) override;
+    // "Zapisz": writes the page and reads the model back; a failed transfer is named and the
+    // edits stay. Refused while locked, and with a beep while an autocalibration runs.
+    bool Write() override;
+    void Fill() override;   // the model of the record
+    void Clear() override;  // an empty page
+    void SetLocked(bool locked) override { locked_ = locked; }
+
+    // "Odczytaj": reads the model; a failed read leaves the page as it is.
+    bool Read();
+    // "Ustawienia standardowe": the standard model of the selected injector on the page, nothing
+    // sent until "Zapisz".
+    void LoadStandardSettings();
+
+    // The page's values as the write takes them.
+    calibration::TModel2Page Values() const;
+    // The model changed since the last read: the next write also replaces the template points.
+    bool CopyFlag() const { return copyFlag_; }
+
+    // ---- Hooks of the main window (each may stay empty)
+    std::function<void(bool)> SetPollTimerActive;
+    std::function<bool()> PollTimerActive;
+    std::function<void(bool)> SetModified;  // the change marker
+    std::function<bool()> AutocalBusy;      // an autocalibration runs: the write is refused
+    std::function<bool()> OneIdlePoint;     // the last autocalibration reported one idle point
+    // The wizard has been left beyond page 3 (step 3) or page 4 (step 4).
+    std::function<bool(int step)> WizardPassed;
+
+private:
+    void Build();
+    QWidget* BuildModelTab();
+    QWidget* BuildCorrectionsTab();
+    QWidget* BuildAdaptationTab();
+    QWidget* BuildParams();
+    void ConnectHandlers();
+
+    // The curve and its fields onto the controls and the chart.
+    void ShowView(const calibration::TModel2View& view);
+    void ShowCurve();
+    void ShowIdleSpins();
+    void ShowAdvice(const char* key);
+    // An edit of the model: the copy flag and the change marker set.
+    void ModelEdited();
+    void MarkEdited();
+    void SlopeStepped(int position);
+    void ShiftStepped(int position);
+    void IdleSpinChanged();
+    void FillLists(const TZefroData& d);
+    bool NewRevision() const;
+
+    session::TLink& link_;
+    bool locked_ = false;
+    bool filling_ = false;
+    bool copyFlag_ = false;
+    bool pollWasActive_ = false;
+
+    calibration::TModel2Curve curve_;
+    std::vector<calibration::TPointMs> template_;
+    int slopeAt_ = 0;  // the steppers' positions before a click
+    int shiftAt_ = 0;
+
+    TModel2Chart* chart_ = nullptr;
+    QTabWidget* tabs_ = nullptr;
+    QSpinBox* slope_ = nullptr;
+    QLineEdit* slopeText_ = nullptr;
+    QSpinBox* shift_ = nullptr;
+    QLineEdit* shiftText_ = nullptr;
+    QWidget* idleBlock_ = nullptr;
+    QCheckBox* useOnIdle_ = nullptr;
+    std::array<QSpinBox*, 4> idleSpins_{};  // P1 X, P1 Y, P2 X, P2 Y in tenths of a ms
+    QCheckBox* withIdlePoints_ = nullptr;
+    QComboBox* tgasCorrection_ = nullptr;
+    QComboBox* rpmCorrection_ = nullptr;
+    std::array<QString, 4> rpmTexts_;  // the RPM list's full texts
+    QSpinBox* correction_ = nullptr;
+    QLineEdit* correctionOffset_ = nullptr;
+    std::array<QCheckBox*, 8> mask_{};
+    QCheckBox* adaptation_ = nullptr;
+    QLabel* adaptMapIncomplete_ = nullptr;
+    QComboBox* workPressure_ = nullptr;
+    QComboBox* idleTime_ = nullptr;
+    QPushButton* defaultButton_ = nullptr;
+    QPushButton* readButton_ = nullptr;
+    QPushButton* writeButton_ = nullptr;
+    QPushButton* loadButton_ = nullptr;
+    QPushButton* newModelButton_ = nullptr;
+    QSlider* max_ = nullptr;
+    QCheckBox* showValues_ = nullptr;
+    QLabel* advice_ = nullptr;
+    QLabel* info1_ = nullptr;
+};
