@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QPen>
 #include <QScatterSeries>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -48,6 +50,8 @@ constexpr double kRuleLeft = 20.0;
 constexpr double kRuleTop = 3.0;
 
 constexpr int kMinMaxMs = 10;
+// The part of the chart's width that does not stretch with the Tb range (axis labels, margins).
+constexpr int kFixedWidth = 34;
 constexpr int kBlinkMs = 400;
 
 const QColor kMarkerWhite(Qt::white);
@@ -93,9 +97,16 @@ TModel2Chart::TModel2Chart(QWidget* parent) : QWidget(parent) {
     model_->setPen(QPen(QColor(200, 0, 0), 2));
     model_->setPointsVisible(true);
     model_->setMarkerSize(8);
-    model_->setPointLabelsFormat(QStringLiteral("@xPoint; @yPoint"));
-    model_->setPointLabelsClipping(false);
-    model_->setPointLabelsColor(QColor(120, 0, 0));
+
+    // The model's values, written above its points by a series of the same points without markers.
+    values_ = new QScatterSeries(chart_);
+    values_->setName(QStringLiteral("Model values"));
+    values_->setMarkerSize(14);
+    values_->setColor(Qt::transparent);
+    values_->setBorderColor(Qt::transparent);
+    values_->setPointLabelsFormat(QStringLiteral("@xPoint; @yPoint"));
+    values_->setPointLabelsClipping(false);
+    values_->setPointLabelsColor(QColor(120, 0, 0));
 
     idle_ = new QScatterSeries(chart_);
     idle_->setName(QStringLiteral("P1, P2"));
@@ -137,24 +148,36 @@ TModel2Chart::TModel2Chart(QWidget* parent) : QWidget(parent) {
     axisY->setTitleText(QStringLiteral("Tg [ms]"));
     chart_->addAxis(axisX_, Qt::AlignBottom);
     chart_->addAxis(axisY, Qt::AlignLeft);
-    for (QXYSeries* s :
-         std::initializer_list<QXYSeries*>{template_, extension_, model_, idle_, operating_, marker_}) {
+    for (QXYSeries* s : std::initializer_list<QXYSeries*>{template_, extension_, model_, values_, idle_,
+                                                          operating_, marker_}) {
         chart_->addSeries(s);
         s->attachAxis(axisX_);
         s->attachAxis(axisY);
     }
 
-    view_ = new TModel2ChartView(chart_, this);
+    // The chart sits in a scroll box: a "Max" below 25 ms widens it, and the rest of the Tb axis is
+    // scrolled to.
+    box_ = new QScrollArea(this);
+    box_->setFrameShape(QFrame::NoFrame);
+    box_->setFocusPolicy(Qt::NoFocus);
+    box_->setWidgetResizable(false);
+    box_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    box_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    box_->viewport()->installEventFilter(this);
+    view_ = new TModel2ChartView(chart_);
     view_->setRenderHint(QPainter::Antialiasing);
     view_->setFocusPolicy(Qt::NoFocus);
+    view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view_->viewport()->setMouseTracking(true);
-    view_->setMinimumSize(300, 250);
     view_->Pressed = [this](QMouseEvent* e) { MousePress(e); };
     view_->Moved = [this](QMouseEvent* e) { MouseMove(e); };
     view_->Released = [this](QMouseEvent* e) { MouseRelease(e); };
+    box_->setWidget(view_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(view_);
+    layout->addWidget(box_);
+    setMinimumSize(300, 250);
 
     blink_ = new QTimer(this);
     blink_->setInterval(kBlinkMs);
@@ -199,13 +222,24 @@ void TModel2Chart::SetOperatingPoint(std::optional<cal::TPointMs> point) {
 }
 
 void TModel2Chart::SetValuesVisible(bool visible) {
-    model_->setPointLabelsVisible(visible);
+    values_->setPointLabelsVisible(visible);
     idle_->setPointLabelsVisible(visible);
 }
 
 void TModel2Chart::SetMaxMs(int ms) {
     maxMs_ = std::clamp(ms, kMinMaxMs, static_cast<int>(cal::Model2AxisX));
-    axisX_->setRange(0, maxMs_);
+    FitToBox();
+}
+
+void TModel2Chart::FitToBox() {
+    const QSize box = box_->viewport()->size();
+    const int width = (box.width() - kFixedWidth) * static_cast<int>(cal::Model2AxisX) / maxMs_ + kFixedWidth;
+    view_->resize(std::max(width, box.width()), box.height());
+}
+
+bool TModel2Chart::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == box_->viewport() && event->type() == QEvent::Resize) FitToBox();
+    return QWidget::eventFilter(watched, event);
 }
 
 void TModel2Chart::SetEditable(bool editable) {
@@ -256,6 +290,7 @@ void TModel2Chart::HideMarker() {
 
 void TModel2Chart::Redraw() {
     model_->replace(ToList(points_));
+    values_->replace(ToList(points_));
     if (MarkerShown() && selected_ >= 0) {
         const cal::TPointMs& p = points_[static_cast<size_t>(selected_)];
         marker_->replace(QList<QPointF>{{p.X, p.Y}});
@@ -267,9 +302,7 @@ void TModel2Chart::Redraw() {
 TModel2Chart::TValue TModel2Chart::ValueAt(QPointF pos) const {
     const QPointF p = chart_->mapFromScene(view_->mapToScene(pos.toPoint()));
     const QRectF area = chart_->plotArea();
-    // A narrowed Tb range is the full axis seen through a window of the area's width.
-    const double fullWidth = area.width() * cal::Model2AxisX / maxMs_;
-    return {cal::Model2X(p.x() - area.left() + kRuleLeft, fullWidth),
+    return {cal::Model2X(p.x() - area.left() + kRuleLeft, area.width()),
             cal::ChartY(p.y() - area.top() + kRuleTop, area.height())};
 }
 

@@ -17,6 +17,7 @@
 
 class QChart;
 class QLineSeries;
+class QScrollArea;
 class QScatterSeries;
 class QTimer;
 class QValueAxis;
@@ -36,8 +37,9 @@ public:
     void SetTemplate(const std::vector<calibration::TPointMs>& points);  // empty: none
     void SetOperatingPoint(std::optional<calibration::TPointMs> point);  // none: hidden
     void SetValuesVisible(bool visible);                                 // "Widoczne wartosci"
-    void SetMaxMs(int ms);                                               // 10..25 ms of Tb in view
-    void SetEditable(bool editable);                                     // false: no edits
+    // "Max": the Tb range (10..25 ms) the scroll box shows at once; the chart widens to match.
+    void SetMaxMs(int ms);
+    void SetEditable(bool editable);  // false: no edits
 
     int Selected() const { return selected_; }
     // Selects point index (-1: none) and shows the marker on it, taking the keyboard.
@@ -65,6 +67,7 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct TValue {
@@ -86,13 +89,17 @@ private:
     void ShowSelection();
     void HideMarker();
     void Redraw();
+    // The chart's width in its scroll box for the "Max" range.
+    void FitToBox();
 
+    QScrollArea* box_ = nullptr;
     TModel2ChartView* view_ = nullptr;
     QChart* chart_ = nullptr;
     QValueAxis* axisX_ = nullptr;
     QLineSeries* model_ = nullptr;
     QLineSeries* extension_ = nullptr;
     QLineSeries* template_ = nullptr;
+    QScatterSeries* values_ = nullptr;
     QScatterSeries* idle_ = nullptr;
     QScatterSeries* operating_ = nullptr;
     QScatterSeries* marker_ = nullptr;

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -55,13 +57,12 @@ protected:
     }
 
     // What the pixel rules give for a position, from the plotting area found at the axes' corners.
-    cal::TPointMs RuleValue(QPoint pos, int maxMs) const {
+    cal::TPointMs RuleValue(QPoint pos) const {
         const QPoint origin = At(0, 0);
-        const double width = At(maxMs, 0).x() - origin.x();
+        const double width = At(cal::Model2AxisX, 0).x() - origin.x();
         const double height = origin.y() - At(0, cal::ChartAxisY).y();
         const double top = origin.y() - height;
-        return {cal::Model2X(pos.x() - origin.x() + 20, width * cal::Model2AxisX / maxMs),
-                cal::ChartY(pos.y() - top + 3, height)};
+        return {cal::Model2X(pos.x() - origin.x() + 20, width), cal::ChartY(pos.y() - top + 3, height)};
     }
 
     QApplication& app = testsupport::App("model2_chart_tests");  // before any widget
@@ -69,8 +70,20 @@ protected:
     QSignalSpy edited{&chart, &TModel2Chart::Edited};
 };
 
+TEST_F(Model2ChartFixture, MaxWidensTheChartSoItsBoxShowsThatRange) {
+    const int fullSpan = At(25.0, 0.0).x() - At(0.0, 0.0).x();
+    chart.SetMaxMs(10);
+    QApplication::processEvents();
+    const int span = At(10.0, 0.0).x() - At(0.0, 0.0).x();
+    EXPECT_NEAR(span, fullSpan, fullSpan * 0.05);
+    // The rest of the axis is scrolled to.
+    const auto* box = chart.findChild<QScrollArea*>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_GT(box->horizontalScrollBar()->maximum(), fullSpan);
+}
+
 TEST_F(Model2ChartFixture, RightClickAddsThePointThePixelRulesGive) {
-    // The narrowed Tb range spreads the same chart over fewer ms: the rule's width grows with it.
+    // A narrowed Tb range widens the chart: the rules count on the wider plotting area.
     struct Case {
         int MaxMs;
         cal::TPointMs Aim;
@@ -82,7 +95,7 @@ TEST_F(Model2ChartFixture, RightClickAddsThePointThePixelRulesGive) {
         chart.SetMaxMs(c.MaxMs);
         edited.clear();
         const QPoint pos = At(c.Aim.X, c.Aim.Y);
-        const cal::TPointMs expected = RuleValue(pos, c.MaxMs);
+        const cal::TPointMs expected = RuleValue(pos);
         EXPECT_NEAR(expected.X, c.Aim.X, 0.1);
         EXPECT_NEAR(expected.Y, c.Aim.Y, 0.1);
 
@@ -120,7 +133,7 @@ TEST_F(Model2ChartFixture, DraggingKeepsInnerPointsOffTheirNeighboursAndTheEndsI
     const QPoint target = At(3.0, 20.0);
     Drag(At(10.0, 11.0), target);
     Points expected = kModel;
-    expected[2] = {5.2, RuleValue(target, 25).Y};
+    expected[2] = {5.2, RuleValue(target).Y};
     EXPECT_EQ(chart.Points(), expected);
     EXPECT_EQ(chart.Selected(), 2);
     EXPECT_EQ(started.count(), 1);
@@ -130,7 +143,7 @@ TEST_F(Model2ChartFixture, DraggingKeepsInnerPointsOffTheirNeighboursAndTheEndsI
     // The first point only goes up or down.
     const QPoint up = At(4.0, 8.0);
     Drag(At(0.0, 1.0), up);
-    expected[0] = {0.0, RuleValue(up, 25).Y};
+    expected[0] = {0.0, RuleValue(up).Y};
     EXPECT_EQ(chart.Points(), expected);
 
     // One drag is one step back.
