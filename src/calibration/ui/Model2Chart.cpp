@@ -4,6 +4,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineSeries>
 #include <QMouseEvent>
 #include <QPen>
@@ -179,6 +180,12 @@ TModel2Chart::TModel2Chart(QWidget* parent) : QWidget(parent) {
     layout->addWidget(box_);
     setMinimumSize(300, 250);
 
+    // The editing state for a look while debugging; never shown to the user.
+    status_ = new QLabel(this);
+    status_->setObjectName(QStringLiteral("PnlModelKeyboardStatus"));
+    status_->hide();
+    ShowStatus();
+
     blink_ = new QTimer(this);
     blink_->setInterval(kBlinkMs);
     connect(blink_, &QTimer::timeout, this, [this] {
@@ -280,15 +287,18 @@ void TModel2Chart::ShowSelection() {
     marker_->setVisible(true);
     setFocus(Qt::OtherFocusReason);
     blink_->start();
+    ShowStatus();
 }
 
 void TModel2Chart::HideMarker() {
     blink_->stop();
     marker_->clear();
     marker_->setVisible(false);
+    ShowStatus();
 }
 
 void TModel2Chart::Redraw() {
+    ShowStatus();
     model_->replace(ToList(points_));
     values_->replace(ToList(points_));
     if (MarkerShown() && selected_ >= 0) {
@@ -319,6 +329,15 @@ void TModel2Chart::Commit(const std::vector<cal::TPointMs>& before) {
     undo_.Push(before);
     Redraw();
     emit Edited();
+}
+
+QString TModel2Chart::StatusText() const { return status_->text(); }
+
+void TModel2Chart::ShowStatus() {
+    const QString kbd = MarkerShown() ? QStringLiteral("Kbd") : QStringLiteral("---");
+    const QString focus = hasFocus() ? QStringLiteral("Focus") : QStringLiteral("---");
+    status_->setText(QStringLiteral("Model:%1 | Edit:%2 (%3) | Sel.point: %4  %5")
+                         .arg(kbd, focus, QString::number(selected_), QString::number(selected_), QString()));
 }
 
 void TModel2Chart::AddAt(double x, double y) {

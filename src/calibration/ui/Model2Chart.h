@@ -16,6 +16,7 @@
 #include "calibration/ModelPoints.h"
 
 class QChart;
+class QLabel;
 class QLineSeries;
 class QScrollArea;
 class QScatterSeries;
@@ -54,6 +55,8 @@ public:
     QColor MarkerColor() const;
     // Where a chart value lies in the plot widget (the view's viewport), and that widget: the mouse
     // is read there.
+    // The hidden status panel "PnlModelKeyboardStatus": marker, focus and selection.
+    QString StatusText() const;
     QPoint PixelOf(const calibration::TPointMs& value) const;
     QWidget* Plot() const;
 
@@ -89,6 +92,7 @@ private:
     void ShowSelection();
     void HideMarker();
     void Redraw();
+    void ShowStatus();
     // The chart's width in its scroll box for the "Max" range.
     void FitToBox();
 
@@ -104,6 +108,7 @@ private:
     QScatterSeries* operating_ = nullptr;
     QScatterSeries* marker_ = nullptr;
     QTimer* blink_ = nullptr;
+    QLabel* status_ = nullptr;
 
     std::vector<calibration::TPointMs> points_;
     calibration::TUndoStack<std::vector<calibration::TPointMs>> undo_;

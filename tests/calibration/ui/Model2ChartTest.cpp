@@ -268,6 +268,7 @@ TEST_F(Model2ChartFixture, SelectionMarkerBlinksWhileShown) {
     EXPECT_EQ(chart.Selected(), 1);
     ASSERT_TRUE(chart.MarkerShown());
     EXPECT_EQ(chart.MarkerColor(), QColor(Qt::white));
+    EXPECT_EQ(chart.StatusText().toStdString(), "Model:Kbd | Edit:Focus (1) | Sel.point: 1  ");
     QTRY_COMPARE(chart.MarkerColor(), QColor(Qt::red));
     QTRY_COMPARE(chart.MarkerColor(), QColor(Qt::white));
     // A left click beside the points picks the nearest one.
