@@ -256,6 +256,9 @@ void TModel2Chart::SetEditable(bool editable) {
         pressedOnPoint_ = false;
         pendingDelete_ = -1;
         view_->viewport()->unsetCursor();
+        // No keyboard mode on a chart that cannot be edited.
+        selected_ = -1;
+        HideMarker();
     }
 }
 

@@ -121,8 +121,11 @@ TEST_F(Model2ChartFixture, RightClicksThatAddNothing) {
     EXPECT_EQ(chart.Points(), full);
     // Nor anything while the chart is locked.
     chart.SetPoints(kModel);
+    chart.Select(1);
     chart.SetEditable(false);
+    EXPECT_FALSE(chart.MarkerShown());
     Click(Qt::RightButton, At(12.5, 13.0));
+    QTest::keyClick(&chart, Qt::Key_Up);
     EXPECT_EQ(chart.Points(), kModel);
     EXPECT_EQ(edited.count(), 0);
 }
