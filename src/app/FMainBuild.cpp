@@ -14,6 +14,7 @@
 #include "app/readings/FuelLamp.h"
 #include "app/readings/ReadingsPage.h"
 #include "calibration/ui/Model1Page.h"
+#include "calibration/ui/Model2Page.h"
 #include "config/ui/ConfigPage.h"
 #include "protocol/DataManager.h"
 #include "settings/Editions.h"
@@ -194,6 +195,14 @@ void TFormMain::BuildPages() {
     model1->PollTimerActive = configPage_->PollTimerActive;
     model1->SetModified = [this](bool modified) { SetModified(modified); };
     SetPage("TbSCalModel", model1);
+    // The Model2 sheet the same way; its write waits while an autocalibration runs.
+    auto* model2 = new TModel2Page(*link_);
+    host(Sheet("TbSCalModel2"), model2);
+    model2->SetPollTimerActive = configPage_->SetPollTimerActive;
+    model2->PollTimerActive = configPage_->PollTimerActive;
+    model2->SetModified = [this](bool modified) { SetModified(modified); };
+    model2->AutocalBusy = [this] { return autocalActive_; };
+    SetPage("TbSCalModel2", model2);
     readings_ = new TReadingsPage(*link_);
     host(pgCMain_->Sheet("TbSMeasure"), readings_);
     SetPage("TbSMeasure", readings_);
