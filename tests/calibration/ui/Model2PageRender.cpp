@@ -1,9 +1,11 @@
 // Renders the Model2 sheet filled from the simulator at two window sizes, for a look by eye:
-// model2_page_render [prefix] writes prefix-1024x768.png and prefix-1920x1080.png.
+// model2_page_render [prefix] writes prefix-1024x768.png, prefix-1920x1080.png and
+// the corrections and adaptation tabs as prefix-tab1.png and prefix-tab2.png.
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QPixmap>
+#include <QTabWidget>
 
 #include <cstdio>
 #include <fstream>
@@ -48,6 +50,15 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
         page.grab().save(
             QString::fromStdString(prefix + "-" + std::to_string(w) + "x" + std::to_string(h) + ".png"));
+    }
+    // The other two tabs at the smaller size.
+    if (auto* tabs = page.findChild<QTabWidget*>(QStringLiteral("PgCModel2"))) {
+        page.resize(1024, 768);
+        for (int tab : {1, 2}) {
+            tabs->setCurrentIndex(tab);
+            QApplication::processEvents();
+            page.grab().save(QString::fromStdString(prefix + "-tab" + std::to_string(tab) + ".png"));
+        }
     }
     sim.Stop();
     std::remove(state.c_str());
