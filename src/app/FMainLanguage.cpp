@@ -63,6 +63,7 @@ void TFormMain::ConnectLanguageHooks() {
         }
         // The injector selector takes its new texts; the captions beside it their new widths.
         readings_->RebuildLayout(false);
+        for (TPage* page : pages_) page->LanguageChanged();
     };
 
     // Opening the language menu lists the trouble codes again in the current language (through

@@ -177,7 +177,7 @@ QIcon SharedImage(int index) {
 }
 
 QString DecimalText(const QString& text) {
-    return LM().CurrentCode() == "EN" ? text : QString(text).replace('.', ',');
+    return LM().CurrentCode() == "EN" ? QString(text).replace(',', '.') : QString(text).replace('.', ',');
 }
 
 bool ConfirmLeave(bool modified, const std::function<bool()>& write) {

@@ -46,8 +46,8 @@ void HighlightWriteButton(QAbstractButton* button, bool on);
 // A null icon for any other index.
 QIcon SharedImage(int index);
 
-// A decimal text ("1.5") with the decimal separator of the program's language: a point in English,
-// a comma in the others, as the controller's programs have always shown them.
+// A decimal text ("1.5" or "1,5") with the decimal separator of the program's language: a point in
+// English, a comma in the others, as the controller's programs have always shown them.
 QString DecimalText(const QString& text);
 
 // The rule for leaving a page whose data may be unsaved: without changes leave; otherwise ask

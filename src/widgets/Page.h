@@ -31,6 +31,9 @@ public:
     virtual void Clear() {}
     // The controller is locked (true) or not.
     virtual void SetLocked(bool locked) { (void)locked; }
+    // The program's language changed: texts the page wrote itself follow it (captions follow by
+    // themselves).
+    virtual void LanguageChanged() {}
 };
 
 // Stops the window's polling timer for a handler's duration and puts it back as it was.

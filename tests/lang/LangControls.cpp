@@ -32,8 +32,10 @@ bool HasDecimalComma(const QString& text) {
 const QStringList kListsFilledByCode = {QStringLiteral("CmbOdcInjDisplay"), QStringLiteral("CmBKnfInjType"),
                                         QStringLiteral("CmBKnfPressureSensorType")};
 
-// Texts the same in every language: the status bar's copyright line names the maker.
-const QStringList kSameInEveryLanguage = {QStringLiteral("StatusField")};
+// Texts the same in every language: the status bar's copyright line names the maker; the model
+// chart's hidden editing-state line is for a look while debugging.
+const QStringList kSameInEveryLanguage = {QStringLiteral("StatusField"),
+                                          QStringLiteral("PnlModelKeyboardStatus")};
 
 bool Addressable(const QString& name) {
     return !name.isEmpty() && !name.startsWith(u"qt_") && !kSameInEveryLanguage.contains(name);

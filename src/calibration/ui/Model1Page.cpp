@@ -436,6 +436,10 @@ void TModel1Page::UpdateAdvice() {
         if (std::string_view(row.Key) == advice.Key) advice_->setText(Text(row.Key, row.Text));
 }
 
+void TModel1Page::LanguageChanged() {
+    if (!empty_) ShowFields(Fields());
+}
+
 void TModel1Page::Fill() {
     const TZefroData& d = link_.Record();
     ShowFields(cal::Model1FieldsOf(d));

@@ -37,6 +37,8 @@ public:
     void Fill() override;   // the model of the record
     void Clear() override;  // an empty page
     void SetLocked(bool locked) override { locked_ = locked; }
+    // The decimal texts and the advice in the new language; the values and the mark stay.
+    void LanguageChanged() override;
 
     // "Odczytaj": reads the model; a failed read leaves the page as it is.
     bool Read();

@@ -441,7 +441,17 @@ void TModel2Page::ShowView(const cal::TModel2View& v) {
     ShowCurve();
 }
 
+void TModel2Page::LanguageChanged() {
+    const bool was = filling_;
+    filling_ = true;
+    for (QLineEdit* text : {shiftText_, correctionOffset_}) text->setText(common::DecimalText(text->text()));
+    idleTime_->setEditText(common::DecimalText(idleTime_->currentText()));
+    filling_ = was;
+    if (adviceKey_) ShowAdvice(adviceKey_);
+}
+
 void TModel2Page::ShowAdvice(const char* key) {
+    adviceKey_ = key;
     advice_->clear();
     for (const auto& row : kAdviceTexts)
         if (std::string_view(row.Key) == key) advice_->setText(Text(row.Key, row.Text));
@@ -498,6 +508,7 @@ void TModel2Page::Clear() {
     idleTime_->setEditText(common::DecimalText(QStringLiteral("0.00")));
     info1_->setVisible(false);
     advice_->clear();
+    adviceKey_ = nullptr;
     filling_ = false;
     copyFlag_ = false;
     ShowCurve();
