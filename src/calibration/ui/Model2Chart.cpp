@@ -233,6 +233,11 @@ void TModel2Chart::SetValuesVisible(bool visible) {
     idle_->setPointLabelsVisible(visible);
 }
 
+namespace {
+// The width a label of the Tb axis takes, in pixels.
+constexpr double kPixelsPerLabel = 30.0;
+}  // namespace
+
 void TModel2Chart::SetMaxMs(int ms) {
     maxMs_ = std::clamp(ms, kMinMaxMs, static_cast<int>(cal::Model2AxisX));
     FitToBox();
@@ -242,6 +247,9 @@ void TModel2Chart::FitToBox() {
     const QSize box = box_->viewport()->size();
     const int width = (box.width() - kFixedWidth) * static_cast<int>(cal::Model2AxisX) / maxMs_ + kFixedWidth;
     view_->resize(std::max(width, box.width()), box.height());
+    // A label a millisecond needs room for two digits; a narrower chart labels every 2 or 5 ms.
+    const double perMs = std::max(width, box.width()) / cal::Model2AxisX;
+    axisX_->setTickInterval(perMs >= kPixelsPerLabel ? 1 : perMs * 2 >= kPixelsPerLabel ? 2 : 5);
 }
 
 bool TModel2Chart::eventFilter(QObject* watched, QEvent* event) {
