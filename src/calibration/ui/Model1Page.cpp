@@ -29,6 +29,7 @@
 #include "calibration/ModelPoints.h"
 #include "calibration/ModelTexts.h"
 #include "calibration/ModelTransfers.h"
+#include "calibration/ui/PageParts.h"
 #include "session/link/Link.h"
 #include "settings/AppConfig.h"
 #include "settings/IniFile.h"
@@ -82,7 +83,6 @@ constexpr struct { const char* Name; int Min; int Max; } kPointRows[4] = {
 constexpr int kEnrichmentLimit = 50;  // percent
 constexpr int kSlopeLimit = 40;       // percent
 constexpr int kShiftLimit = 40;       // tenths of a ms
-constexpr int kCorrectionLimit = 40;  // percent
 constexpr int kControlsWidth = 360;   // the column beside the chart
 constexpr int kSpinWidth = 80;
 
@@ -101,14 +101,6 @@ bool SameFields(const cal::TModel1Fields& a, const cal::TModel1Fields& b) {
            a.SlopeText == b.SlopeText && a.ShiftPosition == b.ShiftPosition && a.ShiftText == b.ShiftText &&
            a.CorrectionPercent == b.CorrectionPercent && a.CorrectionOffsetText == b.CorrectionOffsetText &&
            a.CorrectionMask == b.CorrectionMask;
-}
-
-QSpinBox* Spin(const QString& name, int min, int max, QWidget* parent) {
-    auto* spin = new QSpinBox(parent);
-    spin->setObjectName(name);
-    spin->setRange(min, max);
-    spin->setAlignment(Qt::AlignRight);
-    return spin;
 }
 
 QLabel* Label(const QString& text, const QString& name, QWidget* parent) {
@@ -181,9 +173,10 @@ void TModel1Page::Build() {
         const QString name = QString::fromLatin1(row.Name);
         // The letters read the same in every language.
         grid->addWidget(new QLabel(name, pointsBox), r, 0);
-        points_[i] = Spin("UpDProg" + name, row.Min, row.Max, pointsBox);
+        points_[i] = calui::NumberSpin("UpDProg" + name, row.Min, row.Max, pointsBox);
         grid->addWidget(points_[i], r, 1);
-        enrichments_[i] = Spin("UpDModEnrich" + name, -kEnrichmentLimit, kEnrichmentLimit, pointsBox);
+        enrichments_[i] =
+            calui::NumberSpin("UpDModEnrich" + name, -kEnrichmentLimit, kEnrichmentLimit, pointsBox);
         grid->addWidget(enrichments_[i], r, 2);
     }
     for (QSpinBox* spin : points_) spin->setFixedWidth(kSpinWidth);
@@ -196,7 +189,7 @@ void TModel1Page::Build() {
     lineBox->setObjectName(QStringLiteral("GrBModLine"));
     auto* lineGrid = new QGridLayout(lineBox);
     const auto stepper = [lineBox](const char* name, int limit) {
-        QSpinBox* spin = Spin(QString::fromLatin1(name), -limit, limit, lineBox);
+        QSpinBox* spin = calui::NumberSpin(QString::fromLatin1(name), -limit, limit, lineBox);
         // Only the arrows step it: the keys (Ctrl+Z among them) stay with the page.
         spin->setFocusPolicy(Qt::NoFocus);
         spin->setReadOnly(false);
@@ -225,29 +218,12 @@ void TModel1Page::Build() {
     panelLayout->addWidget(lineBox);
 
     // The bank correction: a multiplier in percent, an offset and the injectors it applies to.
-    auto* corrBox = new QGroupBox(QStringLiteral("Korekta"), panel);
-    corrBox->setObjectName(QStringLiteral("GrBModCorrection"));
-    auto* corrGrid = new QGridLayout(corrBox);
-    corrGrid->addWidget(new QLabel(QStringLiteral("[%]"), corrBox), 0, 0);
-    correction_ = Spin(QStringLiteral("UpDModCorrMult"), -kCorrectionLimit, kCorrectionLimit, corrBox);
-    corrGrid->addWidget(correction_, 0, 1);
-    corrGrid->addWidget(new QLabel(QStringLiteral("[ms]"), corrBox), 0, 2);
-    correctionOffset_ = new QLineEdit(corrBox);
-    correctionOffset_->setObjectName(QStringLiteral("EdtModCorrOffset"));
-    correctionOffset_->setMaximumWidth(70);
-    corrGrid->addWidget(correctionOffset_, 0, 3);
-    corrGrid->setColumnStretch(4, 1);
-    auto* maskRow = new QHBoxLayout;
-    for (size_t i = 0; i < mask_.size(); ++i) {
-        const QString n = QString::number(i + 1);
-        mask_[i] = new QCheckBox(n, corrBox);
-        mask_[i]->setObjectName("ChBModCorrMask" + n);
-        mask_[i]->setProperty("tag", 1 << i);
-        maskRow->addWidget(mask_[i]);
-    }
-    maskRow->addStretch(1);
-    corrGrid->addLayout(maskRow, 1, 0, 1, 5);
-    panelLayout->addWidget(corrBox);
+    calui::TBankCorrectionControls bank;
+    panelLayout->addWidget(
+        calui::BuildBankCorrection(QStringLiteral("Korekta"), QStringLiteral("Mod"), bank, panel));
+    correction_ = bank.Percent;
+    correctionOffset_ = bank.Offset;
+    mask_ = bank.Mask;
     columnLayout->addWidget(panel);
 
     // Buttons, two in a row.

@@ -24,6 +24,7 @@
 #include "calibration/ModelTexts.h"
 #include "calibration/ModelTransfers.h"
 #include "calibration/ui/Model2Chart.h"
+#include "calibration/ui/PageParts.h"
 #include "protocol/ConfigFields.h"
 #include "protocol/FamilyProfile.h"
 #include "session/link/Link.h"
@@ -45,7 +46,6 @@ int Rounded(double v) { return static_cast<int>(std::lround(v)); }
 constexpr int kSlopeMin = -40, kSlopeMax = 70;   // percent
 constexpr int kShiftMin = -40, kShiftMax = 60;   // tenths of a ms
 constexpr int kIdleXMax = 300, kIdleYMax = 350;  // tenths of a ms
-constexpr int kCorrectionLimit = 40;             // percent
 constexpr int kMaxMin = 10, kMaxMax = 25;        // the trackbar "Max", ms
 constexpr double kTbAxisEnd = 25.0;              // the chart's Tb axis, ms
 constexpr int kControlsWidth = 400;              // the column beside the chart
@@ -67,14 +67,6 @@ constexpr struct { const char* Key; const char* Text; } kAdviceTexts[] = {
     {"strNok",   "Dysze dobrane prawidłowo."},
 };
 // clang-format on
-
-QSpinBox* Spin(const char* name, int min, int max, QWidget* parent) {
-    auto* spin = new QSpinBox(parent);
-    spin->setObjectName(QString::fromLatin1(name));
-    spin->setRange(min, max);
-    spin->setAlignment(Qt::AlignRight);
-    return spin;
-}
 
 QLabel* Label(const char* text, const char* name, QWidget* parent) {
     auto* label = new QLabel(QString::fromUtf8(text), parent);
@@ -196,7 +188,7 @@ QWidget* TModel2Page::BuildModelTab() {
     auto* grid = new QGridLayout(controls);
     grid->setContentsMargins(0, 0, 0, 0);
     const auto stepper = [controls](const char* name, int min, int max) {
-        QSpinBox* spin = Spin(name, min, max, controls);
+        QSpinBox* spin = calui::NumberSpin(name, min, max, controls);
         // Only the arrows step it: the keys stay with the chart.
         spin->setFocusPolicy(Qt::NoFocus);
         return spin;
@@ -248,8 +240,8 @@ QWidget* TModel2Page::BuildModelTab() {
         QLabel* label = Label(kIdleRows[i].Label, kIdleRows[i].LabelName, idleBlock_);
         label->setWordWrap(true);
         idleGrid->addWidget(label, r, 0);
-        idleSpins_[2 * i] = Spin(kIdleRows[i].X, 0, kIdleXMax, idleBlock_);
-        idleSpins_[2 * i + 1] = Spin(kIdleRows[i].Y, 0, kIdleYMax, idleBlock_);
+        idleSpins_[2 * i] = calui::NumberSpin(kIdleRows[i].X, 0, kIdleXMax, idleBlock_);
+        idleSpins_[2 * i + 1] = calui::NumberSpin(kIdleRows[i].Y, 0, kIdleYMax, idleBlock_);
         idleGrid->addWidget(idleSpins_[2 * i], r, 1);
         idleGrid->addWidget(idleSpins_[2 * i + 1], r, 2);
     }
@@ -284,29 +276,12 @@ QWidget* TModel2Page::BuildCorrectionsTab() {
     lists->setColumnStretch(2, 1);
     panelLayout->addLayout(lists);
 
-    auto* bankBox = new QGroupBox(QString::fromUtf8("Korekta dla banków"), panel);
-    bankBox->setObjectName(QStringLiteral("GrBModel2Correction"));
-    auto* bankGrid = new QGridLayout(bankBox);
-    bankGrid->addWidget(new QLabel(QStringLiteral("[%]"), bankBox), 0, 0);
-    correction_ = Spin("UpDModel2CorrMult", -kCorrectionLimit, kCorrectionLimit, bankBox);
-    bankGrid->addWidget(correction_, 0, 1);
-    bankGrid->addWidget(new QLabel(QStringLiteral("[ms]"), bankBox), 0, 2);
-    correctionOffset_ = new QLineEdit(bankBox);
-    correctionOffset_->setObjectName(QStringLiteral("EdtModel2CorrOffset"));
-    correctionOffset_->setMaximumWidth(70);
-    bankGrid->addWidget(correctionOffset_, 0, 3);
-    bankGrid->setColumnStretch(4, 1);
-    auto* maskRow = new QHBoxLayout;
-    for (size_t i = 0; i < mask_.size(); ++i) {
-        const QString n = QString::number(i + 1);
-        mask_[i] = new QCheckBox(n, bankBox);
-        mask_[i]->setObjectName("ChBModel2CorrMask" + n);
-        mask_[i]->setProperty("tag", 1 << i);
-        maskRow->addWidget(mask_[i]);
-    }
-    maskRow->addStretch(1);
-    bankGrid->addLayout(maskRow, 1, 0, 1, 5);
-    panelLayout->addWidget(bankBox);
+    calui::TBankCorrectionControls bank;
+    panelLayout->addWidget(calui::BuildBankCorrection(QString::fromUtf8("Korekta dla banków"),
+                                                      QStringLiteral("Model2"), bank, panel));
+    correction_ = bank.Percent;
+    correctionOffset_ = bank.Offset;
+    mask_ = bank.Mask;
     layout->addWidget(panel);
     layout->addStretch(1);
     return tab;
