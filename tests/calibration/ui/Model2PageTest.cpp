@@ -1,6 +1,7 @@
 // The Model2 sheet offscreen against zefrosim: the page filled on entering; a stepper edit written
-// and read back with the write's transfers in the controller's order; a write the controller does
-// not answer; the standard settings; the correction lists of an older revision.
+// and read back with the write's transfers in the controller's order; mouse and keyboard edits on
+// the chart written and read back; a write the controller does not answer; the standard settings;
+// the correction lists of an older revision.
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QSpinBox>
+#include <QTest>
 
 #include <unistd.h>
 #include <cmath>
@@ -218,6 +221,54 @@ TEST_F(Model2PageFixture, StepperEditIsWrittenInOrderAndReadsBackTheSame) {
     EXPECT_EQ(TextOf("EdtModel2Offset"), "1,1");
     EXPECT_EQ(Child<QSpinBox>("UpDModel2P1Y")->value(), 46);
     EXPECT_EQ(Child<QSpinBox>("UpDModel2CorrMult")->value(), 12);
+}
+
+// What an installer does on the chart: a right click adds a point, the keyboard raises it, a drag
+// moves an inner point, Ctrl+click deletes another; the write and a fresh page's read give back
+// exactly the edited curve.
+TEST_F(Model2PageFixture, MouseAndKeyboardEditsAreWrittenAndReadBack) {
+    Start("F");
+    ASSERT_TRUE(page->Read());
+    auto* chart = Child<TModel2Chart>("ChtModel2");
+    QWidget* plot = chart->Plot();
+    std::vector<TPointMs> edited = ChartPoints();
+
+    QTest::mouseClick(plot, Qt::RightButton, Qt::NoModifier, chart->PixelOf({15.0, 20.0}));
+    ASSERT_EQ(ChartPoints().size(), edited.size() + 1);
+    const int added = chart->Selected();
+    ASSERT_GE(added, 0);
+    const TPointMs at = ChartPoints()[static_cast<size_t>(added)];
+    QTest::keyClick(chart, Qt::Key_Up);
+    QTest::keyClick(chart, Qt::Key_Up);
+    edited.insert(edited.begin() + added, {at.X, at.Y + 0.2});
+    EXPECT_TRUE(modified);
+    EXPECT_TRUE(page->CopyFlag());
+
+    // A drag takes the point at 10 ms to (11, 15) ms; polling pauses for it and comes back.
+    const QPoint from = chart->PixelOf({10.0, 14.0});
+    const QPoint to = chart->PixelOf({11.0, 15.0});
+    QTest::mousePress(plot, Qt::LeftButton, Qt::NoModifier, from);
+    for (const QPoint pos : {from + QPoint(QApplication::startDragDistance() + 2, 0), to}) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(pos), plot->mapToGlobal(QPointF(pos)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(plot, &move);
+    }
+    EXPECT_FALSE(pollActive);
+    QTest::mouseRelease(plot, Qt::LeftButton, Qt::NoModifier, to);
+    EXPECT_TRUE(pollActive);
+    edited[3] = {11.0, 15.0};
+    ExpectPoints(ChartPoints(), edited);
+
+    // Ctrl+click on the point at 5 ms deletes it.
+    QTest::mouseClick(plot, Qt::LeftButton, Qt::ControlModifier, chart->PixelOf({5.0, 7.0}));
+    edited.erase(edited.begin() + 2);
+    ExpectPoints(ChartPoints(), edited);
+
+    ASSERT_TRUE(page->Write());
+    EXPECT_FALSE(modified);
+    page = std::make_unique<TModel2Page>(*link);
+    ASSERT_TRUE(page->Read());
+    ExpectPoints(ChartPoints(), edited);
 }
 
 TEST_F(Model2PageFixture, RefusedAndFailedWritesKeepTheEdits) {
