@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -547,6 +548,53 @@ TEST_F(MainWindowTest, TheWindowStaysLiveWhileAWriteRunsAndPollingResumesAfterIt
         5000))
         << "no readings after the write";
     for (const auto& m : shown_) ADD_FAILURE() << m.Text.toStdString();
+}
+
+// Leaving an edited model sheet asks first, whether for another main page or another calibration
+// sheet: Cancel stays with the edit, No leaves and sends nothing, Yes writes and then leaves.
+TEST_F(MainWindowTest, LeavingAnEditedModelSheetAsksAndWritesOnYes) {
+    StartSim({"--fw", "30", "--log", log_});
+    TFormMain& w = Open();
+    w.TimerekTimer();
+    TPageControl* pages = w.PgCMain();
+    QWidget* calibration = w.Sheet("TbSCalibration");
+    QWidget* model2 = w.Sheet("TbSCalModel2");
+    const auto writes = [this] {
+        std::ifstream log(log_);
+        int n = 0;
+        for (std::string line; std::getline(log, line);) n += line.rfind("> C0 D5 ", 0) == 0 ? 1 : 0;
+        return n;
+    };
+    struct Case {
+        EModalResult Answer;
+        const char* LeaveTo;
+        bool Leaves;
+        int Writes;
+    } const cases[] = {
+        {EModalResult::Cancel, "TbSMeasure", false, 0},
+        {EModalResult::No, "TbSMeasure", true, 0},
+        {EModalResult::Yes, "TbSCalMap", true, 2},  // the two lines of model points
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.Answer));
+        ASSERT_TRUE(pages->SwitchTo(calibration));
+        ASSERT_TRUE(w.PgCCalibration()->SwitchTo(model2));
+        w.findChild<QSpinBox*>("UpDModel2Offset")->stepBy(1);
+        ASSERT_TRUE(w.Modified());
+        shown_.clear();
+        answer_ = [&c](const TDialogRequest&) { return c.Answer; };
+        const int before = writes();
+        const bool left = w.SwitchToSheet(c.LeaveTo);
+        EXPECT_EQ(shown_.size(), 1u);
+        EXPECT_EQ(left, c.Leaves);
+        EXPECT_EQ(w.PgCCalibration()->ActiveSheet() == model2 && pages->ActiveSheet() == calibration,
+                  !c.Leaves);
+        EXPECT_EQ(writes() - before, c.Writes);
+        answer_ = [](const TDialogRequest&) { return EModalResult::No; };
+        if (!c.Leaves) {
+            ASSERT_TRUE(pages->SwitchTo(w.Sheet("TbSMeasure")));
+        }
+    }
 }
 
 }  // namespace
