@@ -16,6 +16,7 @@
 #include <QValueAxis>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace cal = calibration;
@@ -62,6 +63,17 @@ QList<QPointF> ToList(const std::vector<cal::TPointMs>& points) {
     QList<QPointF> list;
     list.reserve(static_cast<qsizetype>(points.size()));
     for (const cal::TPointMs& p : points) list.append(QPointF(p.X, p.Y));
+    return list;
+}
+
+// A value mark shows hundredths: the points come in ticks of 1/187 ms (3.50267 would be printed).
+QPointF Labelled(double x, double y) {
+    return {std::round(x * 100.0) / 100.0, std::round(y * 100.0) / 100.0};
+}
+
+QList<QPointF> LabelList(const std::vector<cal::TPointMs>& points) {
+    QList<QPointF> list;
+    for (const cal::TPointMs& p : points) list.append(Labelled(p.X, p.Y));
     return list;
 }
 
@@ -211,7 +223,7 @@ void TModel2Chart::SetExtension(const cal::TLine& line) {
 }
 
 void TModel2Chart::SetIdlePoints(const cal::TPointMs& p1, const cal::TPointMs& p2, bool shown) {
-    idle_->replace(QList<QPointF>{{p1.X, p1.Y}, {p2.X, p2.Y}});
+    idle_->replace(QList<QPointF>{Labelled(p1.X, p1.Y), Labelled(p2.X, p2.Y)});
     idle_->setVisible(shown);
 }
 
@@ -311,7 +323,7 @@ void TModel2Chart::HideMarker() {
 void TModel2Chart::Redraw() {
     ShowStatus();
     model_->replace(ToList(points_));
-    values_->replace(ToList(points_));
+    values_->replace(LabelList(points_));
     if (MarkerShown() && selected_ >= 0) {
         const cal::TPointMs& p = points_[static_cast<size_t>(selected_)];
         marker_->replace(QList<QPointF>{{p.X, p.Y}});
