@@ -5,6 +5,7 @@
 // snapshot and talk to the controller only through jobs on the link.
 
 #include <functional>
+#include <string>
 
 namespace session {
 struct TPageValues;
@@ -48,6 +49,10 @@ private:
     std::function<void(bool)> setActive_;
     bool wasActive_ = false;
 };
+
+// A write the controller did not confirm: the error names the transfer it stopped at; the page
+// keeps the user's edits and its mark, so the write can be tried again.
+void ShowWriteFailed(const std::string& failedStep);
 
 // CanLeave of a page that writes: with changes, asks whether to write them. Yes writes (a write
 // that fails keeps the page, so nothing is lost), No leaves, Cancel stays.

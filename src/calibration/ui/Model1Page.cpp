@@ -86,16 +86,6 @@ constexpr int kShiftLimit = 40;       // tenths of a ms
 constexpr int kControlsWidth = 360;   // the column beside the chart
 constexpr int kSpinWidth = 80;
 
-// The advice label's texts when the language has none.
-// clang-format off
-constexpr struct { const char* Key; const char* Text; } kAdviceTexts[] = {
-    {"strNToL",  "Dysze za małe – zalecane większe dysze."},
-    {"strNToH",  "Dysze za duże – zalecane mniejsze dysze."},
-    {"strNnorm", "Dysze dobrane na granicy normy."},
-    {"strNok",   "Dysze dobrane prawidłowo."},
-};
-// clang-format on
-
 bool SameFields(const cal::TModel1Fields& a, const cal::TModel1Fields& b) {
     return a.Points == b.Points && a.Enrichments == b.Enrichments && a.SlopePosition == b.SlopePosition &&
            a.SlopeText == b.SlopeText && a.ShiftPosition == b.ShiftPosition && a.ShiftText == b.ShiftText &&
@@ -408,8 +398,7 @@ void TModel1Page::UpdateAdvice() {
     const auto advice =
         cal::Model1Advice(Std(slopeText_->text()), enrichments_[0]->value(), enrichments_[1]->value(),
                           enrichments_[2]->value(), enrichments_[3]->value());
-    for (const auto& row : kAdviceTexts)
-        if (std::string_view(row.Key) == advice.Key) advice_->setText(Text(row.Key, row.Text));
+    advice_->setText(calui::AdviceText(advice.Key));
 }
 
 void TModel1Page::LanguageChanged() {
@@ -471,11 +460,7 @@ bool TModel1Page::Write() {
         });
     }
     if (!outcome.Done) {
-        // The page keeps the edits and its mark, so the write can be tried again.
-        dialogs::ShowError(Text("strConfWriteFailed",
-                                "Sterownik nie potwierdził zapisu. Zmiany pozostały na stronie; sprawdź "
-                                "połączenie i zapisz ponownie. Przerwano na:") +
-                           " " + Str(outcome.Failed));
+        ShowWriteFailed(outcome.Failed);
         return false;
     }
     Redraw();

@@ -36,9 +36,6 @@ namespace cal = calibration;
 
 namespace {
 
-QString Text(const char* key, const char* builtIn) {
-    return QString::fromStdString(lang::Text(key, builtIn));
-}
 QString Str(const std::string& s) { return QString::fromStdString(s); }
 std::string Std(const QString& s) { return s.toStdString(); }
 int Rounded(double v) { return static_cast<int>(std::lround(v)); }
@@ -57,16 +54,6 @@ constexpr const char* kCorrectionTypes[] = {"BRAK", "Standard", "Mała", "Duża"
 constexpr int kOldRpmTypes = 2;
 constexpr int kTgasInFlow = 1;     // "Standard"
 constexpr int kTgasNotInFlow = 2;  // "Mała"
-
-// The advice label's texts when the language has none.
-// clang-format off
-constexpr struct { const char* Key; const char* Text; } kAdviceTexts[] = {
-    {"strNToL",  "Dysze za małe – zalecane większe dysze."},
-    {"strNToH",  "Dysze za duże – zalecane mniejsze dysze."},
-    {"strNnorm", "Dysze dobrane na granicy normy."},
-    {"strNok",   "Dysze dobrane prawidłowo."},
-};
-// clang-format on
 
 QLabel* Label(const char* text, const char* name, QWidget* parent) {
     auto* label = new QLabel(QString::fromUtf8(text), parent);
@@ -428,8 +415,7 @@ void TModel2Page::LanguageChanged() {
 void TModel2Page::ShowAdvice(const char* key) {
     adviceKey_ = key;
     advice_->clear();
-    for (const auto& row : kAdviceTexts)
-        if (std::string_view(row.Key) == key) advice_->setText(Text(row.Key, row.Text));
+    advice_->setText(calui::AdviceText(key));
 }
 
 void TModel2Page::FillLists(const TZefroData& d) {
@@ -611,11 +597,7 @@ bool TModel2Page::Write() {
     }
     if (outcome.CopyConsumed) copyFlag_ = false;
     if (!outcome.Done) {
-        // The page keeps the edits and its mark, so the write can be tried again.
-        dialogs::ShowError(Text("strConfWriteFailed",
-                                "Sterownik nie potwierdził zapisu. Zmiany pozostały na stronie; sprawdź "
-                                "połączenie i zapisz ponownie. Przerwano na:") +
-                           " " + Str(outcome.Failed));
+        ShowWriteFailed(outcome.Failed);
         return false;
     }
     // The read back clears the copy flag as every read does.

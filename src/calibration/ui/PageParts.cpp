@@ -8,13 +8,33 @@
 #include <QLineEdit>
 #include <QSpinBox>
 
+#include <string_view>
+
+#include "settings/LangText.h"
+
 namespace calui {
 namespace {
 
 constexpr int kCorrectionLimit = 40;  // percent
 constexpr int kOffsetFieldWidth = 70;
 
+// The advice texts when the language file has none.
+// clang-format off
+constexpr struct { const char* Key; const char* Text; } kAdviceTexts[] = {
+    {"strNToL",  "Dysze za małe – zalecane większe dysze."},
+    {"strNToH",  "Dysze za duże – zalecane mniejsze dysze."},
+    {"strNnorm", "Dysze dobrane na granicy normy."},
+    {"strNok",   "Dysze dobrane prawidłowo."},
+};
+// clang-format on
+
 }  // namespace
+
+QString AdviceText(const char* key) {
+    for (const auto& row : kAdviceTexts)
+        if (std::string_view(row.Key) == key) return QString::fromStdString(lang::Text(row.Key, row.Text));
+    return {};
+}
 
 QSpinBox* NumberSpin(const QString& name, int min, int max, QWidget* parent) {
     auto* spin = new QSpinBox(parent);

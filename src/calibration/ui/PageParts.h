@@ -14,6 +14,10 @@ class QWidget;
 
 namespace calui {
 
+// The nozzle advice's text of a key (strNToL, strNToH, strNnorm, strNok) in the current language;
+// empty for another key.
+QString AdviceText(const char* key);
+
 QSpinBox* NumberSpin(const QString& name, int min, int max, QWidget* parent);
 
 struct TBankCorrectionControls {

@@ -197,13 +197,7 @@ bool TConfigPage::Write() {
                 " " + name);
             return false;
         }
-        case config::EWriteOutcome::Failed:
-            // The page keeps the user's edits and its mark, so the write can be tried again.
-            dialogs::ShowError(Text("strConfWriteFailed",
-                                    "Sterownik nie potwierdził zapisu. Zmiany pozostały na stronie; sprawdź "
-                                    "połączenie i zapisz ponownie. Przerwano na:") +
-                               " " + QString::fromStdString(result.FailedStep));
-            return false;
+        case config::EWriteOutcome::Failed: ShowWriteFailed(result.FailedStep); return false;
         case config::EWriteOutcome::Written: break;
     }
     Fill();
