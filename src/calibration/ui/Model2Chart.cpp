@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QChart>
 #include <QChartView>
+#include <QGraphicsSimpleTextItem>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineSeries>
@@ -18,6 +19,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+
+#include "widgets/Common.h"
 
 namespace cal = calibration;
 
@@ -66,16 +69,17 @@ QList<QPointF> ToList(const std::vector<cal::TPointMs>& points) {
     return list;
 }
 
-// A value mark shows hundredths: the points come in ticks of 1/187 ms (3.50267 would be printed).
-QPointF Labelled(double x, double y) {
-    return {std::round(x * 100.0) / 100.0, std::round(y * 100.0) / 100.0};
+// A value mark: Tb and Tg in hundredths (the points come in ticks of 1/187 ms, so 3.50267 would be
+// printed otherwise), with the language's decimal separator.
+QString ValueText(const cal::TPointMs& p) {
+    const auto text = [](double v) {
+        return common::DecimalText(QString::number(std::round(v * 100.0) / 100.0));
+    };
+    return text(p.X) + QStringLiteral("; ") + text(p.Y);
 }
 
-QList<QPointF> LabelList(const std::vector<cal::TPointMs>& points) {
-    QList<QPointF> list;
-    for (const cal::TPointMs& p : points) list.append(Labelled(p.X, p.Y));
-    return list;
-}
+// The gap between a value mark and its point, in pixels.
+constexpr double kValueGap = 6.0;
 
 bool Inner(const std::vector<cal::TPointMs>& points, int index) {
     return index > 0 && static_cast<size_t>(index) + 1 < points.size();
@@ -111,25 +115,12 @@ TModel2Chart::TModel2Chart(QWidget* parent) : QWidget(parent) {
     model_->setPointsVisible(true);
     model_->setMarkerSize(8);
 
-    // The model's values, written above its points by a series of the same points without markers.
-    values_ = new QScatterSeries(chart_);
-    values_->setName(QStringLiteral("Model values"));
-    values_->setMarkerSize(14);
-    values_->setColor(Qt::transparent);
-    values_->setBorderColor(Qt::transparent);
-    values_->setPointLabelsFormat(QStringLiteral("@xPoint; @yPoint"));
-    values_->setPointLabelsClipping(false);
-    values_->setPointLabelsColor(QColor(120, 0, 0));
-
     idle_ = new QScatterSeries(chart_);
     idle_->setName(QStringLiteral("P1, P2"));
     idle_->setMarkerShape(QScatterSeries::MarkerShapeTriangle);
     idle_->setMarkerSize(11);
     idle_->setColor(QColor(230, 140, 0));
     idle_->setBorderColor(QColor(120, 70, 0));
-    idle_->setPointLabelsFormat(QStringLiteral("@xPoint; @yPoint"));
-    idle_->setPointLabelsClipping(false);
-    idle_->setPointLabelsColor(QColor(120, 70, 0));
     idle_->setVisible(false);
 
     operating_ = new QScatterSeries(chart_);
@@ -149,6 +140,7 @@ TModel2Chart::TModel2Chart(QWidget* parent) : QWidget(parent) {
 
     axisX_ = new QValueAxis(chart_);
     axisX_->setRange(0, cal::Model2AxisX);
+    connect(chart_, &QChart::plotAreaChanged, this, [this] { PlaceValues(); });
     axisX_->setTickType(QValueAxis::TicksDynamic);
     axisX_->setTickAnchor(0);
     axisX_->setTickInterval(1);
@@ -161,8 +153,8 @@ TModel2Chart::TModel2Chart(QWidget* parent) : QWidget(parent) {
     axisY->setTitleText(QStringLiteral("Tg [ms]"));
     chart_->addAxis(axisX_, Qt::AlignBottom);
     chart_->addAxis(axisY, Qt::AlignLeft);
-    for (QXYSeries* s : std::initializer_list<QXYSeries*>{template_, extension_, model_, values_, idle_,
-                                                          operating_, marker_}) {
+    for (QXYSeries* s :
+         std::initializer_list<QXYSeries*>{template_, extension_, model_, idle_, operating_, marker_}) {
         chart_->addSeries(s);
         s->attachAxis(axisX_);
         s->attachAxis(axisY);
@@ -223,8 +215,9 @@ void TModel2Chart::SetExtension(const cal::TLine& line) {
 }
 
 void TModel2Chart::SetIdlePoints(const cal::TPointMs& p1, const cal::TPointMs& p2, bool shown) {
-    idle_->replace(QList<QPointF>{Labelled(p1.X, p1.Y), Labelled(p2.X, p2.Y)});
+    idle_->replace(QList<QPointF>{{p1.X, p1.Y}, {p2.X, p2.Y}});
     idle_->setVisible(shown);
+    PlaceValues();
 }
 
 void TModel2Chart::SetTemplate(const std::vector<cal::TPointMs>& points) {
@@ -241,8 +234,43 @@ void TModel2Chart::SetOperatingPoint(std::optional<cal::TPointMs> point) {
 }
 
 void TModel2Chart::SetValuesVisible(bool visible) {
-    values_->setPointLabelsVisible(visible);
-    idle_->setPointLabelsVisible(visible);
+    valuesShown_ = visible;
+    PlaceValues();
+}
+
+// Qt Charts prints point labels with a point for the decimals whatever the language, so the marks
+// are text items of their own, placed above their points whenever the points or the plot move.
+void TModel2Chart::PlaceValues() {
+    struct TMark {
+        cal::TPointMs Point;
+        QColor Colour;
+    };
+    std::vector<TMark> marks;
+    if (valuesShown_) {
+        for (const cal::TPointMs& p : points_) marks.push_back({p, QColor(120, 0, 0)});
+        if (idle_->isVisible())
+            for (const QPointF& p : idle_->points()) marks.push_back({{p.x(), p.y()}, QColor(120, 70, 0)});
+    }
+    while (valueMarks_.size() > marks.size()) {
+        delete valueMarks_.back();
+        valueMarks_.pop_back();
+    }
+    while (valueMarks_.size() < marks.size()) valueMarks_.push_back(new QGraphicsSimpleTextItem(chart_));
+    for (size_t i = 0; i < marks.size(); ++i) {
+        QGraphicsSimpleTextItem* item = valueMarks_[i];
+        item->setText(ValueText(marks[i].Point));
+        item->setBrush(marks[i].Colour);
+        item->setZValue(10);
+        const QPointF at = chart_->mapToPosition(QPointF(marks[i].Point.X, marks[i].Point.Y), model_);
+        const QRectF size = item->boundingRect();
+        item->setPos(at.x() - size.width() / 2, at.y() - size.height() - kValueGap);
+    }
+}
+
+QStringList TModel2Chart::ValueMarks() const {
+    QStringList texts;
+    for (const QGraphicsSimpleTextItem* item : valueMarks_) texts << item->text();
+    return texts;
 }
 
 namespace {
@@ -323,7 +351,7 @@ void TModel2Chart::HideMarker() {
 void TModel2Chart::Redraw() {
     ShowStatus();
     model_->replace(ToList(points_));
-    values_->replace(LabelList(points_));
+    PlaceValues();
     if (MarkerShown() && selected_ >= 0) {
         const cal::TPointMs& p = points_[static_cast<size_t>(selected_)];
         marker_->replace(QList<QPointF>{{p.X, p.Y}});

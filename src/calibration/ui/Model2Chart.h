@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QPointF>
+#include <QStringList>
 #include <QWidget>
 
 #include <optional>
@@ -16,6 +17,7 @@
 #include "calibration/ModelPoints.h"
 
 class QChart;
+class QGraphicsSimpleTextItem;
 class QLabel;
 class QLineSeries;
 class QScrollArea;
@@ -38,6 +40,7 @@ public:
     void SetTemplate(const std::vector<calibration::TPointMs>& points);  // empty: none
     void SetOperatingPoint(std::optional<calibration::TPointMs> point);  // none: hidden
     void SetValuesVisible(bool visible);                                 // "Widoczne wartosci"
+    QStringList ValueMarks() const;  // the value marks shown, "Tb; Tg" each (none when hidden)
     // "Max": the Tb range (10..25 ms) the scroll box shows at once; the chart widens to match.
     void SetMaxMs(int ms);
     void SetEditable(bool editable);  // false: no edits
@@ -92,6 +95,7 @@ private:
     void ShowSelection();
     void HideMarker();
     void Redraw();
+    void PlaceValues();
     void ShowStatus();
     // The chart's width in its scroll box for the "Max" range.
     void FitToBox();
@@ -103,12 +107,13 @@ private:
     QLineSeries* model_ = nullptr;
     QLineSeries* extension_ = nullptr;
     QLineSeries* template_ = nullptr;
-    QScatterSeries* values_ = nullptr;
     QScatterSeries* idle_ = nullptr;
     QScatterSeries* operating_ = nullptr;
     QScatterSeries* marker_ = nullptr;
     QTimer* blink_ = nullptr;
     QLabel* status_ = nullptr;
+    std::vector<QGraphicsSimpleTextItem*> valueMarks_;
+    bool valuesShown_ = false;
 
     std::vector<calibration::TPointMs> points_;
     calibration::TUndoStack<std::vector<calibration::TPointMs>> undo_;

@@ -17,6 +17,7 @@
 #include "TestApp.h"
 #include "calibration/ChartEdit.h"
 #include "calibration/ui/Model2Chart.h"
+#include "settings/LangManager.h"
 
 namespace {
 
@@ -285,6 +286,22 @@ TEST_F(Model2ChartFixture, HandCursorOverAPoint) {
     EXPECT_EQ(chart.Plot()->cursor().shape(), Qt::PointingHandCursor);
     QTest::mouseMove(chart.Plot(), At(12.0, 2.0));
     EXPECT_EQ(chart.Plot()->cursor().shape(), Qt::ArrowCursor);
+}
+
+// The value marks follow the points and the idle points, in hundredths, with the language's
+// decimal separator: a comma in Polish and Turkish, a point in English.
+TEST_F(Model2ChartFixture, ValueMarksUseTheLanguagesSeparator) {
+    EXPECT_TRUE(chart.ValueMarks().isEmpty());
+    chart.SetPoints({{0.0, 1.0}, {3.50267, 4.25}, {25.0, 27.0}});
+    chart.SetIdlePoints({3.0, 4.0}, {6.0, 7.5}, true);
+    ASSERT_TRUE(LM().LoadLanguageData("TR", "_TR.lang", "FileVersion=3.0.3.3\r\n"));
+    chart.SetValuesVisible(true);
+    EXPECT_EQ(chart.ValueMarks(), QStringList({"0; 1", "3,5; 4,25", "25; 27", "3; 4", "6; 7,5"}));
+    ASSERT_TRUE(LM().LoadLanguageData("EN", "_EN.lang", "FileVersion=3.0.3.3\r\n"));
+    chart.SetIdlePoints({3.0, 4.0}, {6.0, 7.5}, false);
+    EXPECT_EQ(chart.ValueMarks(), QStringList({"0; 1", "3.5; 4.25", "25; 27"}));
+    chart.SetValuesVisible(false);
+    EXPECT_TRUE(chart.ValueMarks().isEmpty());
 }
 
 TEST_F(Model2ChartFixture, Picture) {
