@@ -127,6 +127,8 @@ constexpr TConfigStep kWrite30[] = {
 // clang-format off
 constexpr TFeatureGate k30Features[] = {
     {F::RpmWireForcesSource},
+    {F::MapPages},
+    {F::ModelFromIdlePoints},
     {F::OptionByte, 0, 'C'},
     {F::ReturnByGasTempAndLoad, 0, 'D'},
     {F::CutOffPreinjectionPressure, 0, 'D'},
@@ -134,9 +136,12 @@ constexpr TFeatureGate k30Features[] = {
     {F::CorrectionVariants, 0, 'D'},
     {F::TemplateModel, 0, 'D'},
     {F::BuildSuffix, 0, 'D'},
+    {F::StoredMap, 0, 'D'},
     {F::ModelAdaptation, 0, 'E'},
+    {F::StoredMapCalculation, 0, 'E'},
     {F::CutOffEnrichment, 0, 'F'},
     {F::InjSystemFromController, 0, 'F'},
+    {F::StoredMapWrite, 0, 'F'},
     {F::ManifoldCorrections, 0, 'G'},
 };
 // clang-format on

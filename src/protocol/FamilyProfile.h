@@ -44,6 +44,11 @@ enum class EFeature : uint8_t {
     CutOffEnrichment,  // word parameters 18 and 19, byte parameters 49 and 50
     InjSystemFromController,  // read-only value 38 names the petrol injection system
     BuildSuffix,              // identification byte 6 is a build number (else none, 255)
+    MapPages,                 // the maps are read in pages (0xD6 / 0xD7) and cleared with 0xDE
+    StoredMap,                // the stored map of 40 pressure bins (0xDC / 0xDD) and its coverage
+    StoredMapCalculation,     // the model may be calculated from the stored map
+    StoredMapWrite,           // the stored map's first table can be written (0xDF)
+    ModelFromIdlePoints,      // a new model built from the idle points
 };
 
 // One row of a profile's feature table: the feature from the revision letter FromRevision on (0:
