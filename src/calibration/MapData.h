@@ -44,7 +44,11 @@ int ReadingOfPressure(double bar, int sensorCode);
 // Word 0 is no point. Otherwise range from bits 13..15, pressure from the code in bits 7..12
 // (reading 2c + 10), time from bits 0..6 in units of 32 ticks.
 std::optional<TMapPoint> DecodePointWord(uint16_t word, int sensorCode);
+// The word of a point; fields that do not fit are cut to their bits (the pressure code held to
+// 0..63), so check PointEncodes first where that matters.
 uint16_t EncodePointWord(const TMapPoint& point, int sensorCode);
+// The point fits a word as it is: range 0..7, a pressure code 0..63 and a time of 0..127 units.
+bool PointEncodes(const TMapPoint& point, int sensorCode);
 
 // A count byte of the count word at address 198; the top bit set counts as 127.
 int CountOf(uint8_t byte);
@@ -69,7 +73,8 @@ struct TStoredMap {
 // A word is valid when its top bit is set; its time is (word AND 0xFFF) / 187 ms.
 bool BinValid(uint16_t word);
 double BinMs(uint16_t word);
-// The pressure a bin stands at: 0.1922 + 0.05 n bar in the first table, 0.2 + 0.05 n in the second.
+// The pressure a bin stands at: 0.1922 + 0.05 n bar in the first table, 0.2 + 0.05 n in the second
+// (table 1 or 2, numbered as TDataManager::ReadMapG3Row numbers them).
 double BinPressure(int table, int bin);
 
 // How the first table covers the pressure range: over 17 bins (standard) or 40 (turbo), the valid
@@ -87,15 +92,17 @@ TStoredCoverage EvaluateCoverage(const TStoredMap& map, bool turbo);
 
 // ---- Coverage while driving
 
-// The pressure bins of the map page's coverage strip: the pressure axis cut into bins of 0.05 bar
-// from 0.2 bar (the stored map's grid). A bin is covered when it holds both a petrol and a gas point
-// of the chosen range.
+// The pressure bins of the map page's coverage strip: the bins of the stored map's second grid
+// (0.2 + 0.05 n bar) over the same 17 (standard) or 40 (turbo) bins as the stored map's coverage; a
+// point falls into the bin whose pressure lies nearest. A bin is covered when it holds both a petrol
+// and a gas point of the chosen range.
 struct TDriveCoverage {
     std::vector<bool> Petrol;  // per bin: a petrol point of the range
     std::vector<bool> Gas;     // per bin: a gas point of the range
     int Covered = 0;           // bins with both
-    // Points the calculation still needs: 4 petrol and 4 gas points at the least, over at least
-    // three covered bins spread over the axis.
+    // Points the calculation still needs: 4 petrol and 4 gas points of the range at the least, and
+    // a covered bin in each of the low, middle and high zones (the stored map's zones); BinsNeeded
+    // counts the zones still without one.
     int PetrolNeeded = 0;
     int GasNeeded = 0;
     int BinsNeeded = 0;

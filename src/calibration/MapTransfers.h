@@ -4,6 +4,7 @@
 // stored map; clearing; the collection range; writing the points of a map file and the stored map
 // of a configuration file. The family differences come from the controller's profile.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -52,19 +53,25 @@ bool ClearGasMap(TDataManager& manager, bool withTemplate);
 
 // The collection range: stores and sends byte parameter 19.
 bool SendMapRange(TDataManager& manager, uint8_t range);
-// After a range change the user agreed to clear: 0 to 198 and 199, then 0xDE 3 and 0xDE 4.
+// After a range change the user agreed to clear: 0 to 198 and 199, then, when both were answered,
+// 0xDE 3 and 0xDE 4 on the family that has the clear command.
 bool ClearMapsForRange(TDataManager& manager);
 
-// Clears the template (0xDE 3) after switching adaptation off (byte parameter 31 bit 6 cleared).
+// Clears the template (0xDE 3) after switching adaptation off (byte parameter 31 read, bit 6
+// cleared, written back) where the controller has the switch. The older family keeps no template:
+// false with nothing sent.
 bool ClearTemplate(TDataManager& manager);
 
 // The points of a map file: each point's word to its address (200 + 2r, 456 + 2r), then the count
-// of each map as a byte at 198 / 199. Nothing is sent unless every point encodes.
+// of each map as a byte at 198 / 199 (127 at most). A map without points sends nothing, so the
+// controller keeps what it collected there. Nothing is sent unless every point encodes
+// (PointEncodes) and each map has at most 128 points; the first write not answered ends it.
 bool WriteMapPoints(TDataManager& manager, const TMap& petrol, const TMap& gas, int sensorCode);
 
-// The stored map of a configuration file: 0 to 198 (then 0xDE 3), the 40 words of the first table
-// into the record, and on a controller that can take them (revision F) written with 0xDF.
-// False with the failing step named.
+// The stored map of a configuration file: 0 to 198 (then 0xDE 3 on the current family), the 40
+// words of the first table into the record (word 0 of each bin), and on a controller that can take
+// them (revision F) written with 0xDF. A failed clear is named but the words still go to the record
+// and out; Failed names the first step not answered ("DF 05 stored map bin"), empty when all were.
 struct TStoredLoadResult {
     bool Cleared = false;
     bool Written = false;

@@ -147,6 +147,10 @@ struct TZefroData {
     // --- Stored map tables (commands 0xDC, 0xDD): 40 rows of three words each
     uint16_t MapG3[MapG3Rows][3] = {};
     uint16_t MapG3Second[MapG3Rows][3] = {};
+    // How the first stored table covers the pressure range; every map read sets them anew.
+    bool StoredMapComplete = false;
+    bool StoredMapThreeZones = false;
+    uint8_t StoredMapValidBins = 0;
 
     // --- Model tables and parameters
     TModelPoint ModelPoints[ModelPointCount] = {};
