@@ -16,8 +16,14 @@ constexpr uint32_t StepMs = 50;
 constexpr double IdleRpm = 800;
 constexpr double IdleLoad = 0.06;
 constexpr double RunningReducerC = 82;
-constexpr double IdealRatio = 1.12;  // gas ms per petrol ms this car needs
+// The gas this car needs: about this line up to 6 ms of petrol, 6 % richer than it from 12 ms on.
+constexpr double IdealRatio = 1.12;  // gas ms per petrol ms
 constexpr double IdealOffsetMs = 0.35;
+constexpr double HighLoadEnrichment = 0.06;
+constexpr double EnrichFromMs = 6, EnrichFullMs = 12;
+// The petrol controller's mixture loop on gas makes up this share of the difference, within a limit.
+constexpr double TrimShare = 0.5;
+constexpr double TrimLimit = 0.25;
 constexpr uint32_t MapPointMs = 600;  // one map point per this much time in the speed window
 constexpr uint32_t StoredBinMs = 500;
 constexpr double Pi = 3.14159265358979323846;
@@ -28,13 +34,19 @@ struct Segment {
     double Rpm, Load;
     bool CutOff;
 };
-// The drive: a warm-up at idle, then town and road driving with an overrun, looped.
+// The warm-up at idle once at the start, then the drive, looped: town and road driving with an
+// overrun, five stretches at about 2500 rpm at light to full load (about 30 s of each 87 s lap, so
+// a minute of it gives points of the default collection range over the whole pressure axis on
+// either fuel), and shorter ones at the other speeds of the range list.
+constexpr Segment WarmUp{10000, IdleRpm, IdleLoad, false};
 // clang-format off
 constexpr Segment Drive[] = {
-    {25000, IdleRpm, IdleLoad, false}, {6000, 1500, 0.25, false}, {8000, 2000, 0.35, false},
-    {8000, 2500, 0.45, false},         {3000, 2200, 0.0, true},   {6000, 1800, 0.01, false},
-    {6000, 3000, 0.6, false},          {5000, 3500, 0.8, false},  {4000, 4000, 1.0, false},
-    {4000, 2500, 0.15, false},         {6000, 1500, 0.1, false},  {10000, IdleRpm, IdleLoad, false},
+    {6000, 1500, 0.25, false}, {6000, 2500, 0.30, false}, {5000, 2500, 0.55, false},
+    {3000, 2200, 0.0,  true},  {5000, 1800, 0.08, false}, {5000, 2500, 0.15, false},
+    {5000, 2500, 0.75, false}, {4000, 2500, 0.95, false}, {5000, 3000, 0.45, false},
+    {4000, 3500, 0.8,  false}, {4000, 4000, 1.0,  false}, {3000, 4500, 0.9,  false},
+    {2000, 5000, 0.7,  false}, {5000, 2000, 0.2,  false}, {5000, 1500, 0.1,  false},
+    {8000, IdleRpm, IdleLoad, false},
 };
 // clang-format on
 
@@ -135,9 +147,10 @@ Engine::Target Engine::CurrentTarget() const {
     if (options_.Mode == EngineMode::Off) return {0, 0, false};
     const bool procedure = autocal_.Armed || test_.Running || measurement_.Active;
     if (options_.Mode == EngineMode::Idle || procedure) return {IdleRpm, IdleLoad, false};
+    if (profileMs_ < WarmUp.Ms) return {WarmUp.Rpm, WarmUp.Load, WarmUp.CutOff};
     uint64_t total = 0;
     for (const auto& seg : Drive) total += seg.Ms;
-    uint64_t t = profileMs_ % total;
+    uint64_t t = (profileMs_ - WarmUp.Ms) % total;
     for (const auto& seg : Drive) {
         if (t < seg.Ms) return {seg.Rpm, seg.Load, seg.CutOff};
         t -= seg.Ms;
@@ -339,6 +352,27 @@ double Engine::PetrolMs(const ControllerState& s, int cylinder) const {
            (1 + 0.01 * Jitter(cylinder));
 }
 
+double Engine::GasNeedMs(double petrolMs) {
+    const double rich = std::clamp((petrolMs - EnrichFromMs) / (EnrichFullMs - EnrichFromMs), 0.0, 1.0);
+    return (IdealRatio * petrolMs + IdealOffsetMs) * (1 + HighLoadEnrichment * rich);
+}
+
+double Engine::PetrolTrim(const ControllerState& s) const {
+    // The loop sees the mixture of all cylinders together; a cylinder still on petrol is right.
+    const uint8_t onGas = Emulator(s);
+    double delivered = 0, needed = 0;
+    for (int k = 0; k < s.Cylinders; ++k) {
+        const double tb = PetrolMs(s, k);
+        if (tb <= 0) continue;
+        const double need = GasNeedMs(tb);
+        needed += need;
+        delivered += onGas >> k & 1 ? GasMs(s, k, tb) : need;
+    }
+    if (needed <= 0) return 0;
+    if (delivered <= 0) return TrimLimit;
+    return std::clamp(TrimShare * (needed / delivered - 1), -TrimLimit, TrimLimit);
+}
+
 double Engine::GasMs(const ControllerState& s, int k, double tb) const {
     if (tb <= 0 || !(Emulator(s) >> k & 1)) return 0;
     double tg = s.Fam() == Family::Current ? Model2(s, tb) : Model1(s, tb);
@@ -375,8 +409,9 @@ Readings Engine::Read(const ControllerState& s) const {
     r.RpmWord = sensors::RpmWord(running ? rpm_ + 6 * Jitter(12) : 0);
     r.Switch = fuel_;
     r.PanelG = fuel_ == FuelGas;
+    const double trim = 1 + PetrolTrim(s);
     for (int k = 0; k < 8; ++k) {
-        const double tb = PetrolMs(s, k);
+        const double tb = PetrolMs(s, k) * trim;
         r.Petrol[k] = TicksOf(tb);
         r.Gas[k] = r.Petrol[k] ? TicksOf(GasMs(s, k, tb)) : 0;
     }
@@ -402,15 +437,14 @@ std::optional<uint16_t> Engine::LiveValue(const ControllerState& s, uint8_t inde
 
 void Engine::CollectMaps(ControllerState& s, uint32_t ms) {
     if (!Running() || cutOff_) return;
+    // Both maps hold the petrol controller's times: on petrol what it injects, on gas what it asks
+    // for. Where the model is right the two agree at the same pressure.
     const Readings r = Read(s);
-    uint32_t petrol = 0, gas = 0;
-    int gasCount = 0;
-    for (int k = 0; k < s.Cylinders; ++k) petrol += r.Petrol[k];
-    for (int k = 0; k < 8; ++k)
-        if (r.Gas[k]) gas += r.Gas[k], ++gasCount;
+    uint32_t petrol = 0;
+    bool gas = false;
+    for (int k = 0; k < s.Cylinders; ++k) petrol += r.Petrol[k], gas = gas || r.Gas[k] > 0;
     petrol /= s.Cylinders;
-    if (gasCount) gas /= static_cast<uint32_t>(gasCount);
-    const bool onGas = fuel_ == FuelGas && gas > 0;
+    const bool onGas = fuel_ == FuelGas && gas;
     const bool onPetrol = fuel_ == FuelPetrol;
 
     const bool legacy = s.Fam() == Family::Previous;
@@ -439,9 +473,10 @@ void Engine::CollectMaps(ControllerState& s, uint32_t ms) {
     }
     if (inWindow && onGas && (gasMapTimer_ += ms) >= MapPointMs) {
         gasMapTimer_ = 0;
-        addPoint(true, gas);
+        addPoint(true, petrol);
     }
-    // The stored map of 40 pressure bins (current firmware from revision D).
+    // The stored map of 40 pressure bins (current firmware from revision D): the petrol times on
+    // petrol in the first table, on gas in the second.
     if (s.Fam() != Family::Current || !s.RevisionAtLeast('D') || (storedMapTimer_ += ms) < StoredBinMs)
         return;
     storedMapTimer_ = 0;
@@ -451,9 +486,8 @@ void Engine::CollectMaps(ControllerState& s, uint32_t ms) {
     const long bin = std::lround((bar - (table ? 0.2 : 0.1922)) / 0.05);
     if (bin < 0 || bin >= 40) return;
     auto& words = s.StoredMap[table][static_cast<size_t>(bin)];
-    const uint32_t ticks = onGas ? gas : petrol;
     const uint16_t samples = static_cast<uint16_t>(std::min<uint32_t>((words[2] & 0xFFF) + 1, 0xFFF));
-    words = {static_cast<uint16_t>(0x8000 | std::min<uint32_t>(ticks, 0xFFF)),
+    words = {static_cast<uint16_t>(0x8000 | std::min<uint32_t>(petrol, 0xFFF)),
              static_cast<uint16_t>(0x8000 | std::min<uint32_t>(static_cast<uint32_t>(rpm_ / 2), 0xFFF)),
              static_cast<uint16_t>(0x8000 | samples)};
 }

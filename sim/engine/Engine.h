@@ -3,6 +3,11 @@
 // and load changes while driving, the reducer warming up, petrol -> waiting -> gas switching by
 // the configured temperature and speed, per-cylinder petrol and gas times, pressures, maps
 // collected while driving, and the procedures of Procedures.h.
+//
+// The car's own petrol controller keeps running on gas: it still times the petrol injections the
+// controller reads, and its mixture loop trims them when the gas the model delivers is not what the
+// engine needs. The gas map records those petrol times, so comparing it with the petrol map shows
+// where the model is off.
 
 #include <array>
 #include <cstdint>
@@ -68,6 +73,13 @@ public:
     uint8_t Fuel() const { return fuel_; }
     uint64_t Ticks() const { return timeMs_; }
 
+    // The gas time (ms) this car really needs where its petrol controller injects petrolMs on
+    // petrol: leaner than the factory model at idle and light load, richer at high load.
+    static double GasNeedMs(double petrolMs);
+    // The petrol controller's trim on gas (-0.25 .. +0.25) of the petrol times it would inject on
+    // petrol: half the shortfall or excess of the gas delivered against the gas needed.
+    double PetrolTrim(const ControllerState& s) const;
+
 private:
     enum class Request : uint8_t { Auto, Petrol, GasNow };
     struct Target {
@@ -80,6 +92,7 @@ private:
     void UpdateFuel(ControllerState& s, uint32_t ms);
     void CollectMaps(ControllerState& s, uint32_t ms);
     bool Running() const { return rpm_ > 300; }
+    // The petrol time the petrol controller settles on while the engine runs on petrol.
     double PetrolMs(const ControllerState& s, int cylinder) const;
     double GasMs(const ControllerState& s, int cylinder, double petrolMs) const;
     double ManifoldBar(const ControllerState& s) const;

@@ -160,7 +160,9 @@ TEST(Engine, ARicherModelGivesLongerGasTimes) {
         ASSERT_EQ(lean.size(), rich.size());
         ASSERT_FALSE(lean.empty());
         for (size_t i = 0; i < lean.size(); ++i) {
-            ASSERT_EQ(lean[i].first, rich[i].first) << "the same petrol times";
+            // The same moment of the drive: the petrol controller trims its times down against
+            // the richer gas, and still the gas times come out longer.
+            EXPECT_LE(rich[i].first, lean[i].first);
             EXPECT_GT(rich[i].second, lean[i].second) << "petrol " << lean[i].first;
         }
     }
