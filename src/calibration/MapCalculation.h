@@ -53,8 +53,9 @@ enum class ECalcProblem : uint8_t {
 const char* ProblemKey(ECalcProblem problem);
 // The Polish text shown when the language file lacks the key.
 const char* ProblemText(ECalcProblem problem);
-// Warning box (the stored-map calculation, the Model1 fit) or the check's plain message.
-bool ProblemIsWarning(ECalcProblem problem);
+// Warning box (the stored-map calculation, the fits) or the check's plain message. The stored-map
+// calculation shows every problem in a warning box, "strNotEnoughGasPoints" among them.
+bool ProblemIsWarning(ECalcProblem problem, bool storedMap = false);
 
 struct TCalculated {
     std::vector<TPointMs> Points;  // empty with a problem
@@ -85,7 +86,9 @@ bool UseStoredMapCalculation(bool controllerOffers, const TStoredCoverage& cover
 // ---- Fits ("Ustaw model")
 
 // Model1: the slope from all calculated points about the shift, then the curve's points segment by
-// segment and the enrichments from them. Up-down positions in and out.
+// segment and the enrichments from them. Up-down positions in and out: shown holds the page's
+// slope text, points and enrichments; the offset is the shift stepper's. The positions come out as
+// calculated; the up-downs keep their own ranges. With no point fitted the enrichments stay.
 struct TModel1Fit {
     ECalcProblem Problem = ECalcProblem::None;
     bool SlopeChanged = false;
