@@ -74,7 +74,7 @@ struct TStoredMap {
 bool BinValid(uint16_t word);
 double BinMs(uint16_t word);
 // The pressure a bin stands at: 0.1922 + 0.05 n bar in the first table, 0.2 + 0.05 n in the second
-// (table 1 or 2, numbered as TDataManager::ReadMapG3Row numbers them).
+// (table 2 is the second, 0xDD, as TDataManager::ReadMapG3Row numbers it; 0 or 1 the first).
 double BinPressure(int table, int bin);
 
 // How the first table covers the pressure range: over 17 bins (standard) or 40 (turbo), the valid
