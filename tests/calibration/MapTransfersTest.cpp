@@ -228,6 +228,13 @@ TEST_F(MapsOverSimulator, APageNotAnsweredEndsTheReadWithWhatCameIn) {
 
 // ---------------------------------------------------------------- clearing and the range
 
+TEST_F(MapsOverSimulator, AClearNotAnsweredFailsAndSendsNothingMore) {
+    // The older controller does not know the clear command the record's family sends.
+    Start({"--fw", "14"}, Firmware30);
+    EXPECT_FALSE(ClearGasMap(manager, false));
+    ExpectSince({"DE 02"});
+}
+
 TEST_F(MapsOverSimulator, ClearingSendsTheFamilysFrames) {
     // clang-format off
     const struct {
