@@ -35,18 +35,18 @@ struct Segment {
     bool CutOff;
 };
 // The warm-up at idle once at the start, then the drive, looped: town and road driving with an
-// overrun, five stretches at about 2500 rpm at light to full load (about 30 s of each 87 s lap, so
-// a minute of it gives points of the default collection range over the whole pressure axis on
+// overrun, five stretches at about 2500 rpm at light to full load (21 s of each 60 s lap, so any
+// minute of it gives points of the default collection range over the whole pressure axis on
 // either fuel), and shorter ones at the other speeds of the range list.
 constexpr Segment WarmUp{10000, IdleRpm, IdleLoad, false};
 // clang-format off
 constexpr Segment Drive[] = {
-    {6000, 1500, 0.25, false}, {6000, 2500, 0.30, false}, {5000, 2500, 0.55, false},
-    {3000, 2200, 0.0,  true},  {5000, 1800, 0.08, false}, {5000, 2500, 0.15, false},
-    {5000, 2500, 0.75, false}, {4000, 2500, 0.95, false}, {5000, 3000, 0.45, false},
-    {4000, 3500, 0.8,  false}, {4000, 4000, 1.0,  false}, {3000, 4500, 0.9,  false},
-    {2000, 5000, 0.7,  false}, {5000, 2000, 0.2,  false}, {5000, 1500, 0.1,  false},
-    {8000, IdleRpm, IdleLoad, false},
+    {5000, 1500, 0.25, false}, {5000, 2500, 0.30, false}, {4000, 2500, 0.55, false},
+    {3000, 2200, 0.0,  true},  {4000, 1800, 0.08, false}, {4000, 2500, 0.15, false},
+    {4000, 2500, 0.75, false}, {4000, 2500, 0.95, false}, {4000, 3000, 0.45, false},
+    {3000, 3500, 0.8,  false}, {3000, 4000, 1.0,  false}, {2000, 4500, 0.9,  false},
+    {2000, 5000, 0.7,  false}, {4000, 2000, 0.2,  false}, {3000, 1500, 0.1,  false},
+    {6000, IdleRpm, IdleLoad, false},
 };
 // clang-format on
 
@@ -352,6 +352,10 @@ double Engine::PetrolMs(const ControllerState& s, int cylinder) const {
            (1 + 0.01 * Jitter(cylinder));
 }
 
+double Engine::ModelMs(const ControllerState& s, double tb) const {
+    return s.Fam() == Family::Current ? Model2(s, tb) : Model1(s, tb);
+}
+
 double Engine::GasNeedMs(double petrolMs) {
     const double rich = std::clamp((petrolMs - EnrichFromMs) / (EnrichFullMs - EnrichFromMs), 0.0, 1.0);
     return (IdealRatio * petrolMs + IdealOffsetMs) * (1 + HighLoadEnrichment * rich);
@@ -359,6 +363,8 @@ double Engine::GasNeedMs(double petrolMs) {
 
 double Engine::PetrolTrim(const ControllerState& s) const {
     // The loop sees the mixture of all cylinders together; a cylinder still on petrol is right.
+    // The corrections stand for the gas pressure and temperature and are taken as right for the
+    // car: what the loop makes up is the model's error.
     const uint8_t onGas = Emulator(s);
     double delivered = 0, needed = 0;
     for (int k = 0; k < s.Cylinders; ++k) {
@@ -366,7 +372,7 @@ double Engine::PetrolTrim(const ControllerState& s) const {
         if (tb <= 0) continue;
         const double need = GasNeedMs(tb);
         needed += need;
-        delivered += onGas >> k & 1 ? GasMs(s, k, tb) : need;
+        delivered += onGas >> k & 1 ? ModelMs(s, tb) : need;
     }
     if (needed <= 0) return 0;
     if (delivered <= 0) return TrimLimit;
@@ -375,7 +381,7 @@ double Engine::PetrolTrim(const ControllerState& s) const {
 
 double Engine::GasMs(const ControllerState& s, int k, double tb) const {
     if (tb <= 0 || !(Emulator(s) >> k & 1)) return 0;
-    double tg = s.Fam() == Family::Current ? Model2(s, tb) : Model1(s, tb);
+    double tg = ModelMs(s, tb);
     const uint16_t active = s.CalParams[74];
     double percent = 0;
     auto corr = [&](CorrectionTable t, int col) { return static_cast<int8_t>(s.Corrections[t][col]); };

@@ -94,6 +94,8 @@ private:
     bool Running() const { return rpm_ > 300; }
     // The petrol time the petrol controller settles on while the engine runs on petrol.
     double PetrolMs(const ControllerState& s, int cylinder) const;
+    // The model's gas time for a petrol time, before the corrections.
+    double ModelMs(const ControllerState& s, double petrolMs) const;
     double GasMs(const ControllerState& s, int cylinder, double petrolMs) const;
     double ManifoldBar(const ControllerState& s) const;
     uint8_t ManifoldRaw(const ControllerState& s) const;
