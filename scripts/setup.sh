@@ -47,7 +47,8 @@ case "$mode" in
   --fuzz)
     dir=build-fuzz
     options=(-DCMAKE_CXX_COMPILER=clang++ -DZEFRO_FUZZ=ON -DZEFRO_WITH_UI=OFF)
-    targets=(--target protocol_reply_libfuzzer settings_lang_libfuzzer protocol_reply_fuzz settings_lang_fuzz)
+    targets=(--target protocol_reply_libfuzzer settings_lang_libfuzzer calibration_mapfile_libfuzzer
+             protocol_reply_fuzz settings_lang_fuzz calibration_mapfile_fuzz)
     ;;
 esac
 

@@ -29,12 +29,6 @@ constexpr std::string_view LineEnd = "\r\n";
 // The longest time a point word holds: 127 units of 32 ticks of 1/187 ms.
 constexpr double MaxPointTime = 127.0 * 32.0 / 187.0;
 
-// The top of the map charts' pressure axis.
-// TODO: PressureAxisMax (MapData.cpp) once it is in the library.
-constexpr double StandardAxisTop = 1.0;
-constexpr double TurboAxisTop = 2.5;
-double AxisTop(bool turbo) { return turbo ? TurboAxisTop : StandardAxisTop; }
-
 // The lines of a text one by one: "\n" or "\r\n" ends a line; the empty piece after a final line
 // end is no line.
 class LineReader {
@@ -328,7 +322,7 @@ TMapFileLoad ParseMapFile(std::string_view bytes, bool turbo) {
             return result;
         }
     }
-    MapFileParser parser(text, AxisTop(turbo));
+    MapFileParser parser(text, PressureAxisMax(turbo));
     TMap petrol;
     TMap gas;
     if (!parser.Parse(petrol, gas)) {

@@ -53,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (standard.Ok) Check(turbo.Ok && turbo.Petrol == standard.Petrol && turbo.Gas == standard.Gas);
     if (!turbo.Ok) return 0;
     Check(turbo.Error.empty());
-    CheckInRange(turbo.Petrol, 2.5);
-    CheckInRange(turbo.Gas, 2.5);
+    CheckInRange(turbo.Petrol, calibration::PressureAxisMax(true));
+    CheckInRange(turbo.Gas, calibration::PressureAxisMax(true));
 
     const std::string dot = calibration::MapFileText(turbo.Petrol, turbo.Gas, '.');
     const TMapFileLoad again = calibration::ParseMapFile(dot, true);
