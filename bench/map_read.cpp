@@ -1,0 +1,205 @@
+// Map read cost: zefrosim at 9600 baud (firmware 30, revision F, the engine off) holding full petrol
+// and gas maps (127 points each, 8 pages each) and a full stored map in both tables. After one
+// connection, reads the counts, both maps and both stored tables the way the map page does
+// (calibration::ReadMaps, "MapG3" ticked), several times. Prints each read's elapsed time, the wire
+// time of the bytes it exchanged (10 bits a byte at 9600 baud) and their ratio; then the same
+// transfers one kind at a time, so an overhead above the wire time shows per transaction.
+// Usage: bench_map_read [reads]
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SimProcess.h"
+#include "calibration/MapTransfers.h"
+#include "comm/ComMultiPort.h"
+#include "comm/SharedPort.h"
+#include "protocol/DataManager.h"
+#include "session/Connection.h"
+
+namespace {
+
+struct Counts {
+    uint64_t Written = 0;
+    uint64_t Read = 0;
+};
+
+// The operating system's device, counting the bytes that cross it.
+class CountingDevice final : public platform::SerialDevice {
+public:
+    explicit CountingDevice(std::shared_ptr<Counts> counts)
+        : real_(platform::CreateSerialDevice()), counts_(std::move(counts)) {}
+    bool Open(const std::string& path, platform::OsError& err) override { return real_->Open(path, err); }
+    void Close() override { real_->Close(); }
+    bool IsOpen() const override { return real_->IsOpen(); }
+    bool GetState(platform::Dcb& dcb) override { return real_->GetState(dcb); }
+    bool SetState(const platform::Dcb& dcb) override { return real_->SetState(dcb); }
+    bool SetTimeouts(const platform::CommTimeouts& t) override { return real_->SetTimeouts(t); }
+    bool Read(uint8_t* b, uint32_t n, uint32_t& got) override {
+        const bool ok = real_->Read(b, n, got);
+        counts_->Read += got;
+        return ok;
+    }
+    bool Write(const uint8_t* b, uint32_t n, uint32_t& put) override {
+        const bool ok = real_->Write(b, n, put);
+        counts_->Written += put;
+        return ok;
+    }
+
+private:
+    std::unique_ptr<platform::SerialDevice> real_;
+    std::shared_ptr<Counts> counts_;
+};
+
+constexpr double kBitsPerByte = 10.0;
+constexpr double kBaud = 9600.0;
+constexpr int kPoints = 127;
+
+double WireMs(const Counts& c) {
+    return static_cast<double>(c.Written + c.Read) * kBitsPerByte * 1000.0 / kBaud;
+}
+
+// A state file with both maps full and every stored bin valid. Points of range 2 spread over the
+// pressure codes, times rising with them; the stored bins hold a time, a speed and a sample count.
+std::string FullMapsState() {
+    std::string text = "[memory]\n198 = 7F 7F\n";
+    for (const bool gas : {false, true}) {
+        text += gas ? "456 =" : "200 =";
+        for (int i = 0; i < kPoints; ++i) {
+            const int code = i % 25;
+            const int time = 12 + code + (gas ? 3 : 0);
+            const int word = 2 << 13 | code << 7 | time;
+            char bytes[8];
+            std::snprintf(bytes, sizeof bytes, " %02X %02X", word >> 8, word & 0xFF);
+            text += bytes;
+        }
+        text += "\n";
+    }
+    text += "[storedmap]\n";
+    for (const char* table : {"petrol", "gas"}) {
+        text += std::string(table) + " =";
+        for (int bin = 0; bin < 40; ++bin)
+            text += " " + std::to_string(0x8000 | (374 + 40 * bin)) + " " + std::to_string(0x8000 | 1250) +
+                    " " + std::to_string(0x8000 | 12);
+        text += "\n";
+    }
+    return text;
+}
+
+struct Measure {
+    std::string Name;
+    int Transactions = 0;
+    std::function<bool()> Run;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int reads = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const auto statePath =
+        std::filesystem::temp_directory_path() / ("bench_map_read_" + std::to_string(::getpid()) + ".ini");
+    {
+        std::ofstream out(statePath);
+        out << FullMapsState();
+        if (!out) {
+            std::fprintf(stderr, "cannot write %s\n", statePath.c_str());
+            return 1;
+        }
+    }
+    sim::SimProcess simulator;
+    std::string error;
+    const bool started = simulator.Start(
+        sim::DefaultSimulatorPath(argv[0]),
+        {"--fw", "30", "--rev", "F", "--state", statePath.string(), "--engine", "off"}, error);
+    std::filesystem::remove(statePath);
+    if (!started) {
+        std::fprintf(stderr, "cannot start the simulator: %s\n", error.c_str());
+        return 1;
+    }
+    auto counts = std::make_shared<Counts>();
+    TComMultiPort port(std::make_unique<CountingDevice>(counts));
+    ConfigureSharedPort(port);
+    port.SetDevicePath(simulator.PortPath());
+    TZefroData data;
+    TDataManager manager(port, data);
+    if (!session::Connect(manager, 1)) {
+        std::fprintf(stderr, "no connection to the simulator\n");
+        return 1;
+    }
+
+    // The map page's read as a whole.
+    std::vector<double> elapsed, ratios;
+    double wire = 0;
+    int failures = 0;
+    size_t petrolPoints = 0, gasPoints = 0;
+    for (int i = 0; i < reads; ++i) {
+        *counts = Counts{};
+        const auto t0 = std::chrono::steady_clock::now();
+        const calibration::TMapRead read = calibration::ReadMaps(manager, {.SecondTable = true});
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        wire = WireMs(*counts);
+        if (!read.Ok || !read.StoredRead || !read.SecondRead || read.Petrol.Count != kPoints ||
+            read.Gas.Count != kPoints)
+            ++failures;
+        petrolPoints = read.Petrol.Points.size(), gasPoints = read.Gas.Points.size();
+        elapsed.push_back(ms);
+        ratios.push_back(ms / wire);
+    }
+    std::sort(elapsed.begin(), elapsed.end());
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("firmware          30 rev F, maps of %zu and %zu points, stored map 2 x 40 bins\n",
+                petrolPoints, gasPoints);
+    std::printf("reads             %d (failed %d)\n", reads, failures);
+    std::printf("wire time         %.1f ms at 9600 baud\n", wire);
+    std::printf("elapsed           median %.1f ms, min %.1f ms, max %.1f ms\n", elapsed[elapsed.size() / 2],
+                elapsed.front(), elapsed.back());
+    std::printf("ratio             median %.4f, min %.4f, max %.4f (target <= 1.05)\n",
+                ratios[ratios.size() / 2], ratios.front(), ratios.back());
+
+    // The same transfers one kind at a time: the time above the wire time per transaction.
+    std::array<uint16_t, 16> page{};
+    const Measure parts[] = {
+        {"count word (memory read)", 1,
+         [&] {
+             manager.ReadMemWord(calibration::MapCountAddress);
+             return manager.Link.LinkOk;
+         }},
+        {"map pages (16 x 35 bytes)", 16,
+         [&] {
+             bool ok = true;
+             for (uint8_t k = 0; k < 8; ++k)
+                 ok = manager.ReadMapPage(false, k, page) && manager.ReadMapPage(true, k, page) && ok;
+             return ok;
+         }},
+        {"stored bins (80 x 9 bytes)", 80,
+         [&] {
+             bool ok = true;
+             for (uint8_t n = 0; n < 40; ++n)
+                 ok = manager.ReadMapG3Row(1, n) && manager.ReadMapG3Row(2, n) && ok;
+             return ok;
+         }},
+    };
+    for (const auto& part : parts) {
+        *counts = Counts{};
+        const auto t0 = std::chrono::steady_clock::now();
+        const bool ok = part.Run();
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        const double partWire = WireMs(*counts);
+        std::printf("%-27s %s elapsed %7.1f ms, wire %7.1f ms, ratio %.4f, %+.2f ms a transaction\n",
+                    part.Name.c_str(), ok ? "  " : "!!", ms, partWire, ms / partWire,
+                    (ms - partWire) / part.Transactions);
+    }
+    return failures == 0 ? 0 : 1;
+}
