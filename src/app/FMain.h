@@ -27,7 +27,9 @@ class TPageControl;
 
 namespace langui {
 class TLanguageMenu;
-}
+}  // namespace langui
+class TModel1Page;
+class TModel2Page;
 class TConfigPage;
 class TFuelLamp;
 class TPage;
@@ -163,6 +165,8 @@ private:
     void EnterSheet(QWidget* sheet);
     // Builds the pages of the sheets whose content is not part of the program yet but whose
     // reads on entering are.
+    void BuildMapPage(TModel1Page* model1, TModel2Page* model2,
+                      const std::function<void(QWidget*, QWidget*)>& host);
     void BuildSheetReads();
     // The readings layout and the configuration's injector-count list for the hardware.
     void LayOutInjectors(bool resetSelector);

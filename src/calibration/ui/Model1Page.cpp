@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPen>
 #include <QPushButton>
+#include <QScatterSeries>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -25,6 +26,7 @@
 
 #include "calibration/ChartEdit.h"
 #include "calibration/InjectorHints.h"
+#include "calibration/MapCalculation.h"
 #include "calibration/ModelAdvice.h"
 #include "calibration/ModelPoints.h"
 #include "calibration/ModelTexts.h"
@@ -257,8 +259,16 @@ void TModel1Page::Build() {
     modelSeries_->setPen(QPen(QColor(200, 0, 0), 2));
     modelSeries_->setPointsVisible(true);
     modelSeries_->setMarkerSize(7);  // the segment points are grabbed here
+    // The points calculated from the maps, which "Ustaw model" fits the model to.
+    calculatedSeries_ = new QScatterSeries(chart);
+    calculatedSeries_->setName(QStringLiteral("MOD_CALC (Obliczone)"));
+    calculatedSeries_->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
+    calculatedSeries_->setMarkerSize(7);
+    calculatedSeries_->setColor(QColor(30, 80, 210));
+    calculatedSeries_->setBorderColor(QColor(10, 40, 120));
     chart->addSeries(baseSeries_);
     chart->addSeries(modelSeries_);
+    chart->addSeries(calculatedSeries_);
     auto* axisX = new QValueAxis(chart);
     axisX->setRange(0, kTbAxisEnd);
     axisX->setTickCount(11);
@@ -271,7 +281,7 @@ void TModel1Page::Build() {
     axisY->setTitleText(QStringLiteral("Tg [ms]"));
     chart->addAxis(axisX, Qt::AlignBottom);
     chart->addAxis(axisY, Qt::AlignLeft);
-    for (QLineSeries* s : {baseSeries_, modelSeries_}) {
+    for (QXYSeries* s : std::initializer_list<QXYSeries*>{baseSeries_, modelSeries_, calculatedSeries_}) {
         s->attachAxis(axisX);
         s->attachAxis(axisY);
     }
@@ -450,6 +460,7 @@ bool TModel1Page::Read() {
 
 bool TModel1Page::Write() {
     if (locked_) return false;
+    const bool changed = IsModified && IsModified();
     TJobOutcome outcome;
     {
         const TPollPause pause(PollTimerActive, SetPollTimerActive);
@@ -465,6 +476,7 @@ bool TModel1Page::Write() {
     }
     Redraw();
     if (SetModified) SetModified(false);
+    if (changed && ModelWritten) ModelWritten();
     return true;
 }
 
@@ -512,8 +524,46 @@ void TModel1Page::ChooseAndLoad() {
         ChooseModelFile
             ? ChooseModelFile()
             : QFileDialog::getOpenFileName(this, QString(), QString::fromStdString(AppConfig().DataFolder),
-                                           QStringLiteral("Ustawienia (*.ddf)"));
+                                           Text("strFilterSettings", "Ustawienia (*.ddf)"));
     if (!path.isEmpty()) LoadFromFile(path);
+}
+
+void TModel1Page::SetCalculated(const std::vector<cal::TPointMs>& points) {
+    calculated_ = points;
+    QList<QPointF> list;
+    for (const cal::TPointMs& p : points) list.append({p.X, p.Y});
+    calculatedSeries_->replace(list);
+}
+
+int TModel1Page::CalculatedCount() const { return static_cast<int>(calculatedSeries_->count()); }
+
+bool TModel1Page::FitToCalculated() {
+    if (locked_) return false;
+    cal::TModel1Values shown;
+    shown.Mult = cal::DecimalOr(Std(slopeText_->text()));
+    shown.Offset = cal::DecimalOr(Std(shiftText_->text()));
+    for (size_t i = 0; i < 4; ++i) {
+        shown.P[i] = points_[i]->value();
+        shown.E[i] = enrichments_[i]->value();
+    }
+    const cal::TModel1Fit fit =
+        cal::ModelSegmentsByCalculations(calculated_, shown, slope_->value(), shift_->value());
+    if (fit.Problem != cal::ECalcProblem::None) {
+        dialogs::ShowWarning(Text(cal::ProblemKey(fit.Problem), cal::ProblemText(fit.Problem)));
+        return false;
+    }
+    if (!fit.SlopeChanged && !fit.EnrichmentsChanged) return true;
+    const cal::TModel1Fields before = Fields();
+    cal::TModel1Fields f = before;
+    if (fit.SlopeChanged) {
+        f.SlopePosition = fit.SlopeStep;
+        f.SlopeText = cal::Fixed(fit.Mult, 2);
+    }
+    if (fit.EnrichmentsChanged) f.Enrichments = fit.E;
+    ShowFields(f);
+    shown_ = before;
+    Edited();
+    return true;
 }
 
 void TModel1Page::Undo() {

@@ -8,8 +8,10 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 #include "calibration/ChartEdit.h"
+#include "calibration/ModelPoints.h"
 #include "calibration/ModelSettings.h"
 #include "widgets/Page.h"
 
@@ -19,6 +21,7 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QLineSeries;
+class QScatterSeries;
 class TModel1ChartView;
 namespace session {
 class TLink;
@@ -50,6 +53,13 @@ public:
     // Ctrl+Z: the page's values before the last edit.
     void Undo();
 
+    // The points calculated from the maps on the chart ("Oblicz nastawy"); empty clears them.
+    void SetCalculated(const std::vector<calibration::TPointMs>& points);
+    int CalculatedCount() const;
+    // "Ustaw model": slope and enrichments fitted to the calculated points (a page edit). False
+    // with the reason shown when there is nothing to fit.
+    bool FitToCalculated();
+
     // The page's values as the write takes them.
     calibration::TModel1Fields Fields() const;
 
@@ -57,6 +67,9 @@ public:
     std::function<void(bool)> SetPollTimerActive;
     std::function<bool()> PollTimerActive;
     std::function<void(bool)> SetModified;  // the change marker
+    std::function<bool()> IsModified;       // the change marker is set
+    // A write of a page with changes went through: the maps collected with the old model may go.
+    std::function<void()> ModelWritten;
     // The settings file to load the model from (empty: none); unset, a file dialog asks.
     std::function<QString()> ChooseModelFile;
 
@@ -101,6 +114,8 @@ private:
     TModel1ChartView* chart_ = nullptr;
     QLineSeries* baseSeries_ = nullptr;
     QLineSeries* modelSeries_ = nullptr;
+    QScatterSeries* calculatedSeries_ = nullptr;
+    std::vector<calibration::TPointMs> calculated_;
 
     // The values as last shown or edited, and the ones before each edit (Ctrl+Z).
     calibration::TModel1Fields shown_;

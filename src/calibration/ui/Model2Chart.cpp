@@ -123,6 +123,15 @@ TModel2Chart::TModel2Chart(QWidget* parent) : QWidget(parent) {
     idle_->setBorderColor(QColor(120, 70, 0));
     idle_->setVisible(false);
 
+    // The points calculated from the maps, which "Ustaw model" bends the model through.
+    calculated_ = new QScatterSeries(chart_);
+    calculated_->setName(QStringLiteral("MOD_CALC (Obliczone)"));
+    calculated_->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
+    calculated_->setMarkerSize(7);
+    calculated_->setColor(QColor(30, 80, 210));
+    calculated_->setBorderColor(QColor(10, 40, 120));
+    calculated_->setVisible(false);
+
     operating_ = new QScatterSeries(chart_);
     operating_->setName(QStringLiteral("Tb/Tg"));
     operating_->setMarkerSize(10);
@@ -153,8 +162,8 @@ TModel2Chart::TModel2Chart(QWidget* parent) : QWidget(parent) {
     axisY->setTitleText(QStringLiteral("Tg [ms]"));
     chart_->addAxis(axisX_, Qt::AlignBottom);
     chart_->addAxis(axisY, Qt::AlignLeft);
-    for (QXYSeries* s :
-         std::initializer_list<QXYSeries*>{template_, extension_, model_, idle_, operating_, marker_}) {
+    for (QXYSeries* s : std::initializer_list<QXYSeries*>{template_, extension_, model_, idle_, calculated_,
+                                                          operating_, marker_}) {
         chart_->addSeries(s);
         s->attachAxis(axisX_);
         s->attachAxis(axisY);
@@ -224,6 +233,13 @@ void TModel2Chart::SetTemplate(const std::vector<cal::TPointMs>& points) {
     template_->replace(ToList(points));
     template_->setVisible(!points.empty());
 }
+
+void TModel2Chart::SetCalculated(const std::vector<cal::TPointMs>& points) {
+    calculated_->replace(ToList(points));
+    calculated_->setVisible(!points.empty());
+}
+
+int TModel2Chart::CalculatedCount() const { return static_cast<int>(calculated_->count()); }
 
 void TModel2Chart::SetOperatingPoint(std::optional<cal::TPointMs> point) {
     if (point)

@@ -38,6 +38,9 @@ public:
     void SetExtension(const calibration::TLine& line);
     void SetIdlePoints(const calibration::TPointMs& p1, const calibration::TPointMs& p2, bool shown);
     void SetTemplate(const std::vector<calibration::TPointMs>& points);  // empty: none
+    // The points calculated from the maps (empty: none).
+    void SetCalculated(const std::vector<calibration::TPointMs>& points);
+    int CalculatedCount() const;
     void SetOperatingPoint(std::optional<calibration::TPointMs> point);  // none: hidden
     void SetValuesVisible(bool visible);                                 // "Widoczne wartosci"
     QStringList ValueMarks() const;  // the value marks shown, "Tb; Tg" each (none when hidden)
@@ -108,6 +111,7 @@ private:
     QLineSeries* extension_ = nullptr;
     QLineSeries* template_ = nullptr;
     QScatterSeries* idle_ = nullptr;
+    QScatterSeries* calculated_ = nullptr;
     QScatterSeries* operating_ = nullptr;
     QScatterSeries* marker_ = nullptr;
     QTimer* blink_ = nullptr;

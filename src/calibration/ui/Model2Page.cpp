@@ -21,6 +21,7 @@
 #include <string>
 
 #include "calibration/InjectorHints.h"
+#include "calibration/MapCalculation.h"
 #include "calibration/ModelTexts.h"
 #include "calibration/ModelTransfers.h"
 #include "calibration/ui/Model2Chart.h"
@@ -125,9 +126,8 @@ void TModel2Page::Build() {
     readButton_ = button("BtBModel2Read", "Odczytaj");
     writeButton_ = button("BtBModel2Write", "Zapisz");
     newModelButton_ = button("SpBModel2SetNewModel", "Ustal nowy model");
-    // Loading a model and a model from the idle points come with their own work.
+    // Loading a model from a settings file comes with the settings files.
     loadButton_->setEnabled(false);
-    newModelButton_->setEnabled(false);
     buttons->addWidget(defaultButton_, 0, 0);
     buttons->addWidget(loadButton_, 0, 1);
     buttons->addWidget(readButton_, 1, 0);
@@ -338,6 +338,7 @@ void TModel2Page::ConnectHandlers() {
     connect(readButton_, &QPushButton::clicked, this, [this] { Read(); });
     connect(writeButton_, &QPushButton::clicked, this, [this] { Write(); });
     connect(defaultButton_, &QPushButton::clicked, this, [this] { LoadStandardSettings(); });
+    connect(newModelButton_, &QPushButton::clicked, this, [this] { SetNewModel(); });
     connect(max_, &QSlider::valueChanged, this, [this](int ms) { chart_->SetMaxMs(ms); });
     connect(showValues_, &QCheckBox::toggled, this, [this](bool on) { chart_->SetValuesVisible(on); });
     // Point edits on the chart are model changes; polling waits while a point is dragged.
@@ -560,6 +561,7 @@ void TModel2Page::Refresh(const session::TPageValues& values) {
 bool TModel2Page::Read() {
     if (locked_) return false;
     const bool one = OneIdlePoint && OneIdlePoint();
+    const bool changed = IsModified && IsModified();
     TJobOutcome outcome;
     {
         const TPollPause pause(PollTimerActive, SetPollTimerActive);
@@ -574,6 +576,7 @@ bool TModel2Page::Read() {
     Fill();
     ShowAdvice(outcome.AdviceKey);
     if (SetModified) SetModified(false);
+    if (changed && ModelWritten) ModelWritten();
     return true;
 }
 
@@ -584,6 +587,7 @@ bool TModel2Page::Write() {
         return false;
     }
     const bool one = OneIdlePoint && OneIdlePoint();
+    const bool changed = IsModified && IsModified();
     TJobOutcome outcome;
     {
         const TPollPause pause(PollTimerActive, SetPollTimerActive);
@@ -605,6 +609,57 @@ bool TModel2Page::Write() {
     Fill();
     ShowAdvice(outcome.AdviceKey);
     if (SetModified) SetModified(false);
+    if (changed && ModelWritten) ModelWritten();
+    return true;
+}
+
+// ---- The model from the maps and from the idle points
+
+void TModel2Page::SetCalculated(const std::vector<cal::TPointMs>& points) {
+    calculated_ = points;
+    chart_->SetCalculated(points);
+}
+
+bool TModel2Page::FitToCalculated() {
+    if (locked_) return false;
+    const cal::TModel2Fit fit =
+        cal::ModelByCalculations(calculated_, chart_->Points(), cal::DecimalOr(Std(shiftText_->text())));
+    if (fit.Problem != cal::ECalcProblem::None) {
+        dialogs::ShowWarning(
+            QString::fromStdString(lang::Text(cal::ProblemKey(fit.Problem), cal::ProblemText(fit.Problem))));
+        return false;
+    }
+    if (!fit.Changed) return true;
+    curve_.Points = fit.Points;
+    ModelEdited();
+    return true;
+}
+
+bool TModel2Page::SetNewModel() {
+    if (locked_) return false;
+    if (!Read()) return false;
+    cal::TIdleModelInput in;
+    in.Model = curve_.Points;
+    bool number = false;
+    const double shift = QString(shiftText_->text()).replace(',', '.').toDouble(&number);
+    in.Offset = number ? shift : 1.0;
+    in.UseOnIdleModel = useOnIdle_->isChecked();
+    in.P1 = curve_.P1;
+    in.P2 = curve_.P2;
+    in.Mode = 2;
+    in.Cng = link_.Record().FuelType == 1;
+    const cal::TIdleModel model = cal::ModelFromIdlePoints(in);
+    curve_.Points = model.Points;
+    curve_.Extension = model.Extension;
+    filling_ = true;
+    slope_->setValue(model.SlopeStep);
+    slopeText_->setText(QString::number(model.SlopeStep));
+    shift_->setValue(model.ShiftStep);
+    shiftText_->setText(common::DecimalText(Str(cal::ShiftText(model.ShiftStep))));
+    slopeAt_ = model.SlopeStep;
+    shiftAt_ = model.ShiftStep;
+    filling_ = false;
+    ModelEdited();
     return true;
 }
 

@@ -56,6 +56,14 @@ public:
 
     // The page's values as the write takes them.
     calibration::TModel2Page Values() const;
+
+    // The points calculated from the maps on the chart ("Oblicz nastawy"); empty clears them.
+    void SetCalculated(const std::vector<calibration::TPointMs>& points);
+    // "Ustaw model": the model bent through the calculated points (a page edit, not yet written).
+    // False with the reason shown when there is nothing to fit.
+    bool FitToCalculated();
+    // "Ustal nowy model": a fresh model from the idle points of a fresh read (a page edit).
+    bool SetNewModel();
     // The model changed since the last read: the next write also replaces the template points.
     bool CopyFlag() const { return copyFlag_; }
 
@@ -63,8 +71,11 @@ public:
     std::function<void(bool)> SetPollTimerActive;
     std::function<bool()> PollTimerActive;
     std::function<void(bool)> SetModified;  // the change marker
-    std::function<bool()> AutocalBusy;      // an autocalibration runs: the write is refused
-    std::function<bool()> OneIdlePoint;     // the last autocalibration reported one idle point
+    std::function<bool()> IsModified;       // the change marker is set
+    // A write of a page with changes went through: the maps collected with the old model may go.
+    std::function<void()> ModelWritten;
+    std::function<bool()> AutocalBusy;   // an autocalibration runs: the write is refused
+    std::function<bool()> OneIdlePoint;  // the last autocalibration reported one idle point
     // The wizard has been left beyond page 3 (step 3) or page 4 (step 4).
     std::function<bool(int step)> WizardPassed;
 
@@ -97,6 +108,7 @@ private:
     bool pollWasActive_ = false;
 
     calibration::TModel2Curve curve_;
+    std::vector<calibration::TPointMs> calculated_;
     std::vector<calibration::TPointMs> template_;
     int slopeAt_ = 0;  // the steppers' positions before a click
     int shiftAt_ = 0;
