@@ -14,10 +14,6 @@ constexpr std::array<double, 6> ClassBounds = {5.0, 10.0, 15.0, 20.0, 25.0, 30.0
 // A class (or a Model1 segment) needs this many petrol points for its own fit to be used.
 constexpr size_t OwnFitPoints = 3;
 
-// The stored map's word rules until MapData.cpp is built with this library.
-bool StoredBinValid(uint16_t word) { return (word & 0x8000) != 0; }
-double StoredBinMs(uint16_t word) { return (word & 0xFFF) / 187.0; }
-
 // The stored map's first table as bins 0.05 bar apart from 0.2 bar for the calculation.
 constexpr double StoredBinBase = 0.2;
 constexpr double StoredBinStep = 0.05;
@@ -88,7 +84,7 @@ std::array<std::optional<double>, StoredMapBins> StoredPetrolTimes(const TStored
     std::array<std::optional<double>, StoredMapBins> v{};
     for (int i = 0; i < StoredMapBins; ++i) {
         const uint16_t word = stored.First[static_cast<size_t>(i)][0];
-        if (StoredBinValid(word)) v[static_cast<size_t>(i)] = StoredBinMs(word);
+        if (BinValid(word)) v[static_cast<size_t>(i)] = BinMs(word);
     }
     for (int i = 1; i < StoredMapBins; ++i) {
         const auto at = static_cast<size_t>(i);

@@ -169,7 +169,7 @@ TEST(MapCalculation, CurrentFamilyFitsByTimeClass) {
     petrolPoints.push_back({1.0, 28.0});
     const auto all = [](double p) { return 392.0 / 13.0 * p + 53.5 / 6.0 - 392.0 / 13.0 * 3.2 / 6.0; };
     const TMap gas = MapOf({
-        {0.3, 4.0},    // up to 5 ms: three petrol points, their own fit
+        {0.3, 5.0},    // up to 5 ms, the bound included: three petrol points, their own fit
         {0.65, 8.0},   // 5 .. 10 ms: two petrol points, the fit of all
         {0.9, 12.0},   // 10 .. 15 ms: no petrol point, nothing
         {0.8, 31.0},   // beyond 30 ms: no class
@@ -177,8 +177,8 @@ TEST(MapCalculation, CurrentFamilyFitsByTimeClass) {
     });
     const TCalculated r = MapCalculateModel2(MapOf(petrolPoints), gas, Curve);
     EXPECT_EQ(r.Problem, ECalcProblem::None);
-    // Y on the curve: 1 + 4 = 5; 6 + 3 x 0.6 = 7.8; past its last point 15 + 9 x 0.6 = 20.4.
-    ExpectPoints(r.Points, {{FirstThreeFit(0.3), 5.0}, {all(0.65), 7.8}, {all(0.95), 20.4}});
+    // Y on the curve: 6 at its point; 6 + 3 x 0.6 = 7.8; past its last point 15 + 9 x 0.6 = 20.4.
+    ExpectPoints(r.Points, {{FirstThreeFit(0.3), 6.0}, {all(0.65), 7.8}, {all(0.95), 20.4}});
     EXPECT_NEAR(r.Points[1].X, 12.434615, Tol);
 }
 
@@ -297,6 +297,20 @@ TEST(MapCalculation, Model2FitMovesPointsOntoNearbyLinesAndScalesTheRest) {
     const TModel2Fit level = ModelByCalculations(std::vector<TPointMs>{{3.5, 5.0}, {4.5, 6.0}},
                                                  std::vector<TPointMs>{{0, 1}, {4, 1}, {8, 9}}, 1.0);
     ExpectPoints(level.Points, {{0, 1}, {4, 5.5}, {8, 9}});
+
+    // The window around 20 ms (16 .. 24) widens 1 ms a side, nine windows in all, to 8 .. 32: a
+    // point at 8.5 is reached, one at 7.5 is not. Line through (8.5, 9.5) and (20.5, 22.5) at 20:
+    // 9.5 + 11.5 x 13/12.
+    const struct {
+        double Below;
+        double Y;
+    } windows[] = {{8.5, 9.5 + 11.5 * 13.0 / 12.0}, {7.5, 21.0}};
+    for (const auto& w : windows) {
+        const TModel2Fit far =
+            ModelByCalculations(std::vector<TPointMs>{{w.Below, w.Below + 1.0}, {20.5, 22.5}},
+                                std::vector<TPointMs>{{0, 1}, {2, 3}, {20, 21}}, 1.0);
+        ExpectPoints(far.Points, {{0, 1}, {2, 3}, {20, w.Y}});
+    }
 
     const TModel2Fit none = ModelByCalculations({}, model, 1.0);
     EXPECT_EQ(none.Problem, ECalcProblem::NoCalculatedPoints);
