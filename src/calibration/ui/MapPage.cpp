@@ -431,11 +431,12 @@ void TMapPage::Calculate(bool fit) {
     if (read_.Petrol.Points.empty() && read_.Gas.Points.empty()) ReadMap();
     if (ClearCalculated) ClearCalculated();
     cal::TCalculated calculated;
+    bool stored = false;
     if (Family30()) {
         const TZefroData& d = link_.Record();
         const TFamilyProfile* profile = ProfileOf(d.FirmwareVersion);
-        const bool stored = cal::UseStoredMapCalculation(
-            profile && profile->Has(EFeature::StoredMapCalculation, d), read_.Coverage, read_.Petrol.Count);
+        stored = cal::UseStoredMapCalculation(profile && profile->Has(EFeature::StoredMapCalculation, d),
+                                              read_.Coverage, read_.Petrol.Count);
         const std::vector<cal::TPointMs> model = link_.Run([](session::TJobContext& c) {
             c.Manager().ReadModelPoints(0);
             c.Manager().ReadModelPoints(1);
@@ -453,7 +454,7 @@ void TMapPage::Calculate(bool fit) {
     }
     if (calculated.Problem != cal::ECalcProblem::None) {
         const QString text = Text(cal::ProblemKey(calculated.Problem), cal::ProblemText(calculated.Problem));
-        if (cal::ProblemIsWarning(calculated.Problem))
+        if (cal::ProblemIsWarning(calculated.Problem, stored))
             dialogs::ShowWarning(text);
         else
             dialogs::ShowInfo(text);
