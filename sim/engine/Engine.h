@@ -76,9 +76,6 @@ public:
     // The gas time (ms) this car really needs where its petrol controller injects petrolMs on
     // petrol: leaner than the factory model at idle and light load, richer at high load.
     static double GasNeedMs(double petrolMs);
-    // The petrol controller's trim on gas (-0.25 .. +0.25) of the petrol times it would inject on
-    // petrol: half the shortfall or excess of the gas delivered against the gas needed.
-    double PetrolTrim(const ControllerState& s) const;
 
 private:
     enum class Request : uint8_t { Auto, Petrol, GasNow };
@@ -97,6 +94,9 @@ private:
     // The model's gas time for a petrol time, before the corrections.
     double ModelMs(const ControllerState& s, double petrolMs) const;
     double GasMs(const ControllerState& s, int cylinder, double petrolMs) const;
+    // The petrol controller's trim on gas (-0.25 .. +0.25) of the petrol times it would inject on
+    // petrol: half the shortfall or excess of the gas delivered against the gas needed.
+    double PetrolTrim(const ControllerState& s) const;
     double ManifoldBar(const ControllerState& s) const;
     uint8_t ManifoldRaw(const ControllerState& s) const;
     uint8_t ChannelsOnGas(const ControllerState& s) const;
