@@ -69,17 +69,19 @@ TEST(Maps, AMinuteOnEachFuelFillsBothMapsInTheRangeOverThePressureAxis) {
 }
 
 TEST(Maps, APetrolMapClearedOnGasFillsAgainOnlyWhenPetrolIsForced) {
-    auto c = simtest::FromState("", {.Mode = sim::EngineMode::Drive, .Warm = true});
+    auto c = DriveBothMaps();
+    auto count = [&](bool gas) {
+        return static_cast<int>(c.State().Memory[sim::mem::MapCounts + (gas ? 1 : 0)]);
+    };
+    ASSERT_GE(count(false), 10);
+    Ask(c, {0xC0, 0xDE, 0x01});
+    const int gasBefore = count(true);
     c.Advance(60'000);
-    ASSERT_EQ(c.State().Memory[sim::mem::MapCounts], 0) << "a warm car switches to gas before the range";
-    ASSERT_GT(c.State().Memory[sim::mem::MapCounts + 1], 0);
-    Ask(c, {0xC0, 0xDE, 0x02});  // the gas map cleared while on gas
-    c.Advance(60'000);
-    EXPECT_EQ(c.State().Memory[sim::mem::MapCounts], 0);
-    EXPECT_GE(c.State().Memory[sim::mem::MapCounts + 1], 10);
+    EXPECT_EQ(count(false), 0) << "no petrol points on gas";
+    EXPECT_GE(count(true), gasBefore + 10);
     Ask(c, {0xC0, 0x20, 0x05});
     c.Advance(60'000);
-    EXPECT_GE(c.State().Memory[sim::mem::MapCounts], 10);
+    EXPECT_GE(count(false), 10);
 }
 
 struct Line {
