@@ -13,6 +13,7 @@
 #include "app/PageControl.h"
 #include "app/readings/FuelLamp.h"
 #include "app/readings/ReadingsPage.h"
+#include "calibration/ui/CorrectionsPage.h"
 #include "calibration/ui/Model1Page.h"
 #include "calibration/ui/Model2Page.h"
 #include "config/ui/ConfigPage.h"
@@ -203,6 +204,13 @@ void TFormMain::BuildPages() {
     model2->SetModified = [this](bool modified) { SetModified(modified); };
     model2->AutocalBusy = [this] { return autocalActive_; };
     SetPage("TbSCalModel2", model2);
+    // The corrections sheet the same way.
+    auto* corrections = new TCorrectionsPage(*link_);
+    host(Sheet("TbSCalCorrections"), corrections);
+    corrections->SetPollTimerActive = configPage_->SetPollTimerActive;
+    corrections->PollTimerActive = configPage_->PollTimerActive;
+    corrections->SetModified = [this](bool modified) { SetModified(modified); };
+    SetPage("TbSCalCorrections", corrections);
     readings_ = new TReadingsPage(*link_);
     host(pgCMain_->Sheet("TbSMeasure"), readings_);
     SetPage("TbSMeasure", readings_);

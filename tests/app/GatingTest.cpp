@@ -37,6 +37,7 @@ const TGateCase kGateCases[] = {
     {0x14, "C", "TbSConfig", true},         {0x14, "C", "MnIWindowCnfAdv", true},
     {0x14, "C", "TbSCalModel", true},       {0x14, "C", "TbSCalModel2", false},
     {0x14, "C", "TbSConfigurator", false},  {0x14, "C", "ChBKnfMasterMode", false},
+    {0x14, "C", "MnIWindowCalCorrections", true},
     {0x14, "F", "ChBKnfRPMNotConnected", false},
     {0x15, "e", "ChBKnfRPMNotConnected", true},   // the letter counts upper-cased
     {0x15, "D", "ChBKnfRPMNotConnected", false},
@@ -49,13 +50,15 @@ const TGateCase kGateCases[] = {
     {0x30, "D", "BtnCalMapLoadFromFile", false},  {0x30, "f", "BtnCalMapLoadFromFile", true},
     {0x30, "G", "LblDgnAdvOtherInjSystemType", true},
     {0x30, "F", "ChBKnfRPMNotConnected", false},  {0x30, "",  "CmBModel2RPMCorrectionType", true},
+    {0x30, "B", "TbSCalCorrections", true},
     // Always hidden, whatever the controller.
-    {0x30, "F", "TbSTests", false},         {0x14, "C", "MnIWindowCalCorrections", false},
+    {0x30, "F", "TbSTests", false},         {0x14, "C", "TbSCalAdaptation", false},
     {0x30, "F", "MnIWindowRecords", false}, {0x30, "F", "PnlOdcGasInjCorr", false},
     // A code this program does not serve: no family at all.
     {0x13, "F", "TbSConfig", false},        {0x13, "F", "TbSConfigurator", false},
     {0x13, "F", "PnlDgnAdvTempPCB", false}, {0x13, "F", "CmBModel2RPMCorrectionType", false},
     {0x40, "F", "ChBKnfMasterMode", false},
+    {0x13, "F", "MnIWindowCalCorrections", false},
 };
 // clang-format on
 
