@@ -14,6 +14,7 @@
 #include "app/readings/FuelLamp.h"
 #include "app/readings/ReadingsPage.h"
 #include "calibration/ui/CorrectionsPage.h"
+#include "calibration/ui/MapPage.h"
 #include "calibration/ui/Model1Page.h"
 #include "calibration/ui/Model2Page.h"
 #include "config/ui/ConfigPage.h"
@@ -195,6 +196,7 @@ void TFormMain::BuildPages() {
     model1->SetPollTimerActive = configPage_->SetPollTimerActive;
     model1->PollTimerActive = configPage_->PollTimerActive;
     model1->SetModified = [this](bool modified) { SetModified(modified); };
+    model1->IsModified = [this] { return Modified(); };
     SetPage("TbSCalModel", model1);
     // The Model2 sheet the same way; its write waits while an autocalibration runs.
     auto* model2 = new TModel2Page(*link_);
@@ -202,6 +204,7 @@ void TFormMain::BuildPages() {
     model2->SetPollTimerActive = configPage_->SetPollTimerActive;
     model2->PollTimerActive = configPage_->PollTimerActive;
     model2->SetModified = [this](bool modified) { SetModified(modified); };
+    model2->IsModified = [this] { return Modified(); };
     model2->AutocalBusy = [this] { return autocalActive_; };
     SetPage("TbSCalModel2", model2);
     // The corrections sheet the same way.
@@ -211,6 +214,7 @@ void TFormMain::BuildPages() {
     corrections->PollTimerActive = configPage_->PollTimerActive;
     corrections->SetModified = [this](bool modified) { SetModified(modified); };
     SetPage("TbSCalCorrections", corrections);
+    BuildMapPage(model1, model2, host);
     readings_ = new TReadingsPage(*link_);
     host(pgCMain_->Sheet("TbSMeasure"), readings_);
     SetPage("TbSMeasure", readings_);
@@ -239,8 +243,6 @@ private:
     TRead read_;
 };
 
-constexpr uint8_t kConfigByteMapRange = 19;
-
 constexpr struct {
     const char* Sheet;
     TSheetRead::TRead Read;
@@ -248,11 +250,51 @@ constexpr struct {
 } kSheetReads[] = {
     {"TbSDgnErrorCodes", [](session::TJobContext& c) { c.Manager().ReadTroubleCodes(); }},
     {"TbSDgnAdvance", [](session::TJobContext& c) { c.Manager().ReadEmulatorState(); }},
-    {"TbSCalMap", [](session::TJobContext& c) { c.Data().MapRPMRange = c.Manager().ReadByteParam(kConfigByteMapRange); }},
 };
 // clang-format on
 
 }  // namespace
+
+void TFormMain::BuildMapPage(TModel1Page* model1, TModel2Page* model2,
+                             const std::function<void(QWidget*, QWidget*)>& host) {
+    auto* map = new TMapPage(*link_);
+    host(Sheet("TbSCalMap"), map);
+    map->SetPollTimerActive = configPage_->SetPollTimerActive;
+    map->PollTimerActive = configPage_->PollTimerActive;
+    // The calculated points go to the model sheet of the family, which is shown first (entering
+    // it reads the model) and then takes them.
+    map->ShowCalculated = [this, model1, model2](const std::vector<calibration::TPointMs>& points, bool fit) {
+        if (SheetShown("TbSCalModel2")) {
+            SwitchToWindowItem("TbSCalibration", "TbSCalModel2");
+            model2->SetCalculated(points);
+            if (fit) model2->FitToCalculated();
+        } else {
+            SwitchToWindowItem("TbSCalibration", "TbSCalModel");
+            model1->SetCalculated(points);
+            if (fit) model1->FitToCalculated();
+        }
+    };
+    map->RefreshModel1 = [model1] { model1->Fill(); };
+    map->ClearCalculated = [model1, model2] {
+        model1->SetCalculated({});
+        model2->SetCalculated({});
+    };
+    map->ShowMapSheet = [this] { SwitchToWindowItem("TbSCalibration", "TbSCalMap"); };
+    // A model write that changed the model offers to clear the gas map collected with the old one;
+    // queued, since the write may be part of leaving the sheet.
+    const auto offer = [map] {
+        QMetaObject::invokeMethod(
+            map, [map] { map->OfferGasMapClear(); }, Qt::QueuedConnection);
+    };
+    model1->ModelWritten = offer;
+    model2->ModelWritten = offer;
+    connect(timerMapa_, &QTimer::timeout, map, [this, map] {
+        if (pgCMain_->ActiveSheet() == Sheet("TbSCalibration") &&
+            pgCCalibration_->ActiveSheet() == Sheet("TbSCalMap"))
+            map->AutoRead();
+    });
+    SetPage("TbSCalMap", map);
+}
 
 void TFormMain::BuildSheetReads() {
     for (const auto& row : kSheetReads) {

@@ -59,6 +59,7 @@ public:
 
     // The points calculated from the maps on the chart ("Oblicz nastawy"); empty clears them.
     void SetCalculated(const std::vector<calibration::TPointMs>& points);
+    const std::vector<calibration::TPointMs>& Calculated() const { return calculated_; }
     // "Ustaw model": the model bent through the calculated points (a page edit, not yet written).
     // False with the reason shown when there is nothing to fit.
     bool FitToCalculated();
