@@ -152,6 +152,7 @@ QGroupBox* TCorrectionsPage::BuildPanel(cal::ECorrectionTable table, QWidget* pa
 
     // The box and the buttons under the fields.
     auto* tools = new QHBoxLayout;
+    tools->setSpacing(6);
     p.Active = new QCheckBox(QStringLiteral("Active"), p.Box);
     p.Active->setObjectName(Name("ChBCor", row.Name, "Active"));
     connect(p.Active, &QCheckBox::clicked, this, [this] { Mark(); });

@@ -1,7 +1,7 @@
 // The corrections sheet against zefrosim: the tables shown on entering and written back with one
 // edit, the manifold table by revision, field texts that are no number or out of range, the
-// standard buttons, and in the main window the F11 item, the read on entering and the question on
-// leaving an edited sheet.
+// standard buttons, a write the controller does not answer, a locked controller, and in the main
+// window the F11 item, the read on entering and the question on leaving an edited sheet.
 
 #include <gtest/gtest.h>
 
@@ -296,6 +296,43 @@ TEST_F(CorrectionsPageFixture, StandardAndZeroButtonsChangeOnlyThePage) {
     EXPECT_TRUE(Since().empty());
 }
 
+TEST_F(CorrectionsPageFixture, UnansweredWriteNamesTheTransfersAndKeepsTheEdits) {
+    Start("G");
+    page->Enter();
+    Type(Field("Rpm", 20), "12");
+    ASSERT_TRUE(modified);
+    sim.Stop();
+    EXPECT_FALSE(page->Write());
+    ASSERT_EQ(asked.size(), 1u);
+    // Every table was tried: each failed transfer is named.
+    for (const char* transfer : {"16 4A", "D1", "98", "D3", "DA"})
+        EXPECT_NE(asked[0].find(transfer), std::string::npos) << transfer << " in " << asked[0];
+    EXPECT_TRUE(modified);
+    EXPECT_EQ(Field("Rpm", 20)->text(), "12");
+    // A read that fails leaves the page as it is.
+    EXPECT_FALSE(page->Read());
+    EXPECT_EQ(Field("Rpm", 20)->text(), "12");
+    EXPECT_EQ(Shown(*page, cal::GasPressureTable), kPressure);
+}
+
+TEST_F(CorrectionsPageFixture, NothingHappensWhileTheSettingsAreLocked) {
+    Start("G");
+    page->Enter();
+    Type(Field("Tgas", 1), "3");
+    page->SetLocked(true);
+    modified = false;
+    Mark();
+    page->Enter();
+    Click("BtnCorReadCorrections");
+    for (const char* button :
+         {"BtnCorPressZero", "BtnCorTgasStandard", "BtnCorTgas2", "BtnCorWriteCorrections"})
+        Click(button);
+    EXPECT_TRUE(Since().empty());
+    EXPECT_FALSE(modified);
+    EXPECT_EQ(Shown(*page, cal::GasPressureTable), kPressure);
+    EXPECT_EQ(Field("Tgas", 1)->text(), "3");
+}
+
 // ---- In the main window
 
 using CorrectionsSheetInWindow = testsupport::MainWindowFixture;
@@ -358,6 +395,15 @@ TEST_F(CorrectionsSheetInWindow, F11ReadsOnEnteringAndLeavingAnEditAsks) {
     Table gasTemp = kGasTemp;
     gasTemp[1] = 4;
     EXPECT_EQ(Shown(*sheet, cal::GasTempTable), gasTemp);
+    // CORRECTIONS_PAGE_PNG=<prefix> also writes pictures of the window on the sheet at two sizes.
+    if (const QString prefix = qEnvironmentVariable("CORRECTIONS_PAGE_PNG"); !prefix.isEmpty()) {
+        w.setWindowState(Qt::WindowNoState);
+        for (const QSize size : {QSize(1024, 768), QSize(1920, 1080)}) {
+            w.resize(size);
+            QApplication::processEvents();
+            w.grab().save(QString("%1-%2x%3.png").arg(prefix).arg(size.width()).arg(size.height()));
+        }
+    }
     std::remove(state.c_str());
 }
 
