@@ -136,6 +136,7 @@ QGroupBox* TCorrectionsPage::BuildPanel(cal::ECorrectionTable table, QWidget* pa
         // The speed table labels every other column; its labels are wider than one field.
         if (table != cal::RpmTable || i % 2 == 0) {
             p.Columns[at] = new QLabel(p.Box);
+            p.Columns[at]->setObjectName(Name("LblCor", row.Name, "Col") + QString::number(i + 1));
             grid->addWidget(p.Columns[at], 0, i + 1, 1, table == cal::RpmTable ? 2 : 1,
                             table == cal::RpmTable ? Qt::AlignLeft : Qt::AlignHCenter);
         }

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -29,6 +30,7 @@
 #include "protocol/DataManager.h"
 #include "session/Connection.h"
 #include "session/link/Link.h"
+#include "settings/LangManager.h"
 #include "widgets/Dialogs.h"
 
 namespace {
@@ -331,6 +333,34 @@ TEST_F(CorrectionsPageFixture, NothingHappensWhileTheSettingsAreLocked) {
     EXPECT_FALSE(modified);
     EXPECT_EQ(Shown(*page, cal::GasPressureTable), kPressure);
     EXPECT_EQ(Field("Tgas", 1)->text(), "3");
+}
+
+// The pressure columns carry the language's decimal separator; the other labels read the same in
+// every language.
+TEST_F(CorrectionsPageFixture, ColumnLabelsFollowTheLanguage) {
+    Start("G");
+    const auto label = [this](const char* name) {
+        auto* l = page->findChild<QLabel*>(name);
+        return l ? l->text().toStdString() : std::string("missing ") + name;
+    };
+    struct Case {
+        const char* Code;
+        const char* Pressure;
+    } const cases[] = {{"EN", "1.5"}, {"TR", "1,5"}, {"PL", "1,5"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Code);
+        ASSERT_TRUE(
+            LM().LoadLanguageData(c.Code, std::string("_") + c.Code + ".lang", "FileVersion=3.0.3.3\r\n"));
+        page->LanguageChanged();
+        EXPECT_EQ(label("LblCorPressCol14"), c.Pressure);
+        EXPECT_EQ(label("LblCorPcolCol14"), c.Pressure);
+        EXPECT_EQ(label("LblCorPressCol20"), ">");
+        EXPECT_EQ(label("LblCorTgasCol1"), "-10");
+        EXPECT_EQ(label("LblCorTgasCol19"), "80");
+        EXPECT_EQ(label("LblCorRpmCol1"), "<1000");
+        EXPECT_EQ(label("LblCorRpmCol19"), "6000");
+        EXPECT_EQ(page->findChild<QLabel*>("LblCorRpmCol2"), nullptr);
+    }
 }
 
 // ---- In the main window
