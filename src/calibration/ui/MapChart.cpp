@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+#include "settings/LangText.h"
+
 namespace cal = calibration;
 
 namespace {
@@ -116,7 +118,8 @@ void TMapChart::Redraw() {
     pressureAxis->setRange(0.0, cal::PressureAxisMax(turbo_));
     pressureAxis->setTickCount(turbo_ ? 6 : 11);
     pressureAxis->setLabelFormat(QStringLiteral("%.1f"));
-    pressureAxis->setTitleText(QStringLiteral("Podciśnienie [bar]"));
+    pressureAxis->setTitleText(
+        QString::fromStdString(lang::Text("strMapAxisPressure", "Podciśnienie [bar]")));
     timeAxis->setRange(0.0, TimeAxisTop(petrolMap_, gasMap_, bins));
     timeAxis->setTickCount(6);
     timeAxis->setLabelFormat(QStringLiteral("%d"));

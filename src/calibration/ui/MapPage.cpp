@@ -45,9 +45,9 @@ constexpr const char* kRanges[cal::MapRangeCount] = {
 
 // The load labels under the chart, low to high load from the left (sensor code 1 the other way).
 constexpr struct { const char* Name; const char* Key; const char* Text; } kLoadLabels[] = {
-    {"LblCalMapLoadLow",  "LblCalMapLoadLow",  "Małe"},
-    {"LblCalMapLoadMid",  "LblCalMapLoadMid",  "Średnie"},
-    {"LblCalMapLoadHigh", "LblCalMapLoadHigh", "Duże"},
+    {"LblCalMapLoadLow",  "strMapLoadLow",  "Małe"},
+    {"LblCalMapLoadMid",  "strMapLoadMid",  "Średnie"},
+    {"LblCalMapLoadHigh", "strMapLoadHigh", "Duże"},
 };
 // clang-format on
 
@@ -280,7 +280,7 @@ void TMapPage::Clear() {
 void TMapPage::SetLocked(bool locked) { locked_ = locked; }
 
 void TMapPage::LanguageChanged() {
-    ShowCounts();
+    ShowRead();
     ShowLoadLabels();
 }
 
