@@ -316,6 +316,36 @@ TEST_F(Model2PageFixture, StandardSettingsChangeOnlyThePage) {
     EXPECT_EQ(Child<QComboBox>("CmBModel2RPMCorrectionType")->currentIndex(), 0);
 }
 
+// "Ustal nowy model" reads the model and builds a fresh one on the page from the mean of the idle
+// points (4.5 ms, about 6.25 ms) with the shift 1.0: nothing is written until "Zapisz".
+TEST_F(Model2PageFixture, NewModelFromTheIdlePointsChangesOnlyThePage) {
+    Start("F");
+    Mark();
+    ASSERT_TRUE(page->SetNewModel());
+    for (const std::string& r : Since())
+        for (const char* write : {"16 ", "D5 ", "96 ", "C1 ", "08 ", "52 "})
+            EXPECT_NE(r.rfind(write, 0), 0u) << r;
+    EXPECT_TRUE(modified);
+    EXPECT_TRUE(page->CopyFlag());
+    const double ry = (842 + 1496) / 2.0 / 187.0;  // the idle points' Y in ticks
+    const double k = (ry - 1.0) / 4.5;
+    const std::vector<TPointMs> want = {{0, 1},
+                                        {2.25, 1 + 2.25 * k},
+                                        {4.5, ry},
+                                        {9, (1 + 9 * k) * 1.06},
+                                        {13.5, (1 + 13.5 * k) * 0.98},
+                                        {18, (1 + 18 * k) * 0.91},
+                                        {22.5, (1 + 22.5 * k) * 0.91},
+                                        {25, (1 + 25 * k) * 0.90}};
+    const std::vector<TPointMs> got = ChartPoints();
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_NEAR(got[i].X, want[i].X, 1e-9) << i;
+        EXPECT_NEAR(got[i].Y, want[i].Y, 1e-9) << i;
+    }
+    EXPECT_EQ(Child<QSpinBox>("UpDModel2Offset")->value(), 10);
+}
+
 TEST_F(Model2PageFixture, OlderRevisionOffersTwoRpmVariantsAndSendsNoTemplate) {
     Start("C");
     ASSERT_TRUE(page->Read());
