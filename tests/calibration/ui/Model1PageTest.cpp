@@ -195,7 +195,11 @@ TEST_F(Model1PageFixture, ReadEditByStepperAndDragWriteAndReadBack) {
     EXPECT_TRUE(modified);
 
     // Point "B" from 9 ms to 11 ms, 20 % above the base line there (1.11 x 11 + 1.1 = 13.31 ms).
-    const QList<QPointF> model = qobject_cast<QLineSeries*>(Chart()->chart()->series().back())->points();
+    QLineSeries* line = nullptr;
+    for (QAbstractSeries* series : Chart()->chart()->series())
+        if (series->name() == QStringLiteral("Model")) line = qobject_cast<QLineSeries*>(series);
+    ASSERT_NE(line, nullptr);
+    const QList<QPointF> model = line->points();
     ASSERT_EQ(model.size(), 6);
     EXPECT_DOUBLE_EQ(model[2].x(), 9.0);
     pollCalls.clear();
@@ -272,6 +276,34 @@ TEST_F(Model1PageFixture, StandardSettingsStayOnThePageAndCtrlZStepsBack) {
     Child<QPushButton>("BtBModDefault")->click();
     ASSERT_TRUE(page->Read());
     ExpectSameFields(page->Fields(), StateFields());
+}
+
+// "Ustaw model" with points calculated on the line 1.2 x + 1.1 (the shift of the state): the slope
+// becomes 1.20 and every segment lies on the line, so no enrichment is left; only the page changes
+// and Ctrl+Z takes the fit back.
+TEST_F(Model1PageFixture, FitToCalculatedPointsChangesSlopeAndEnrichmentsOnThePage) {
+    Start();
+    ASSERT_TRUE(page->Read());
+    const auto read = page->Fields();
+    std::vector<calibration::TPointMs> calculated;
+    for (double x : {2.0, 5.0, 8.0, 11.0, 14.0, 17.0, 19.5}) calculated.push_back({x, 1.2 * x + 1.1});
+    page->SetCalculated(calculated);
+    EXPECT_EQ(page->CalculatedCount(), 7);
+    Mark();
+    ASSERT_TRUE(page->FitToCalculated());
+    EXPECT_TRUE(Since().empty());
+    const auto fitted = page->Fields();
+    EXPECT_EQ(fitted.SlopePosition, 20);
+    EXPECT_EQ(fitted.SlopeText, "1,20");
+    EXPECT_EQ(fitted.Enrichments, (std::array<int32_t, 4>{0, 0, 0, 0}));
+    EXPECT_EQ(fitted.Points, read.Points);
+    Undo();
+    ExpectSameFields(page->Fields(), read);
+    // Without calculated points there is nothing to fit, and the page says so.
+    page->SetCalculated({});
+    asked.clear();
+    EXPECT_FALSE(page->FitToCalculated());
+    EXPECT_EQ(asked.size(), 1u);
 }
 
 TEST_F(Model1PageFixture, LockedControllerGetsNothingFromThePage) {
