@@ -33,9 +33,11 @@ const QStringList kListsFilledByCode = {QStringLiteral("CmbOdcInjDisplay"), QStr
                                         QStringLiteral("CmBKnfPressureSensorType")};
 
 // Texts the same in every language: the status bar's copyright line names the maker; the model
-// chart's hidden editing-state line is for a look while debugging.
-const QStringList kSameInEveryLanguage = {QStringLiteral("StatusField"),
-                                          QStringLiteral("PnlModelKeyboardStatus")};
+// chart's hidden editing-state line is for a look while debugging; the map page's live displays
+// show a number and its unit ("rpm", "bar"), and its stored-map box the map's name.
+const QStringList kSameInEveryLanguage = {
+    QStringLiteral("StatusField"), QStringLiteral("PnlModelKeyboardStatus"), QStringLiteral("DgDCalMapRPM"),
+    QStringLiteral("DgDCalMapPressure"), QStringLiteral("ChBMapG3Visible")};
 
 bool Addressable(const QString& name) {
     return !name.isEmpty() && !name.startsWith(u"qt_") && !kSameInEveryLanguage.contains(name);

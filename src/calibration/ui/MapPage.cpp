@@ -44,10 +44,10 @@ constexpr const char* kRanges[cal::MapRangeCount] = {
 };
 
 // The load labels under the chart, low to high load from the left (sensor code 1 the other way).
-constexpr struct { const char* Name; const char* Key; const char* Text; } kLoadLabels[] = {
-    {"LblCalMapLoadLow",  "strMapLoadLow",  "Małe"},
-    {"LblCalMapLoadMid",  "strMapLoadMid",  "Średnie"},
-    {"LblCalMapLoadHigh", "strMapLoadHigh", "Duże"},
+constexpr struct { const char* Key; const char* Text; } kLoadLabels[] = {
+    {"strMapLoadLow",  "Małe"},
+    {"strMapLoadMid",  "Średnie"},
+    {"strMapLoadHigh", "Duże"},
 };
 // clang-format on
 
@@ -142,7 +142,9 @@ void TMapPage::Build() {
     form->addWidget(Label("LblCalMapCoverageCaption", "Pokrycie ciśnień:", side));
     coverageBar_ = new TMapCoverageBar(side);
     form->addWidget(coverageBar_);
-    coverage_ = Label("LblCalMapCoverage", "", side);
+    // The coverage text and the load labels come from the language's messages (their order follows
+    // the sensor), so the language file addresses them by key, not by name.
+    coverage_ = new QLabel(side);
     coverage_->setWordWrap(true);
     form->addWidget(coverage_);
     form->addStretch(1);
@@ -156,7 +158,7 @@ void TMapPage::Build() {
     right->addWidget(chart_, 1);
     auto* loads = new QHBoxLayout;
     for (size_t i = 0; i < loadLabels_.size(); ++i) {
-        loadLabels_[i] = Label(kLoadLabels[i].Name, kLoadLabels[i].Text, this);
+        loadLabels_[i] = new QLabel(QString::fromUtf8(kLoadLabels[i].Text), this);
         loads->addWidget(loadLabels_[i], 1, Qt::AlignCenter);
     }
     right->addLayout(loads);
