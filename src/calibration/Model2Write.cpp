@@ -13,8 +13,6 @@ namespace {
 
 using S = EDeviceStep;
 
-constexpr uint8_t kAdaptationBit = 0x40;  // AdaptationMode in byte parameter 31
-
 // clang-format off
 constexpr TDeviceStep kMarkers{S::WriteWordParam, 14, "Markers"};
 constexpr TDeviceStep kReadCMActive{S::ReadCalParam, 74, "CMActive"};
