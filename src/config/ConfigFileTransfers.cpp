@@ -209,10 +209,10 @@ TStep KeepFileThresholds(TZefroData& data, const TZefroData& file) {
             }};
 }
 
-TWriteResult WriteOlder(TDataManager& manager) {
+TFileWriteResult WriteOlder(TDataManager& manager) {
     std::string failed;
     const TZefroData file = manager.Data();
-    TWriteResult result = RunNamed<TWriteResult>({
+    TFileWriteResult result = RunNamed<TFileWriteResult>({
         Transfers(
             "model", [&] { return cal::WriteModel1(manager); }, &failed),
         ConfigurationWrite(manager, &failed),
@@ -224,7 +224,8 @@ TWriteResult WriteOlder(TDataManager& manager) {
     return result;
 }
 
-TWriteResult WriteCurrent(TDataManager& manager, const TConfigFileLoad& load, const TLoadChoices& choices) {
+TFileWriteResult WriteCurrent(TDataManager& manager, const TConfigFileLoad& load,
+                              const TLoadChoices& choices) {
     const TZefroData& data = manager.Data();
     std::string failed;
     const auto model = [&] {
@@ -235,7 +236,7 @@ TWriteResult WriteCurrent(TDataManager& manager, const TConfigFileLoad& load, co
     const TStep none{"", [] { return true; }};
     const bool injectors = HasFeature(data, EFeature::InjectorCorrections);
     const bool storedMap = HasFeature(data, EFeature::StoredMapWrite) && load.HasStoredMap;
-    TWriteResult result = RunNamed<TWriteResult>({
+    TFileWriteResult result = RunNamed<TFileWriteResult>({
         Thresholds(manager, 1),
         Thresholds(manager, 2),
         Device(manager, {EDeviceStep::WriteByteParam, 22, "PanelLED"}),
@@ -319,10 +320,10 @@ TReadResult ReadForFile(TDataManager& manager) {
     return result;
 }
 
-TWriteResult WriteLoadedFile(TDataManager& manager, const TConfigFileLoad& load,
-                             const TLoadChoices& choices) {
+TFileWriteResult WriteLoadedFile(TDataManager& manager, const TConfigFileLoad& load,
+                                 const TLoadChoices& choices) {
     TZefroData& data = manager.Data();
-    if (TWriteResult refused = Refusal<TWriteResult>(manager, data); !refused.Ok) return refused;
+    if (TFileWriteResult refused = Refusal<TFileWriteResult>(manager, data); !refused.Ok) return refused;
     if (!load.Ok) return {false, "file not loaded"};
     if (ProfileOf(load.Record.FirmwareVersion) != ProfileOf(data.FirmwareVersion))
         return {false, "file of another family"};

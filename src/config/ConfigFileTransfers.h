@@ -36,12 +36,14 @@ struct TLoadChoices {
 // configuration and the level thresholds; family 30 the thresholds, byte parameter 22, word 14,
 // byte 19, the configuration, the corrections, from revision D the per-injector corrections, from
 // revision F the stored map as chosen, and last the model. Stops at the first failing transfer and
-// names it (nothing after it is sent).
-struct TWriteResult {
+// names it (nothing after it is sent). (Named apart from the configuration write's TWriteResult of
+// ConfigWrite.h: two types of one name in one library would break the program.)
+struct TFileWriteResult {
     bool Ok = true;
     std::string Failed;
 };
-TWriteResult WriteLoadedFile(TDataManager& manager, const TConfigFileLoad& load, const TLoadChoices& choices);
+TFileWriteResult WriteLoadedFile(TDataManager& manager, const TConfigFileLoad& load,
+                                 const TLoadChoices& choices);
 
 // ---- Backups
 

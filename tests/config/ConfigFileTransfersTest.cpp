@@ -210,7 +210,7 @@ TEST_P(FileRoundTrip, WritingWhatWasReadGivesTheSameControllerInTheFamilysOrder)
     load.Ok = true;
     load.Record = source.data;
     load.HasStoredMap = c.Current && c.Revision[0] >= 'D';
-    const TWriteResult written = WriteLoadedFile(target.manager, load, {});
+    const TFileWriteResult written = WriteLoadedFile(target.manager, load, {});
     ASSERT_TRUE(written.Ok) << written.Failed;
 
     const Requests log = target.Since();
@@ -249,7 +249,7 @@ TEST(FileWrite, AFailingTransferEndsTheWriteAndIsNamed) {
     TConfigFileLoad load;
     load.Ok = true;
     load.Record = target.data;
-    const TWriteResult written = WriteLoadedFile(target.manager, load, {});
+    const TFileWriteResult written = WriteLoadedFile(target.manager, load, {});
     EXPECT_FALSE(written.Ok);
     EXPECT_EQ(written.Failed.rfind("94", 0), 0u) << written.Failed;
     const Requests log = target.Since();
@@ -263,7 +263,7 @@ TEST(FileWrite, NothingReachesALockedController) {
     TConfigFileLoad load;
     load.Ok = true;
     load.Record = target.data;
-    const TWriteResult written = WriteLoadedFile(target.manager, load, {});
+    const TFileWriteResult written = WriteLoadedFile(target.manager, load, {});
     EXPECT_FALSE(written.Ok);
     EXPECT_FALSE(written.Failed.empty());
     const TReadResult read = ReadForFile(target.manager);
