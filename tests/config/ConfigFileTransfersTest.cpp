@@ -257,6 +257,52 @@ TEST(FileWrite, AFailingTransferEndsTheWriteAndIsNamed) {
     EXPECT_EQ(log.back().substr(0, 2), "94");
 }
 
+TEST(FileRead, AFailingReadIsNamed) {
+    // A revision C controller taken for a D one: the template points go unanswered.
+    Controller source("failing-read");
+    ASSERT_NO_FATAL_FAILURE(source.Start("30", "C"));
+    source.data.RevisionLetter = "D";
+    const TReadResult read = ReadForFile(source.manager);
+    EXPECT_FALSE(read.Ok);
+    EXPECT_EQ(read.Failed.rfind("95", 0), 0u) << read.Failed;
+    EXPECT_EQ(source.Since().back().substr(0, 2), "95");
+}
+
+// The stored map of a file against a controller whose map holds valid bins: replaced only when the
+// user chose so, never from a file that has none.
+struct TStoredMapCase {
+    bool FileHasMap;
+    bool Replace;
+    bool Written;
+};
+class StoredMapChoice : public ::testing::TestWithParam<TStoredMapCase> {};
+
+TEST_P(StoredMapChoice, TheControllersMapIsLeftUnlessReplaced) {
+    const TStoredMapCase c = GetParam();
+    Controller target("stored");
+    ASSERT_NO_FATAL_FAILURE(target.Start("30", "F", CurrentState('F')));
+    TConfigFileLoad load;
+    load.Ok = true;
+    load.Record = target.data;
+    load.HasStoredMap = c.FileHasMap;
+    for (int n = 0; n < 40; ++n) load.Record.MapG3[n][0] = static_cast<uint16_t>(0x8000 | (1000 + n));
+    const TFileWriteResult written = WriteLoadedFile(target.manager, load, {.ReplaceStoredMap = c.Replace});
+    ASSERT_TRUE(written.Ok) << written.Failed;
+
+    const Requests log = target.Since();
+    EXPECT_EQ(
+        std::count_if(log.begin(), log.end(), [](const std::string& r) { return r.rfind("DF", 0) == 0; }),
+        c.Written ? 40 : 0);
+    EXPECT_EQ(IndexOf(log, "DE") < log.size(), c.Written);
+    for (uint8_t n = 0; n < 40; ++n) ASSERT_TRUE(target.manager.ReadMapG3Row(1, n));
+    EXPECT_EQ(target.data.MapG3[7][0], c.Written ? 0x8000 | 1007 : 0x8000 | (374 + 40 * 7));
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, StoredMapChoice,
+                         ::testing::Values(TStoredMapCase{true, true, true},
+                                           TStoredMapCase{true, false, false},
+                                           TStoredMapCase{false, true, false}));
+
 TEST(FileWrite, NothingReachesALockedController) {
     Controller target("locked");
     ASSERT_NO_FATAL_FAILURE(target.Start("30", "F", "", {"--locked"}));
