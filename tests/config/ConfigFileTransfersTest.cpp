@@ -252,9 +252,10 @@ TEST(FileWrite, AFailingTransferEndsTheWriteAndIsNamed) {
     const TFileWriteResult written = WriteLoadedFile(target.manager, load, {});
     EXPECT_FALSE(written.Ok);
     EXPECT_EQ(written.Failed.rfind("94", 0), 0u) << written.Failed;
+    // The corrections before it went out, the model after it did not.
     const Requests log = target.Since();
-    ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log.back().substr(0, 2), "94");
+    EXPECT_LT(IndexOf(log, "D1"), log.size());
+    for (const char* request : {"16 01", "D5", "C1"}) EXPECT_EQ(IndexOf(log, request), log.size()) << request;
 }
 
 TEST(FileRead, AFailingReadIsNamed) {
@@ -265,7 +266,9 @@ TEST(FileRead, AFailingReadIsNamed) {
     const TReadResult read = ReadForFile(source.manager);
     EXPECT_FALSE(read.Ok);
     EXPECT_EQ(read.Failed.rfind("95", 0), 0u) << read.Failed;
-    EXPECT_EQ(source.Since().back().substr(0, 2), "95");
+    // Nothing after the model: neither the LED nor the corrections were read.
+    const Requests log = source.Since();
+    for (const char* request : {"07 16", "D0"}) EXPECT_EQ(IndexOf(log, request), log.size()) << request;
 }
 
 // The stored map of a file against a controller whose map holds valid bins: replaced only when the
