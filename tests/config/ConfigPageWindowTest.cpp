@@ -214,11 +214,10 @@ TEST_F(ConfigPageFixture, PageRulesFollowTheChoices) {
     EXPECT_TRUE(Combo("CmBKnfRPMSourceType")->isEnabled());
     EXPECT_EQ(sensorInfo.back(), "Czujnik ciśnienia: TX-10");
 
-    // Without its window the level sensor's button stays disabled; with it, it follows the type.
+    // The level sensor's button follows the type: any type but the reserve switch has thresholds.
     Select("CmBKnfLevelSensorType", "0-90");
-    EXPECT_FALSE(Child<QPushButton>("BtnKnfLevelSensorConfig")->isEnabled());
+    EXPECT_TRUE(Child<QPushButton>("BtnKnfLevelSensorConfig")->isEnabled());
     EXPECT_FALSE(Child<QPushButton>("BtnKnfFactory")->isEnabled());
-    page->OpenLevelSensorWindow = [] {};
     Select("CmBKnfLevelSensorType", "Rezerwa");
     EXPECT_FALSE(Child<QPushButton>("BtnKnfLevelSensorConfig")->isEnabled());
     Select("CmBKnfLevelSensorType", "0-90");

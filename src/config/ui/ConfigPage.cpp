@@ -11,6 +11,7 @@
 
 #include "config/ConfigActions.h"
 #include "config/InjectorTables.h"
+#include "config/ui/LevelSensorWindow.h"
 #include "protocol/ConfigFields.h"
 #include "protocol/DataManager.h"
 #include "protocol/DevData.h"
@@ -46,6 +47,8 @@ TConfigPage::TConfigPage(session::TLink& link, QWidget* parent) : QWidget(parent
         for (const auto& row : config::InjectorNameTable())
             if (std::string_view(row.Name) != "-") codes.push_back(row.Code);
     SetInjectorCodes(codes);
+    // The level-sensor window, modal over the page.
+    OpenLevelSensorWindow = [this] { TFrmConfigLevelSensor(link_, this).exec(); };
     ConnectHandlers();
     Clear();
 }
@@ -384,6 +387,7 @@ void TConfigPage::DetectInjSystem() {
 }
 
 void TConfigPage::OpenLevelSensor() {
+    if (locked_ || link_.Record().LockState == LockStateLocked) return;
     const TPollPause pause(PollTimerActive, SetPollTimerActive);
     if (OpenLevelSensorWindow) OpenLevelSensorWindow();
 }
