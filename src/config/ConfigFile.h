@@ -91,7 +91,8 @@ struct TFileDifference {
     std::string ControllerValue;  // as the file would write it
     std::string FileValue;
 };
-// The keys of the layout whose values differ between controller and file, in table order.
+// The keys of the layout whose values differ between controller and file, in table order; keys a
+// load does not take back (the stored map's second and third words) are left out.
 std::vector<TFileDifference> FileDifferences(const TZefroData& controller, const TZefroData& file,
                                              const TFileLayout& layout, char decimalSeparator);
 
