@@ -48,7 +48,8 @@ case "$mode" in
     dir=build-fuzz
     options=(-DCMAKE_CXX_COMPILER=clang++ -DZEFRO_FUZZ=ON -DZEFRO_WITH_UI=OFF)
     targets=(--target protocol_reply_libfuzzer settings_lang_libfuzzer calibration_mapfile_libfuzzer
-             protocol_reply_fuzz settings_lang_fuzz calibration_mapfile_fuzz)
+             config_file_libfuzzer protocol_reply_fuzz settings_lang_fuzz calibration_mapfile_fuzz
+             config_file_fuzz)
     ;;
 esac
 
