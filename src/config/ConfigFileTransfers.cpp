@@ -123,10 +123,12 @@ void TakeFileRecord(TZefroData& data, const TZefroData& file) {
 }
 
 // The configuration write with the injector's drive profile in front: the file keeps the count
-// and the injector class, the channel mask follows the count.
+// and the injector class, the channel mask follows the count. A count above the controller's
+// channels is lowered to them, as the controller itself would report it.
 TStep ConfigurationWrite(TDataManager& manager, std::string* failed) {
     return {"configuration", [&manager, failed] {
                 TZefroData& data = manager.Data();
+                if (data.InjHW != 0 && data.InjSW > data.InjHW) data.InjSW = data.InjHW;
                 if (data.InjSW >= 1 && data.InjSW <= MaxCylinders)
                     data.InjMask = static_cast<uint8_t>((1u << data.InjSW) - 1u);
                 InjectorClass(manager, data.InjTypeName);

@@ -17,8 +17,9 @@ namespace config {
 // Reads into the manager's record what a file of the controller's layout holds: family 14/15 the
 // model block, the configuration and the build texts; family 30 the build texts, the configuration,
 // the model, byte parameter 22, the level thresholds, the correction tables and, from revision D,
-// the per-injector corrections and the stored map. False with the first failing read named (the
-// record keeps its previous values there, which the file then holds).
+// the per-injector corrections and the stored map. Stops at the first read that fails and names it
+// (the record keeps its previous values from there on, which a file saved anyway then holds). Reads
+// nothing without a link or while the settings are locked (false, named).
 struct TReadResult {
     bool Ok = true;
     std::string Failed;
@@ -32,11 +33,14 @@ struct TLoadChoices {
     bool ReplaceStoredMap = true;
 };
 
-// Writes a loaded file into the controller (the record is the load's): family 14/15 the model, the
+// Writes a loaded file into the controller (the record becomes the load's, with the connected
+// controller's identification and channel count kept): family 14/15 the model, the
 // configuration and the level thresholds; family 30 the thresholds, byte parameter 22, word 14,
 // byte 19, the configuration, the corrections, from revision D the per-injector corrections, from
-// revision F the stored map as chosen, and last the model. Stops at the first failing transfer and
-// names it (nothing after it is sent). (Named apart from the configuration write's TWriteResult of
+// revision F the stored map as chosen (a file without a stored map leaves the controller's), and
+// last the model with its read-back. Stops at the first failing transfer and names it (nothing after
+// it is sent). Sends nothing without a link, while the settings are locked or for a file of another
+// family (false, named). (Named apart from the configuration write's TWriteResult of
 // ConfigWrite.h: two types of one name in one library would break the program.)
 struct TFileWriteResult {
     bool Ok = true;

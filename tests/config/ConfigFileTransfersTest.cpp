@@ -258,6 +258,19 @@ TEST(FileWrite, AFailingTransferEndsTheWriteAndIsNamed) {
     for (const char* request : {"16 01", "D5", "C1"}) EXPECT_EQ(IndexOf(log, request), log.size()) << request;
 }
 
+TEST(FileWrite, ACountAboveTheControllersChannelsIsLoweredToThem) {
+    Controller source("six"), target("four");
+    ASSERT_NO_FATAL_FAILURE(source.Start("30", "F", "", {"--cylinders", "6"}));
+    ASSERT_NO_FATAL_FAILURE(target.Start("30", "F", "", {"--cylinders", "4"}));
+    ASSERT_TRUE(ReadForFile(source.manager).Ok);
+    ASSERT_EQ(source.data.InjSW, 6);
+    TConfigFileLoad load;
+    load.Ok = true;
+    load.Record = source.data;
+    ASSERT_TRUE(WriteLoadedFile(target.manager, load, {}).Ok);
+    EXPECT_NE(target.StopAndDump().find("InjMask = 15\n"), std::string::npos);
+}
+
 TEST(FileRead, AFailingReadIsNamed) {
     // A revision C controller taken for a D one: the template points go unanswered.
     Controller source("failing-read");
