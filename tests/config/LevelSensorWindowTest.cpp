@@ -305,9 +305,12 @@ TEST_F(LevelSensorFixture, TimerShowsTheLevelVoltageLive) {
     EXPECT_NE(std::find(requests.begin(), requests.end(), Frame({0xC0, 0x05, 0x05})), requests.end());
     EXPECT_NE(std::find(requests.begin(), requests.end(), Frame({0xC0, 0x40, 0x15})), requests.end());
 
-    // LEVEL_SENSOR_PNG=<file> also writes a picture of the window.
-    if (const QString file = qEnvironmentVariable("LEVEL_SENSOR_PNG"); !file.isEmpty())
-        window->grab().save(file);
+    // LEVEL_SENSOR_PNG=<prefix> also writes pictures of the window as it opened and with an edit.
+    if (const QString prefix = qEnvironmentVariable("LEVEL_SENSOR_PNG"); !prefix.isEmpty()) {
+        window->grab().save(prefix + "-open.png");
+        Edit(2);
+        window->grab().save(prefix + "-edited.png");
+    }
 }
 
 TEST_F(LevelSensorFixture, WithoutALinkNothingWrites) {
