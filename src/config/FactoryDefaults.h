@@ -38,7 +38,7 @@ struct TFactoryChoices {
 
 // Pages the caller refreshes from the record afterwards.
 enum EFactoryRefresh : uint32_t {
-    RefreshConfiguration = 1u << 0,  // 0x14/0x15: the configuration page (read back by its write)
+    RefreshConfiguration = 1u << 0,  // 0x14/0x15: the configuration page (the reset menu reads it again)
     RefreshWizard = 1u << 1,         // 0x30: the wizard from the record, its tabs up to step 6
     RefreshModel = 1u << 2,          // the model sheet of the family (Model1Fields / the record)
     RefreshCorrections = 1u << 3,    // 0x30: the correction sheets from the record
