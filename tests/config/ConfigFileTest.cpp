@@ -274,6 +274,19 @@ TEST(ConfigFileSave, KeysOfOthersSurviveSavingIntoAnExistingFile) {
 
 // ---- Decimal separators and the process locale
 
+TConfigFileLoad Load(const std::string& text, uint8_t firmware, const char* revision,
+                     bool modelOnly = false) {
+    const TZefroData base = Blank(firmware, revision);
+    return LoadConfigFile(text, config::LayoutOf(base), base, modelOnly);
+}
+
+constexpr const char* kOldComma =
+    "[Info]\r\nVer=0000015D STAND [2-0] \r\n[Config]\r\nPower=74\r\nIdleHotTb=150\r\n"
+    "[Model]\r\nMult=1,35\r\nOffset=0,9\r\nCorrectionOffset=-0,1\r\n";
+constexpr const char* kOldPoint =
+    "[Info]\r\nVer=0000015D STAND [2-0] \r\n[Config]\r\nPower=74\r\nIdleHotTb=150\r\n"
+    "[Model]\r\nMult=1.35\r\nOffset=0.9\r\nCorrectionOffset=-0.1\r\n";
+
 // A locale with a decimal comma for the C library, built with localedef into the test home when
 // none is installed. Empty when there is no way to get one.
 std::string CommaLocale() {
@@ -311,6 +324,17 @@ TEST(ConfigFileLocale, EitherSeparatorReadsAndWritesWhateverTheProcessLocale) {
             EXPECT_EQ(load.Record.Mult, 1.5) << where;
             EXPECT_EQ(load.Record.P1Y, 3.25) << where;
         }
+        // A small file of an older installation: what it lacks takes the defaults.
+        for (const char* fixture : {kOldComma, kOldPoint}) {
+            const TConfigFileLoad old = Load(fixture, 0x14, "A");
+            ASSERT_TRUE(old.Ok) << where << ": " << old.Problem.Key << " " << old.Problem.What;
+            EXPECT_EQ(old.Record.Mult, 1.35) << where;
+            EXPECT_EQ(old.Record.Offset, 0.9) << where;
+            EXPECT_EQ(old.Record.CorrectionOffset, -0.1) << where;
+            EXPECT_EQ(old.Record.Power, 74);
+            EXPECT_EQ(old.Record.P2, 10);
+            EXPECT_EQ(old.Record.PressureSensorType, 2);
+        }
         TZefroData d = Filled(Firmware30, "F");
         d.Mult = 1.25;
         EXPECT_EQ(Value(FileText(d, '.'), "Model", "Mult"), "1.25") << where;
@@ -332,12 +356,6 @@ TEST(ConfigFileLocale, EitherSeparatorReadsAndWritesWhateverTheProcessLocale) {
 }
 
 // ---- Loading
-
-TConfigFileLoad Load(const std::string& text, uint8_t firmware, const char* revision,
-                     bool modelOnly = false) {
-    const TZefroData base = Blank(firmware, revision);
-    return LoadConfigFile(text, config::LayoutOf(base), base, modelOnly);
-}
 
 TEST(ConfigFileLoad, FamilyOfVerDecides) {
     const std::string f15 = FileText(Filled(0x15, "D"));
