@@ -6,9 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -17,12 +15,8 @@
 
 namespace {
 
-// A failed check names its line before the abort.
-void Check(bool condition, std::source_location where = std::source_location::current()) {
-    if (condition) return;
-    std::fprintf(stderr, "configuration file fuzz: check of line %u failed\n",
-                 static_cast<unsigned>(where.line()));
-    std::abort();
+void Check(bool condition) {
+    if (!condition) std::abort();
 }
 
 TZefroData Controller(uint8_t firmware, const char* revision) {
