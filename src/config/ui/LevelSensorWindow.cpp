@@ -47,6 +47,12 @@ QLabel* Caption(const char* name, const QString& text, QWidget* parent) {
     return label;
 }
 
+void Paint(QFrame* swatch, QColor colour) {
+    QPalette palette = swatch->palette();
+    palette.setColor(QPalette::Window, colour);
+    swatch->setPalette(palette);
+}
+
 // A coloured square: the colour swatch of the state LED and the LEDs beside the sliders.
 QFrame* Swatch(const QString& name, QColor colour, QWidget* parent) {
     auto* swatch = new QFrame(parent);
@@ -54,16 +60,8 @@ QFrame* Swatch(const QString& name, QColor colour, QWidget* parent) {
     swatch->setFrameShape(QFrame::Box);
     swatch->setFixedSize(kLedSize, kLedSize);
     swatch->setAutoFillBackground(true);
-    QPalette palette = swatch->palette();
-    palette.setColor(QPalette::Window, colour);
-    swatch->setPalette(palette);
+    Paint(swatch, colour);
     return swatch;
-}
-
-void Paint(QFrame* swatch, QColor colour) {
-    QPalette palette = swatch->palette();
-    palette.setColor(QPalette::Window, colour);
-    swatch->setPalette(palette);
 }
 
 QPushButton* Button(const char* name, const char* text, QWidget* parent) {
@@ -128,7 +126,7 @@ void TFrmConfigLevelSensor::Build() {
     // LED, so that each slider sits between the two LEDs it divides.
     thresholdsPanel_ = new QFrame(mainPanel_);
     thresholdsPanel_->setObjectName(QStringLiteral("PnlFormFrmConfigLevelSensorTresholds"));
-    static_cast<QFrame*>(thresholdsPanel_)->setFrameShape(QFrame::StyledPanel);
+    thresholdsPanel_->setFrameShape(QFrame::StyledPanel);
     auto* grid = new QGridLayout(thresholdsPanel_);
     grid->setVerticalSpacing(2);
     for (int n = 3; n >= 0; --n) {

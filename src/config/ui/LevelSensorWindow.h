@@ -64,7 +64,7 @@ private:
     QWidget* mainPanel_ = nullptr;
     QComboBox* colour_ = nullptr;
     QFrame* colourSwatch_ = nullptr;
-    QWidget* thresholdsPanel_ = nullptr;
+    QFrame* thresholdsPanel_ = nullptr;
     std::array<QSlider*, 4> sliders_{};  // slider 0 (bottom) to 3 (top)
     std::array<QLabel*, 4> values_{};
     QLineEdit* actualLevel_ = nullptr;
