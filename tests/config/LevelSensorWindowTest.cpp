@@ -290,6 +290,23 @@ TEST_F(LevelSensorFixture, ClosingWithChangesAsksAndFollowsTheAnswer) {
     EXPECT_FALSE(window->isVisible());
 }
 
+TEST_F(LevelSensorFixture, AWriteTheControllerDoesNotConfirmKeepsTheEditsAndTheWindow) {
+    Start(1);
+    Open();
+    Edit(1);
+    const std::vector<int> edited = Sliders();
+    sim.Stop();
+    answer = dialogs::EModalResult::Yes;
+    asked.clear();
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    // The closing question, then the failed write naming its transfer.
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_NE(asked[1].find("08 16 PanelLED"), std::string::npos) << asked[1];
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->Modified());
+    EXPECT_EQ(Sliders(), edited);
+}
+
 TEST_F(LevelSensorFixture, TimerShowsTheLevelVoltageLive) {
     Start(1);
     Open();
