@@ -209,7 +209,9 @@ TFileProblem Problem(std::string section, std::string key, std::string value, st
 
 // A file that is no INI text: UTF-16 (with or without its mark) or binary.
 std::optional<TFileProblem> EncodingProblem(std::string_view bytes) {
-    if (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF")
+    // With its byte-order mark, or without it: ASCII text with a zero byte before or after each character.
+    const bool unmarked = bytes.size() >= 2 && (bytes[0] == '\0') != (bytes[1] == '\0');
+    if (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF" || unmarked)
         return Problem("", "", "", "UTF-16 text, not an INI file");
     for (size_t i = 0; i < bytes.size(); ++i) {
         const auto u = static_cast<unsigned char>(bytes[i]);

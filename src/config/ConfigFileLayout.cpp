@@ -53,6 +53,7 @@ const TKeyRow kOldRows[] = {
     {"Config", "0901",                K::Integer, 47,    'A', F},
     {"Config", "0902",                K::Integer, 61,    'A', F},
     {"Config", "0903",                K::Integer, 72,    'A', F},
+    // T was once kept as a decimal number: the shortest form of a whole number is the integer.
     {"Config", "T",                   K::Integer, 97,    'A', F},
     {"Config", "RPM",                 K::Integer, 56100, 'A', F},
     {"Config", "EmulatorSwitchDelay", K::Integer, 500,   'A', F},

@@ -522,6 +522,7 @@ INSTANTIATE_TEST_SUITE_P(
         TBadFile{"UnclosedSection", "[Info\r\nVer=0000230F STAND [3-5]\r\n", "", "[Info", "",
                  "without \"]\""},
         TBadFile{"Utf16", Utf16(Good()), "", "", "", "UTF-16"},
+        TBadFile{"Utf16WithoutMark", Utf16(Good()).substr(2), "", "", "", "UTF-16"},
         TBadFile{"Binary",
                  std::string("\x7F"
                              "ELF\x02\x01\x01\0\0\0",
