@@ -1,5 +1,6 @@
 #include "config/ConfigFile.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -306,11 +307,12 @@ double StandardCorrection(const TZefroData& d, const TCorrectionRef& ref, int n)
 
 // A model point the file lacks although it has M2XP1: on the file's line at 5 ms steps up to
 // index 6, none above (files the program writes always hold all of them).
+// A line below zero (a negative offset) gives 0.
 double MissingModelPoint(const TZefroData& d, const TModelPointRef& ref, int n) {
     if (n > kLastLinePoint) return calibration::UnusedTicks;
     const double x = kLinePointStepMs * n;
-    return ref.Coord == &TModelPoint::X ? calibration::MsToTicks(x)
-                                        : calibration::MsToTicks(d.Mult * x + d.Offset);
+    const int32_t ticks = calibration::MsToTicks(ref.Coord == &TModelPoint::X ? x : d.Mult * x + d.Offset);
+    return std::clamp(ticks, 0, calibration::UnusedTicks);
 }
 
 double DefaultOf(const TKeyRow& row, int n, const TZefroData& d) {

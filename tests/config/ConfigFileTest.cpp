@@ -425,6 +425,11 @@ TEST(ConfigFileLoad, KeysAFileLacks) {
     EXPECT_EQ(load.Record.ModelPoints[2].X, 1870);
     EXPECT_EQ(load.Record.ModelPoints[9].Y, 65535);
     EXPECT_EQ(load.Record.ModelPoints[3].X, revC.ModelPoints[3].X);
+    // Below zero with a negative offset: 0, so that the record saves and loads again.
+    load = Load(WithLine(Without(fromC, "M2YP0"), "Offset", "Offset=-2"), Firmware30, "C");
+    ASSERT_TRUE(load.Ok);
+    EXPECT_EQ(load.Record.ModelPoints[0].Y, 0);
+    EXPECT_TRUE(Load(FileText(load.Record), Firmware30, "C").Ok);
 }
 
 TEST(ConfigFileLoad, ModelOnlyTakesTheModelAndNothingElse) {

@@ -32,32 +32,18 @@ int main(int argc, char** argv) {
         return 1;
     }
     // Pieces an INI file is made of, and values at the edges of the ranges.
-    static const char* const kPieces[] = {"=",
-                                          "[",
-                                          "]",
-                                          "\r\n",
-                                          ";",
-                                          ",",
-                                          ".",
-                                          "-",
-                                          "0",
-                                          "1",
-                                          "255",
-                                          "256",
-                                          "-129",
-                                          "65535",
-                                          "65536",
-                                          "1e9",
-                                          "nan",
-                                          "[Map]",
-                                          "[Model]\r\n",
-                                          "M2XP1=",
-                                          "CPS1=",
-                                          "MapG3_0_0=1\r\n",
-                                          "Ver=0000030F",
-                                          "Ver=0000015A",
-                                          "\t",
-                                          " "};
+    // clang-format off
+    static const char* const kPieces[] = {
+        "=", "[", "]", "\r\n", ";", ",", ".", "-", "0", "1", "255", "256", "-129", "65535", "65536", "1e9",
+        "nan", "[Map]", "[Model]\r\n", "M2XP1=", "CPS1=", "MapG3_0_0=1\r\n", "Ver=0000030F", "Ver=0000015A",
+        "\t", " ",
+    };
+    // Values a line may take: the edges of the ranges, the two separators, no number.
+    static const char* const kValues[] = {
+        "0", "-1", "1", "127", "128", "-128", "-129", "255", "256", "65535", "65536", "-9,5", "9.9", "0,1",
+        "10,5", "1e300", "", "x", "2147483648",
+    };
+    // clang-format on
     std::mt19937 rng(20261213u);
     std::uniform_int_distribution<int> byte(0, 255);
     std::uniform_int_distribution<int> percent(0, 99);
@@ -75,14 +61,23 @@ int main(int argc, char** argv) {
                 const size_t at = static_cast<size_t>(rng() % input.size());
                 const size_t lineStart =
                     input.rfind('\n', at) == std::string::npos ? 0 : input.rfind('\n', at) + 1;
-                const size_t lineEnd = std::min(input.size(), input.find('\n', at) + 1);
-                switch (rng() % 7) {
+                const size_t newline = input.find('\n', at);
+                const size_t lineEnd = newline == std::string::npos ? input.size() : newline + 1;
+                switch (rng() % 8) {
                     case 0: input[at] = static_cast<char>(byte(rng)); break;
                     case 1: input.insert(at, kPieces[rng() % std::size(kPieces)]); break;
                     case 2: input[at] = "0123456789"[rng() % 10]; break;
                     case 3: input.erase(at, 1); break;
                     case 4: input.erase(lineStart, lineEnd - lineStart); break;
                     case 5: input.insert(lineStart, input.substr(lineStart, lineEnd - lineStart)); break;
+                    case 6: {
+                        const size_t equals = input.find('=', lineStart);
+                        const size_t valueEnd = input.find_first_of("\r\n", lineStart);
+                        if (equals < valueEnd && valueEnd != std::string::npos)
+                            input.replace(equals + 1, valueEnd - equals - 1,
+                                          kValues[rng() % std::size(kValues)]);
+                        break;
+                    }
                     default: input.resize(at); break;
                 }
             }
