@@ -20,6 +20,7 @@
 #include "app/readings/FuelLamp.h"
 #include "app/readings/ReadingsPage.h"
 #include "comm/SharedPort.h"
+#include "config/ui/ConfigFileActions.h"
 #include "config/ui/ConfigPage.h"
 #include "platform/PortList.h"
 #include "protocol/DataManager.h"
@@ -104,6 +105,7 @@ TFormMain::TFormMain(const QStringList& args, QWidget* parent)
     BuildTimers();
     BuildPages();
     BuildMenu();
+    BuildConfigFiles();  // its menu items exist now
     BuildStatusBar();
     link_->Detector().SetDetectedDevices({TDetectedDevice::ddZefro30, TDetectedDevice::ddBootloader40});
     LM().OnError = [](const std::string& text, const std::string& caption) {
@@ -439,6 +441,7 @@ void TFormMain::ShowLockState(session::ELock lock) {
     editable_ = lock == session::ELock::Editable;
     locked_ = lock == session::ELock::Locked;
     // Not editable: the session wiped the record, the pages follow.
+    if (configFiles_) configFiles_->SetLocked(locked_);
     for (TPage* page : pages_) {
         page->SetLocked(locked_);
         if (!editable_) page->Clear();

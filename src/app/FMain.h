@@ -31,6 +31,7 @@ class TLanguageMenu;
 class TModel1Page;
 class TModel2Page;
 class TConfigPage;
+class TConfigFileActions;
 class TFuelLamp;
 class TPage;
 class TReadingsPage;
@@ -113,6 +114,8 @@ public:
     TReadingsPage& Readings() const { return *readings_; }
     // The link thread: the latest snapshot of the record, and jobs for the controller.
     session::TLink& Link() const { return *link_; }
+    // The settings-file commands (tests set their hooks).
+    TConfigFileActions& ConfigFiles() const { return *configFiles_; }
 
     // ---- Seams for the features that plug in later
     // The ports the automatic scan goes over, in order (the system's list unless replaced).
@@ -134,6 +137,7 @@ private:
     bool settingsSaved_ = false;
     langui::TLanguageMenu* languageMenu_ = nullptr;
     TConfigPage* configPage_ = nullptr;
+    std::unique_ptr<TConfigFileActions> configFiles_;
     void BuildConfigPage(const std::function<void(QWidget*, QWidget*)>& host);
     // Built from the tables of FMainBuild.cpp.
     void BuildPages();
@@ -165,6 +169,7 @@ private:
     void EnterSheet(QWidget* sheet);
     // Builds the pages of the sheets whose content is not part of the program yet but whose
     // reads on entering are.
+    void BuildConfigFiles();
     void BuildMapPage(TModel1Page* model1, TModel2Page* model2,
                       const std::function<void(QWidget*, QWidget*)>& host);
     void BuildSheetReads();

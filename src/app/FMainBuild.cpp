@@ -17,8 +17,10 @@
 #include "calibration/ui/MapPage.h"
 #include "calibration/ui/Model1Page.h"
 #include "calibration/ui/Model2Page.h"
+#include "config/ui/ConfigFileActions.h"
 #include "config/ui/ConfigPage.h"
 #include "protocol/DataManager.h"
+#include "protocol/DevData.h"
 #include "settings/Editions.h"
 #include "settings/LangManager.h"
 #include "settings/LangText.h"
@@ -227,6 +229,40 @@ void TFormMain::BuildPages() {
         return link.LinkOk && autocalActive_ && (work == 3 || work == 6 || work == 7);
     };
     BuildSheetReads();
+}
+
+void TFormMain::BuildConfigFiles() {
+    configFiles_ = std::make_unique<TConfigFileActions>(*link_, this);
+    configFiles_->SetTimersActive = [this](bool active) {
+        configPage_->SetPollTimerActive(active);
+        // The map timer runs only while the map sheet shows; it is put back by the sheet's change.
+        if (!active) timerMapa_->stop();
+    };
+    configFiles_->TimersActive = configPage_->PollTimerActive;
+    configFiles_->ResetModified = [this] { ShowModified(false); };
+    // A file written into the controller: its configuration is read back and every page shows it.
+    configFiles_->Refresh = [this] {
+        link_->Run([](session::TJobContext& c) { TDevData(c.Data(), c.Manager()).ReadConfiguration(); });
+        for (TPage* page : pages_) page->Fill();
+        EnterSheet(VisibleSheet());
+        ShowModified(false);
+    };
+    // The Model2 sheet's "Wczytaj model z pliku..." reads the model of the same files.
+    if (auto* model2 = Sheet("TbSCalModel2")->findChild<TModel2Page*>())
+        model2->ReadModelFile = [this](const QString& path) -> std::optional<TModel2Page::TModelFile> {
+            const std::optional<config::TConfigFileLoad> load = configFiles_->LoadModel(path);
+            if (!load) return std::nullopt;
+            return TModel2Page::TModelFile{load->Record, load->HasModelPoints};
+        };
+    // The factory settings: the reset menu and the configuration page's button.
+    configFiles_->FirstInjectorCode = [] {
+        const auto& codes = CustomParameters().InjectorCodes;
+        return codes.empty() ? uint8_t{0} : codes.front();
+    };
+    configPage_->WriteFactoryConfiguration = [this] { configFiles_->FactoryReset(); };
+    connect(Action("MnIDeviceReset"), &QAction::triggered, this, [this] { configFiles_->FactoryReset(); });
+    connect(Action("MnIFileSaveAs"), &QAction::triggered, this, [this] { configFiles_->SaveAsClicked(); });
+    connect(Action("MnIFileLoadCnf"), &QAction::triggered, this, [this] { configFiles_->LoadClicked(); });
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -29,6 +30,7 @@
 #include "protocol/ConfigFields.h"
 #include "protocol/FamilyProfile.h"
 #include "session/link/Link.h"
+#include "settings/AppConfig.h"
 #include "settings/LangText.h"
 #include "widgets/Common.h"
 #include "widgets/Dialogs.h"
@@ -126,8 +128,6 @@ void TModel2Page::Build() {
     readButton_ = button("BtBModel2Read", "Odczytaj");
     writeButton_ = button("BtBModel2Write", "Zapisz");
     newModelButton_ = button("SpBModel2SetNewModel", "Ustal nowy model");
-    // Loading a model from a settings file comes with the settings files.
-    loadButton_->setEnabled(false);
     buttons->addWidget(defaultButton_, 0, 0);
     buttons->addWidget(loadButton_, 0, 1);
     buttons->addWidget(readButton_, 1, 0);
@@ -339,6 +339,16 @@ void TModel2Page::ConnectHandlers() {
     connect(writeButton_, &QPushButton::clicked, this, [this] { Write(); });
     connect(defaultButton_, &QPushButton::clicked, this, [this] { LoadStandardSettings(); });
     connect(newModelButton_, &QPushButton::clicked, this, [this] { SetNewModel(); });
+    connect(loadButton_, &QPushButton::clicked, this, [this] {
+        if (locked_ || !ReadModelFile) return;
+        const QString path =
+            ChooseModelFile
+                ? ChooseModelFile()
+                : QFileDialog::getOpenFileName(
+                      this, QString(), QString::fromStdString(AppConfig().DataFolder),
+                      QString::fromStdString(lang::Text("strFilterSettings", "Ustawienia (*.ddf)")));
+        if (!path.isEmpty()) LoadFromFile(path);
+    });
     connect(max_, &QSlider::valueChanged, this, [this](int ms) { chart_->SetMaxMs(ms); });
     connect(showValues_, &QCheckBox::toggled, this, [this](bool on) { chart_->SetValuesVisible(on); });
     // Point edits on the chart are model changes; polling waits while a point is dragged.
@@ -661,6 +671,34 @@ bool TModel2Page::SetNewModel() {
     filling_ = false;
     ModelEdited();
     return true;
+}
+
+bool TModel2Page::LoadFromFile(const QString& path) {
+    if (locked_ || !ReadModelFile) return false;
+    const std::optional<TModelFile> file = ReadModelFile(path);
+    if (!file) return false;
+    const TZefroData& d = file->Record;
+    filling_ = true;
+    useOnIdle_->setChecked(d.UseOnIdleModel != 0);
+    idleBlock_->setVisible(d.UseOnIdleModel != 0);
+    if (NewRevision()) {
+        tgasCorrection_->setCurrentIndex(d.TgasCorType - 1);
+        rpmCorrection_->setCurrentIndex(d.RPMCorType - 1);
+    } else {
+        rpmCorrection_->setCurrentIndex((d.CMActive & 0x04) != 0 ? 1 : 0);
+    }
+    filling_ = false;
+    ShowView(cal::Model2ViewOf(d));
+    if (file->HasModelPoints)
+        ModelEdited();
+    else
+        LoadStandardSettings();
+    if (!dialogs::AskYesNo(
+            QString::fromStdString(lang::Text(
+                "strSaveCnf", "Ustawienia zostały wczytane z pliku. Czy zapisać je w sterowniku?")),
+            QString::fromStdString(lang::Text("strSaveCnfT", "Zapis ustawień"))))
+        return false;
+    return Write();
 }
 
 void TModel2Page::LoadStandardSettings() {

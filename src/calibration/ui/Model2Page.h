@@ -10,6 +10,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "calibration/Model2Write.h"
@@ -65,6 +66,15 @@ public:
     bool FitToCalculated();
     // "Ustal nowy model": a fresh model from the idle points of a fresh read (a page edit).
     bool SetNewModel();
+    // "Wczytaj model z pliku...": the model of a settings file onto the page (the standard model
+    // when the file has no model points), then the question whether to write it.
+    bool LoadFromFile(const QString& path);
+
+    // A settings file's model as the file reader gives it.
+    struct TModelFile {
+        TZefroData Record;
+        bool HasModelPoints = false;
+    };
     // The model changed since the last read: the next write also replaces the template points.
     bool CopyFlag() const { return copyFlag_; }
 
@@ -77,6 +87,10 @@ public:
     std::function<void()> ModelWritten;
     std::function<bool()> AutocalBusy;   // an autocalibration runs: the write is refused
     std::function<bool()> OneIdlePoint;  // the last autocalibration reported one idle point
+    // Reads a settings file's model (empty: refused, the reason shown); unset, the button is off.
+    std::function<std::optional<TModelFile>(const QString& path)> ReadModelFile;
+    // The settings file to load the model from (empty: none); unset, a file dialog asks.
+    std::function<QString()> ChooseModelFile;
     // The wizard has been left beyond page 3 (step 3) or page 4 (step 4).
     std::function<bool(int step)> WizardPassed;
 
