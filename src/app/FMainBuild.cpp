@@ -260,6 +260,14 @@ void TFormMain::BuildConfigFiles() {
         return codes.empty() ? uint8_t{0} : codes.front();
     };
     configPage_->WriteFactoryConfiguration = [this] { configFiles_->FactoryReset(); };
+    // Yes to the injector-change question: the standard model, written. The model is read first, so
+    // the bank correction goes back as the controller has it.
+    if (auto* model1 = Sheet("TbSCalModel")->findChild<TModel1Page*>())
+        configPage_->LoadStandardModel = [model1](uint8_t) {
+            if (!model1->Read()) return;
+            model1->LoadStandardSettings();
+            model1->Write();
+        };
     connect(Action("MnIDeviceReset"), &QAction::triggered, this, [this] { configFiles_->FactoryReset(); });
     connect(Action("MnIFileSaveAs"), &QAction::triggered, this, [this] { configFiles_->SaveAsClicked(); });
     connect(Action("MnIFileLoadCnf"), &QAction::triggered, this, [this] { configFiles_->LoadClicked(); });

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QTemporaryDir>
 
 #include <filesystem>
@@ -145,6 +146,39 @@ TEST_F(ConfigFileWindow, ABrokenFileIsRefusedByKeyAndNothingIsWritten) {
     EXPECT_TRUE(shown_[0].Text.contains(QStringLiteral("Power"))) << shown_[0].Text.toStdString();
     EXPECT_EQ(Writes(log_), writes);
     EXPECT_TRUE(FilesIn(config::BackupFolder(folder.path().toStdString() + "/data/")).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The older family's configuration page after a plain connection: choosing another injector and
+// answering yes writes the standard model (points 5, 10, 15, 20 ms, no enrichment, slope 1.00,
+// shift 1.0 ms) while the bank correction the controller had goes back unchanged.
+TEST_F(ConfigFileWindow, InjectorChangeWritesTheStandardModelKeepingTheBankCorrection) {
+    const std::string state = log_ + ".ini";
+    std::ofstream(state) << "[cal]\n1 = 1229\n2 = 206\n3 = 748\n7 = 4506\n11 = 1147\n12 = 65442\n13 = 165\n";
+    StartSim({"--fw", "15", "--engine", "off", "--log", log_, "--state", state});
+    TFormMain& w = Open();
+    w.TimerekTimer();
+    ASSERT_TRUE(w.SwitchToSheet("TbSConfig"));
+    auto* injectors = w.Sheet("TbSConfig")->findChild<QComboBox*>("CmBKnfInjType");
+    ASSERT_NE(injectors, nullptr);
+    const int current = injectors->currentIndex();
+    answer_ = [](const TDialogRequest&) { return EModalResult::Yes; };
+    injectors->setCurrentIndex(current == 0 ? 1 : 0);
+    w.Link().Sync();
+    std::remove(state.c_str());
+
+    const auto params = w.Link().Run([](session::TJobContext& c) {
+        std::vector<uint16_t> p;
+        for (uint8_t i = 1; i <= 13; ++i) p.push_back(c.Manager().ReadCalParam(i));
+        return p;
+    });
+    // Mult 1.00, Offset 1.0 ms, P1..P4 5..20 ms, no enrichment (x 4096), the bank correction as it was.
+    const std::vector<uint16_t> want = {1024, 187,  935,  1870, 2805,  3740, 4096,
+                                        4096, 4096, 4096, 1147, 65442, 165};
+    EXPECT_EQ(params, want);
 }
 
 }  // namespace
