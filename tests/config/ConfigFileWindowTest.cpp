@@ -94,7 +94,9 @@ TEST_F(ConfigFileWindow, SaveThenLoadAFileChangedInThreePlaces) {
     };
     shown_.clear();
     Item("MnIFileLoadCnf")->trigger();
-    for (const TDialogRequest& r : shown_) ADD_FAILURE() << r.Text.toStdString();
+    // Only the word that the file is in the controller.
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_EQ(shown_[0].Kind, dialogs::EDialogKind::Information) << shown_[0].Text.toStdString();
 
     std::set<std::string> keys;
     for (const config::TFileDifference& d : shown) keys.insert(d.Key);

@@ -194,6 +194,7 @@ bool TConfigFileActions::Load(const QString& path) {
                            QStringLiteral(" ") + Str(result.Failed));
         return false;
     }
+    dialogs::ShowInfo(Text("strCnfWritten", "Ustawienia z pliku zostały zapisane w sterowniku."));
     return true;
 }
 
