@@ -213,6 +213,10 @@ void TFrmConfigLevelSensor::FormShow() {
     UpdateLabels();
     thresholdsPanel_->setVisible(d.ReserveType != 0);
     ShowModified(false);
+    // The window takes the size of what it shows now (the thresholds panel may have come or gone
+    // while it was being shown).
+    layout()->activate();
+    adjustSize();
 }
 
 void TFrmConfigLevelSensor::ShowLedColour() {
