@@ -87,6 +87,16 @@ bool ConnectOn(TDataManager& manager, const std::string& path) {
 
 }  // namespace
 
+namespace {
+
+// Menu items whose windows come later: they stay disabled until then, whatever their rule allows
+// (the rule is kept in the item's "allowed" property).
+const QStringList kItemsBuiltLater = {QStringLiteral("MnIFilePrintSch"), QStringLiteral("MnIDeviceLock"),
+                                      QStringLiteral("MnIDeviceUnlock"),
+                                      QStringLiteral("MnIDeviceUpgradeFirmware")};
+
+}  // namespace
+
 TFormMain::TFormMain(const QStringList& args, QWidget* parent)
     : QMainWindow(parent), link_(std::make_unique<session::TLink>(SharedPort(), DataManager())) {
     setObjectName("FormMain");
@@ -106,6 +116,7 @@ TFormMain::TFormMain(const QStringList& args, QWidget* parent)
     BuildPages();
     BuildMenu();
     BuildConfigFiles();  // its menu items exist now
+    for (const QString& name : kItemsBuiltLater) Allow(Action(name.toLatin1().constData()), true);
     BuildStatusBar();
     link_->Detector().SetDetectedDevices({TDetectedDevice::ddZefro30, TDetectedDevice::ddBootloader40});
     LM().OnError = [](const std::string& text, const std::string& caption) {
@@ -437,6 +448,11 @@ void TFormMain::ApplyLockState() {
         [notConnected](session::TJobContext& c) { return c.Session.ApplyLockState(notConnected); }));
 }
 
+void TFormMain::Allow(QAction* item, bool allowed) {
+    item->setProperty("allowed", allowed);
+    item->setEnabled(allowed && !kItemsBuiltLater.contains(item->objectName()));
+}
+
 void TFormMain::ShowLockState(session::ELock lock) {
     editable_ = lock == session::ELock::Editable;
     locked_ = lock == session::ELock::Locked;
@@ -447,8 +463,8 @@ void TFormMain::ShowLockState(session::ELock lock) {
         if (!editable_) page->Clear();
     }
     Panel("PnlStatusLock")->setVisible(locked_);
-    Action("MnIDeviceLock")->setEnabled(editable_);
-    Action("MnIDeviceUnlock")->setEnabled(!editable_);
+    Allow(Action("MnIDeviceLock"), editable_);
+    Allow(Action("MnIDeviceUnlock"), !editable_);
     Action("MnIFileSaveAs")->setVisible(editable_);
     Action("MnIFileLoadCnf")->setVisible(editable_);
     // The wizard's load-settings button follows the same rule once the wizard page exists.

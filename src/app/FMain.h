@@ -170,6 +170,8 @@ private:
     // Builds the pages of the sheets whose content is not part of the program yet but whose
     // reads on entering are.
     void BuildConfigFiles();
+    // Enables a menu item as its rule allows, unless its window comes later.
+    void Allow(QAction* item, bool allowed);
     void BuildMapPage(TModel1Page* model1, TModel2Page* model2,
                       const std::function<void(QWidget*, QWidget*)>& host);
     void BuildSheetReads();

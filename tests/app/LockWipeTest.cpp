@@ -46,8 +46,8 @@ TEST_F(LockWipeTest, LostLinkWipesTheConfigurationAsALockDoes) {
     EXPECT_EQ(d.InjMask, 0);
     EXPECT_EQ(d.InjSW, 6);  // kept by the wipe
     EXPECT_TRUE(w.findChild<QLabel*>("PnlStatusLock")->isHidden());
-    EXPECT_FALSE(w.findChild<QAction*>("MnIDeviceLock")->isEnabled());
-    EXPECT_TRUE(w.findChild<QAction*>("MnIDeviceUnlock")->isEnabled());
+    EXPECT_FALSE(w.findChild<QAction*>("MnIDeviceLock")->property("allowed").toBool());
+    EXPECT_TRUE(w.findChild<QAction*>("MnIDeviceUnlock")->property("allowed").toBool());
     EXPECT_FALSE(w.findChild<QAction*>("MnIFileSaveAs")->isVisible());
 }
 

@@ -75,8 +75,12 @@ TEST_F(MainWindowTest, StartConnectsAndTheWindowFollowsTheFamily) {
         EXPECT_FALSE(TabShown("TbSTests"));
         EXPECT_EQ(Item(c.F3Item)->shortcut(), QKeySequence(Qt::Key_F3));
         EXPECT_TRUE(Item(c.OtherItem)->shortcut().isEmpty());
-        EXPECT_TRUE(Item("MnIDeviceLock")->isEnabled());
-        EXPECT_FALSE(Item("MnIDeviceUnlock")->isEnabled());
+        // The lock rule allows locking; the items stay off until the password window exists.
+        EXPECT_TRUE(Item("MnIDeviceLock")->property("allowed").toBool());
+        EXPECT_FALSE(Item("MnIDeviceUnlock")->property("allowed").toBool());
+        for (const char* later :
+             {"MnIDeviceLock", "MnIDeviceUnlock", "MnIFilePrintSch", "MnIDeviceUpgradeFirmware"})
+            EXPECT_FALSE(Item(later)->isEnabled()) << later;
         EXPECT_EQ(w.Timerek()->interval(), 200);
         EXPECT_TRUE(shown_.empty());
         window_.reset();
@@ -257,8 +261,8 @@ TEST_F(MainWindowTest, LockedControllerKeepsReadingsLiveAndConfigurationZero) {
         const TZefroData& d = ZefroData();
         EXPECT_FALSE(Hidden("PnlStatusLock"));
         EXPECT_TRUE(Hidden("PnlStatus"));
-        EXPECT_FALSE(Item("MnIDeviceLock")->isEnabled());
-        EXPECT_TRUE(Item("MnIDeviceUnlock")->isEnabled());
+        EXPECT_FALSE(Item("MnIDeviceLock")->property("allowed").toBool());
+        EXPECT_TRUE(Item("MnIDeviceUnlock")->property("allowed").toBool());
         EXPECT_FALSE(Item("MnIFileSaveAs")->isVisible());
         EXPECT_FALSE(Item("MnIFileLoadCnf")->isVisible());
         EXPECT_EQ(d.FirmwareVersion, 0x30);
