@@ -184,3 +184,48 @@ TEST_F(ConfigFileWindow, InjectorChangeWritesTheStandardModelKeepingTheBankCorre
 }
 
 }  // namespace
+
+namespace {
+
+// "Przywróć ustawienia fabryczne / Reset" on a current-family controller with its own settings: the
+// question, a backup of those settings on disk before the first write, then the factory values in
+// the controller and a word that they arrived.
+TEST_F(ConfigFileWindow, FactoryResetBacksUpFirstThenWritesTheFactoryValues) {
+    const std::string state = log_ + ".ini";
+    std::ofstream(state) << "[words]\n6 = 85\n";  // power 85 kW (configuration block bytes 12-13)
+    StartSim({"--fw", "30", "--rev", "F", "--engine", "off", "--log", log_, "--state", state});
+    TFormMain& w = Open();
+    w.TimerekTimer();
+    std::remove(state.c_str());
+    QTemporaryDir folder;
+    TConfigFileActions& files = w.ConfigFiles();
+    files.DataFolder = [&folder] { return folder.path().toStdString() + "/data/"; };
+    const std::filesystem::path backups = config::BackupFolder(folder.path().toStdString() + "/data/");
+    bool backupBeforeWrite = false;
+    const auto setTimers = files.SetTimersActive;
+    files.SetTimersActive = [&](bool active) {
+        if (!active) backupBeforeWrite = FilesIn(backups).size() == 1;
+        if (setTimers) setTimers(active);
+    };
+    const int power = ControllerNow(w).Power;
+
+    // No to the question: nothing at all.
+    answer_ = [](const TDialogRequest&) { return EModalResult::No; };
+    const int writes = Writes(log_);
+    Item("MnIDeviceReset")->trigger();
+    EXPECT_EQ(Writes(log_), writes);
+    EXPECT_TRUE(FilesIn(backups).empty());
+
+    answer_ = [](const TDialogRequest&) { return EModalResult::Yes; };
+    shown_.clear();
+    Item("MnIDeviceReset")->trigger();
+    EXPECT_TRUE(backupBeforeWrite);
+    ASSERT_EQ(shown_.size(), 2u);  // the question, then the word that it is done
+    EXPECT_EQ(shown_[1].Kind, dialogs::EDialogKind::Information) << shown_[1].Text.toStdString();
+    EXPECT_EQ(ControllerNow(w).Power, 66);
+    const std::vector<std::filesystem::path> saved = FilesIn(backups);
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(settings::IniFile(saved[0]).ReadInteger("Config", "Power", -1), power);
+}
+
+}  // namespace

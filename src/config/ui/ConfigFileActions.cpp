@@ -228,7 +228,10 @@ bool TConfigFileActions::FactoryReset() {
     });
     if (SetTimersActive) SetTimersActive(timers);
     if (Refresh) Refresh();
-    if (result.Ok()) return true;
+    if (result.Ok()) {
+        dialogs::ShowInfo(Text("strFactoryWritten", "Ustawienia fabryczne zostały zapisane w sterowniku."));
+        return true;
+    }
     QString parts;
     for (const std::string& failed : result.Failed) parts += QStringLiteral("\n") + Str(failed);
     if (!result.MissingKey.empty()) parts += QStringLiteral("\n") + Str(result.MissingKey);
