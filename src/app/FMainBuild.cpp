@@ -247,6 +247,11 @@ void TFormMain::BuildConfigFiles() {
         EnterSheet(VisibleSheet());
         ShowModified(false);
     };
+    // A settings file's model written from a model sheet is a file written into the controller too.
+    if (auto* model1 = Sheet("TbSCalModel")->findChild<TModel1Page*>())
+        model1->BackupBeforeFileWrite = [this] { return configFiles_->Backup(); };
+    if (auto* model2 = Sheet("TbSCalModel2")->findChild<TModel2Page*>())
+        model2->BackupBeforeFileWrite = [this] { return configFiles_->Backup(); };
     // The Model2 sheet's "Wczytaj model z pliku..." reads the model of the same files.
     if (auto* model2 = Sheet("TbSCalModel2")->findChild<TModel2Page*>())
         model2->ReadModelFile = [this](const QString& path) -> std::optional<TModel2Page::TModelFile> {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "MainWindowFixture.h"
+#include "calibration/ui/Model2Page.h"
 #include "config/ConfigFile.h"
 #include "config/ConfigFileTransfers.h"
 #include "config/ui/ConfigFileActions.h"
@@ -226,6 +227,46 @@ TEST_F(ConfigFileWindow, FactoryResetBacksUpFirstThenWritesTheFactoryValues) {
     const std::vector<std::filesystem::path> saved = FilesIn(backups);
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(settings::IniFile(saved[0]).ReadInteger("Config", "Power", -1), power);
+}
+
+}  // namespace
+
+namespace {
+
+// The Model2 sheet's "Wczytaj model z pliku...": only the model of the file reaches the controller
+// (after yes, with a backup first); a file's other values do not.
+TEST_F(ConfigFileWindow, ModelFromAFileWritesOnlyTheModel) {
+    StartSim({"--fw", "30", "--rev", "F", "--engine", "off", "--log", log_});
+    TFormMain& w = Open();
+    w.TimerekTimer();
+    QTemporaryDir folder;
+    const std::string path = folder.filePath("car.ddf").toStdString();
+    TConfigFileActions& files = w.ConfigFiles();
+    files.DataFolder = [&folder] { return folder.path().toStdString() + "/data/"; };
+    files.ChooseSavePath = [&path] { return QString::fromStdString(path); };
+    answer_ = [](const TDialogRequest&) { return EModalResult::Yes; };
+    Item("MnIFileSaveAs")->trigger();
+    const TZefroData before = ControllerNow(w);
+    const int yOfPoint2 = settings::IniFile(path).ReadInteger("Model", "M2YP2", -1);
+    ASSERT_GT(yOfPoint2, 0);
+    {
+        settings::IniFile ini(path);
+        ini.WriteInteger("Model", "M2YP2", yOfPoint2 + 187);  // point 2 one millisecond richer
+        ini.WriteInteger("Config", "Power", before.Power + 10);
+        ASSERT_TRUE(ini.Save());
+    }
+    ASSERT_TRUE(w.SwitchToSheet("TbSCalibration"));
+    ASSERT_TRUE(w.SwitchToSheet("TbSCalModel2"));
+    auto* model2 = w.Sheet("TbSCalModel2")->findChild<TModel2Page*>();
+    ASSERT_NE(model2, nullptr);
+    answer_ = [](const TDialogRequest&) { return EModalResult::Yes; };
+    EXPECT_TRUE(model2->LoadFromFile(QString::fromStdString(path)));
+
+    const TZefroData after = ControllerNow(w);
+    EXPECT_EQ(after.ModelPoints[2].Y, before.ModelPoints[2].Y + 187);
+    EXPECT_EQ(after.ModelPoints[3].Y, before.ModelPoints[3].Y);
+    EXPECT_EQ(after.Power, before.Power);
+    EXPECT_EQ(FilesIn(config::BackupFolder(folder.path().toStdString() + "/data/")).size(), 1u);
 }
 
 }  // namespace

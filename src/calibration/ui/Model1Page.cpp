@@ -515,6 +515,7 @@ bool TModel1Page::LoadFromFile(const QString& path) {
             Text("strSaveCnf", "Ustawienia zostały wczytane z pliku. Czy zapisać je w sterowniku?"),
             Text("strSaveCnfT", "Zapis ustawień")))
         return false;
+    if (BackupBeforeFileWrite && !BackupBeforeFileWrite()) return false;
     return Write();
 }
 

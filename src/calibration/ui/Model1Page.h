@@ -70,6 +70,8 @@ public:
     std::function<bool()> IsModified;       // the change marker is set
     // A write of a page with changes went through: the maps collected with the old model may go.
     std::function<void()> ModelWritten;
+    // Before a settings file's model is written: a backup of the controller; false writes nothing.
+    std::function<bool()> BackupBeforeFileWrite;
     // The settings file to load the model from (empty: none); unset, a file dialog asks.
     std::function<QString()> ChooseModelFile;
 

@@ -698,6 +698,7 @@ bool TModel2Page::LoadFromFile(const QString& path) {
                 "strSaveCnf", "Ustawienia zostały wczytane z pliku. Czy zapisać je w sterowniku?")),
             QString::fromStdString(lang::Text("strSaveCnfT", "Zapis ustawień"))))
         return false;
+    if (BackupBeforeFileWrite && !BackupBeforeFileWrite()) return false;
     return Write();
 }
 

@@ -85,6 +85,8 @@ public:
     std::function<bool()> IsModified;       // the change marker is set
     // A write of a page with changes went through: the maps collected with the old model may go.
     std::function<void()> ModelWritten;
+    // Before a settings file's model is written: a backup of the controller; false writes nothing.
+    std::function<bool()> BackupBeforeFileWrite;
     std::function<bool()> AutocalBusy;   // an autocalibration runs: the write is refused
     std::function<bool()> OneIdlePoint;  // the last autocalibration reported one idle point
     // Reads a settings file's model (empty: refused, the reason shown); unset, the button is off.
