@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "SimProcess.h"
+#include "WireCount.h"
 #include "calibration/MapTransfers.h"
 #include "comm/ComMultiPort.h"
 #include "comm/SharedPort.h"
@@ -29,45 +30,12 @@
 
 namespace {
 
-struct Counts {
-    uint64_t Written = 0;
-    uint64_t Read = 0;
-};
-
-// The operating system's device, counting the bytes that cross it.
-class CountingDevice final : public platform::SerialDevice {
-public:
-    explicit CountingDevice(std::shared_ptr<Counts> counts)
-        : real_(platform::CreateSerialDevice()), counts_(std::move(counts)) {}
-    bool Open(const std::string& path, platform::OsError& err) override { return real_->Open(path, err); }
-    void Close() override { real_->Close(); }
-    bool IsOpen() const override { return real_->IsOpen(); }
-    bool GetState(platform::Dcb& dcb) override { return real_->GetState(dcb); }
-    bool SetState(const platform::Dcb& dcb) override { return real_->SetState(dcb); }
-    bool SetTimeouts(const platform::CommTimeouts& t) override { return real_->SetTimeouts(t); }
-    bool Read(uint8_t* b, uint32_t n, uint32_t& got) override {
-        const bool ok = real_->Read(b, n, got);
-        counts_->Read += got;
-        return ok;
-    }
-    bool Write(const uint8_t* b, uint32_t n, uint32_t& put) override {
-        const bool ok = real_->Write(b, n, put);
-        counts_->Written += put;
-        return ok;
-    }
-
-private:
-    std::unique_ptr<platform::SerialDevice> real_;
-    std::shared_ptr<Counts> counts_;
-};
-
-constexpr double kBitsPerByte = 10.0;
-constexpr double kBaud = 9600.0;
+using bench::CountingDevice;
+using bench::Counts;
+using bench::kBaud;
+using bench::kBitsPerByte;
+using bench::WireMs;
 constexpr int kPoints = 127;
-
-double WireMs(const Counts& c) {
-    return static_cast<double>(c.Written + c.Read) * kBitsPerByte * 1000.0 / kBaud;
-}
 
 // A state file with both maps full and every stored bin valid. Points of range 2 spread over the
 // pressure codes, times rising with them; the stored bins hold a time, a speed and a sample count.

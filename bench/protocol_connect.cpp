@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "SimProcess.h"
+#include "WireCount.h"
 #include "comm/ComMultiPort.h"
 #include "comm/SharedPort.h"
 #include "protocol/DataManager.h"
@@ -20,40 +21,11 @@
 
 namespace {
 
-struct Counts {
-    uint64_t Written = 0;
-    uint64_t Read = 0;
-};
-
-// The operating system's device, counting the bytes that cross it.
-class CountingDevice final : public platform::SerialDevice {
-public:
-    explicit CountingDevice(std::shared_ptr<Counts> counts)
-        : real_(platform::CreateSerialDevice()), counts_(std::move(counts)) {}
-    bool Open(const std::string& path, platform::OsError& err) override { return real_->Open(path, err); }
-    void Close() override { real_->Close(); }
-    bool IsOpen() const override { return real_->IsOpen(); }
-    bool GetState(platform::Dcb& dcb) override { return real_->GetState(dcb); }
-    bool SetState(const platform::Dcb& dcb) override { return real_->SetState(dcb); }
-    bool SetTimeouts(const platform::CommTimeouts& t) override { return real_->SetTimeouts(t); }
-    bool Read(uint8_t* b, uint32_t n, uint32_t& got) override {
-        const bool ok = real_->Read(b, n, got);
-        counts_->Read += got;
-        return ok;
-    }
-    bool Write(const uint8_t* b, uint32_t n, uint32_t& put) override {
-        const bool ok = real_->Write(b, n, put);
-        counts_->Written += put;
-        return ok;
-    }
-
-private:
-    std::unique_ptr<platform::SerialDevice> real_;
-    std::shared_ptr<Counts> counts_;
-};
-
-constexpr double kBitsPerByte = 10.0;
-constexpr double kBaud = 9600.0;
+using bench::CountingDevice;
+using bench::Counts;
+using bench::kBaud;
+using bench::kBitsPerByte;
+using bench::WireMs;
 
 }  // namespace
 
