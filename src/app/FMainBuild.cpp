@@ -235,8 +235,13 @@ void TFormMain::BuildConfigFiles() {
     configFiles_ = std::make_unique<TConfigFileActions>(*link_, this);
     configFiles_->SetTimersActive = [this](bool active) {
         configPage_->SetPollTimerActive(active);
-        // The map timer runs only while the map sheet shows; it is put back by the sheet's change.
-        if (!active) timerMapa_->stop();
+        // The map timer runs only while the map sheet shows.
+        const bool mapShown = pgCMain_->ActiveSheet() == Sheet("TbSCalibration") &&
+                              pgCCalibration_->ActiveSheet() == Sheet("TbSCalMap");
+        if (active && mapShown)
+            timerMapa_->start();
+        else
+            timerMapa_->stop();
     };
     configFiles_->TimersActive = configPage_->PollTimerActive;
     configFiles_->ResetModified = [this] { ShowModified(false); };
