@@ -49,6 +49,8 @@ enum class EFeature : uint8_t {
     StoredMapCalculation,     // the model may be calculated from the stored map
     StoredMapWrite,           // the stored map's first table can be written (0xDF)
     ModelFromIdlePoints,      // a new model built from the idle points
+    WorkPressure,             // the controller determines the working pressure (byte parameter 30)
+    WorkPressureMeasurement,  // ... by its own measurement (work type 9, read-only values 34 and 35)
 };
 
 // One row of a profile's feature table: the feature from the revision letter FromRevision on (0:
