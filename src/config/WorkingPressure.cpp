@@ -134,6 +134,14 @@ TWorkPressureChoice ChooseWorkPressure(double bar, uint16_t powerKw, EWorkPressu
     return choice;
 }
 
+bool WriteWorkPressure(TDataManager& manager, int row) {
+    const auto items = WorkPressureItems();
+    if (row < 0 || static_cast<size_t>(row) >= items.size()) return false;
+    const auto value = static_cast<uint8_t>(items[static_cast<size_t>(row)].Value);
+    manager.Data().WorkPress = value;
+    return manager.WriteByteParam(kWorkPressParam, value);
+}
+
 bool BeginWorkPressure(TDataManager& manager, bool autocalFlag) {
     const TZefroData& d = manager.Data();
     if (d.LockState != LockStateUnlocked || AutocalRunning(manager, autocalFlag) ||
@@ -154,10 +162,7 @@ TWorkPressureResult MeasureWorkPressure(TDataManager& manager) {
             ChooseWorkPressure(m.Bar, manager.Data().Power,
                                measured ? EWorkPressureRule::Measured : EWorkPressureRule::LiveReading);
         if (choice.Row >= 0) {
-            const auto value =
-                static_cast<uint8_t>(WorkPressureItems()[static_cast<size_t>(choice.Row)].Value);
-            manager.Data().WorkPress = value;
-            manager.WriteByteParam(kWorkPressParam, value);
+            WriteWorkPressure(manager, choice.Row);
             result.Row = choice.Row;
             result.Outcome = choice.TooLow ? EWorkPressureOutcome::TooLow : EWorkPressureOutcome::Taken;
         }

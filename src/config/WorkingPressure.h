@@ -36,6 +36,10 @@ struct TWorkPressureChoice {
 // (two for the measured rule on an engine over 150 kW), never below the first.
 TWorkPressureChoice ChooseWorkPressure(double bar, uint16_t powerKw, EWorkPressureRule rule);
 
+// WorkPress := the stored value of the row and byte parameter 30 sent; false for a row outside the
+// list (nothing sent) or without the controller's confirmation.
+bool WriteWorkPressure(TDataManager& manager, int row);
+
 // Where a determination ended.
 enum class EWorkPressureOutcome : uint8_t {
     Refused,   // locked, autocalibration running, or not a controller that measures it
