@@ -27,6 +27,7 @@
 #include "calibration/ModelTransfers.h"
 #include "calibration/ui/Model2Chart.h"
 #include "calibration/ui/PageParts.h"
+#include "config/ui/DetermineWorkPressure.h"
 #include "protocol/ConfigFields.h"
 #include "protocol/FamilyProfile.h"
 #include "session/link/Link.h"
@@ -307,6 +308,13 @@ QWidget* TModel2Page::BuildParams() {
         workPressure_->addItem(
             common::DecimalText(QString::fromUtf8(pressures.Items[static_cast<size_t>(i)].Text)));
     grid->addWidget(workPressure_, 0, 1);
+    // The controller determines the working pressure into the list (asking to switch to gas first).
+    auto* determine = new QPushButton(QStringLiteral("Wyznacz"), panel);
+    determine->setObjectName(QStringLiteral("BtnConfWorkPressure"));
+    determine->setAutoDefault(false);
+    connect(determine, &QPushButton::clicked, this,
+            [this] { config::DetermineWorkPressureInto(link_, workPressure_); });
+    grid->addWidget(determine, 0, 2);
     grid->addWidget(Label("Czas wtrysku na biegu jałowym [ms]", "LblConfIdleHotTb", panel), 1, 0);
     idleTime_ = new QComboBox(panel);
     idleTime_->setObjectName(QStringLiteral("CmBConfIdleHotTb"));
