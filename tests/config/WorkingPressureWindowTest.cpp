@@ -1,6 +1,7 @@
 // The working-pressure window offscreen against zefrosim: the item of the controller's value on
 // opening, "Zaakceptuj i kontynuuj" writing the selected item, and "Wyznacz" with the question, the
-// measured item in the list and the warning for a pressure below the list.
+// measured item in the list and the warning for a pressure below the list; the Model2 page's
+// "Wyznacz".
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 
 #include "SimProcess.h"
 #include "TestApp.h"
+#include "calibration/ui/Model2Page.h"
 #include "comm/SharedPort.h"
 #include "config/ui/WorkingPressureWindow.h"
 #include "protocol/DataManager.h"
@@ -147,6 +149,23 @@ TEST_F(WorkPressureWindowFixture, APressureBelowTheListTakesTheFirstItemWithTheW
     const Requests got = Since();
     ASSERT_GE(got.size(), 2u);
     EXPECT_EQ(got[got.size() - 2], "08 1E 4C");
+}
+
+TEST_F(WorkPressureWindowFixture, TheModel2PagesButtonDeterminesIntoItsList) {
+    Start(151);
+    TModel2Page page(*link);
+    auto* button = page.findChild<QPushButton*>(QStringLiteral("BtnConfWorkPressure"));
+    auto* list = page.findChild<QComboBox*>(QStringLiteral("CmBConfWorkPressure"));
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(button->text(), QStringLiteral("Wyznacz"));
+    Since();
+    button->click();
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(list->currentText(), QStringLiteral("1,10"));
+    const Requests got = Since();
+    ASSERT_GE(got.size(), 2u);
+    EXPECT_EQ(got[got.size() - 2], "08 1E 71");
 }
 
 }  // namespace
