@@ -44,7 +44,7 @@ bool WriteWorkPressure(TDataManager& manager, int row);
 enum class EWorkPressureOutcome : uint8_t {
     Refused,   // locked, autocalibration running, or not a controller that measures it
     Declined,  // the installer did not switch to gas
-    NoReply,   // the measurement got no answer: the record keeps WorkPress
+    NoReply,   // no answer (or, before D, a pressure outside the list): the record keeps WorkPress
     TooLow,    // below the list: the first item taken, the warning is due
     Taken,     // WorkPress holds the chosen item and was sent
 };

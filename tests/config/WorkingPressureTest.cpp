@@ -172,12 +172,19 @@ TEST_F(WorkPressureOverSimulator, RefusedWhenLockedOrDuringAutocalibrationAndSen
     EXPECT_EQ(Since(), Requests{"20 02"});
 }
 
-TEST_F(WorkPressureOverSimulator, DeclinedSwitchStopsBeforeTheMeasurement) {
+TEST_F(WorkPressureOverSimulator, DeclinedOrSilentControllerLeavesTheWorkingPressure) {
     Start({"--fw", "30", "--rev", "D"});
     data.WorkPress = 123;
     const auto result = config::DetermineWorkPressure(manager, false, [] { return false; });
     EXPECT_EQ(result.Outcome, EWorkPressureOutcome::Declined);
     EXPECT_EQ(Since(), Requests{"20 02"});
+    EXPECT_EQ(data.WorkPress, 123);
+
+    // The controller gone halfway: nothing is taken.
+    sim.Stop();
+    const auto silent = config::MeasureWorkPressure(manager);
+    EXPECT_EQ(silent.Outcome, EWorkPressureOutcome::NoReply);
+    EXPECT_EQ(silent.Row, -1);
     EXPECT_EQ(data.WorkPress, 123);
 }
 
