@@ -19,6 +19,7 @@
 #include "app/PageControl.h"
 #include "app/readings/FuelLamp.h"
 #include "app/readings/ReadingsPage.h"
+#include "calibration/ui/Model2Page.h"
 #include "comm/SharedPort.h"
 #include "config/ui/ConfigFileActions.h"
 #include "config/ui/ConfigPage.h"
@@ -64,6 +65,13 @@ constexpr const char* kMarkedWriteButton = "BtnKnfWrite";
 
 QString Lang(const char* key, const char* builtIn) {
     return QString::fromStdString(lang::Text(key, builtIn));
+}
+
+// The adaptation rule of the Model2 sheet, which also sets the map sheet's model buttons; sends
+// nothing.
+void UpdateAdaptation(const TFormMain& window) {
+    if (auto* model2 = window.Sheet(QStringLiteral("TbSCalModel2"))->findChild<TModel2Page*>())
+        model2->UpdateAdaptationControls();
 }
 
 std::vector<std::string> ToStd(const QStringList& list) {
@@ -297,8 +305,9 @@ void TFormMain::ApplyTick(const session::TTickResult& r, bool fromTimer) {
     }
     autocalActive_ = r.AutocalActive;
     if (r.RevisionNotice) ShowRevisionMessage();
-    // The Model2 adaptation check box and the map page's model and adaptation buttons follow
-    // firmware 0x30 from revision "E" here, once those pages exist.
+    // The Model2 adaptation check box and the map page's model and adaptation buttons follow the
+    // revision, the stored map and the box.
+    UpdateAdaptation(*this);
     if (r.TroubleCodesPending) pgCDiagnostyka_->SwitchTo(Sheet("TbSDgnErrorCodes"));
 
     device_ = r.Device;
@@ -325,6 +334,8 @@ void TFormMain::ApplyTick(const session::TTickResult& r, bool fromTimer) {
             for (TPage* page : pages_) page->Fill();
         LayOutInjectors(true);
         if (!keepEdits) ShowModified(false);
+        // The gating and the filled box may have changed what adaptation allows.
+        UpdateAdaptation(*this);
     }
     // The autocalibration, Model2 and map sheets show their live speed (with its colour and the
     // map speed window's beep) through PageRefresh when they arrive.

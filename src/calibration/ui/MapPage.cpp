@@ -412,6 +412,14 @@ bool TMapPage::ClearTemplate() {
     return ok;
 }
 
+void TMapPage::SetAdapting(bool adapting) {
+    const TZefroData& d = link_.Record();
+    petrolClear_->setEnabled(!adapting);
+    setModel_->setEnabled(!adapting);
+    clearTemplate_->setEnabled(!adapting && HasFeature(d, EFeature::TemplateModel));
+    loadStored_->setEnabled(!adapting && HasFeature(d, EFeature::StoredMapWrite));
+}
+
 void TMapPage::OfferGasMapClear() {
     if (locked_) return;
     const int gasPoints = link_.Run([](session::TJobContext& c) {

@@ -58,6 +58,9 @@ public:
     // the program that shows them).
     bool SaveMapFile(const QString& path);
     bool LoadMapFile(const QString& path);
+    // While the Model2 page adapts, "Kasuj MAPĘ Benzyny", "Kasuj WZORZEC", "Wczytaj z pliku..." and
+    // "Ustaw model" are off; otherwise each is on where the controller has its transfer.
+    void SetAdapting(bool adapting);
     // After a model write that changed the model: the gas map collected with the old model may be
     // cleared (the question "strQGasMapClearAfterModelChange"), and the map page shown.
     void OfferGasMapClear();

@@ -97,7 +97,7 @@ TModel2Chart::TModel2Chart(QWidget* parent) : QWidget(parent) {
     chart_->setMargins(QMargins(4, 4, 4, 4));
 
     template_ = new QLineSeries(chart_);
-    template_->setName(QStringLiteral("Szablon"));
+    template_->setName(QStringLiteral("MOD_ADAPT (Template)"));
     QPen templatePen(QColor(0, 90, 220));
     templatePen.setStyle(Qt::DotLine);
     templatePen.setWidth(2);

@@ -112,9 +112,12 @@ void TModel2Page::Build() {
 
     tabs_ = new QTabWidget(column);
     tabs_->setObjectName(QStringLiteral("PgCModel2"));
-    tabs_->addTab(BuildModelTab(), QStringLiteral("Model"));
-    tabs_->addTab(BuildCorrectionsTab(), QStringLiteral("Korekty"));
-    tabs_->addTab(BuildAdaptationTab(), QStringLiteral("Adaptacja"));
+    modelTab_ = BuildModelTab();
+    correctionsTab_ = BuildCorrectionsTab();
+    adaptationTab_ = BuildAdaptationTab();
+    tabs_->addTab(modelTab_, QStringLiteral("Model"));
+    tabs_->addTab(correctionsTab_, QStringLiteral("Korekty"));
+    tabs_->addTab(adaptationTab_, QStringLiteral("Adaptacja"));
     columnLayout->addWidget(tabs_);
     columnLayout->addWidget(BuildParams());
 
@@ -343,6 +346,12 @@ void TModel2Page::ConnectHandlers() {
     connect(correctionOffset_, &QLineEdit::textEdited, this, marked);
     for (QCheckBox* box : mask_) connect(box, &QCheckBox::toggled, this, marked);
     connect(adaptation_, &QCheckBox::toggled, this, marked);
+    // Opening "Adaptacja" reads the map, so the box's rule sees the stored map as it is now.
+    connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
+        if (updatingAdaptation_ || locked_ || tabs_->widget(index) != adaptationTab_ || !ReadMap) return;
+        ReadMap();
+        UpdateAdaptationControls();
+    });
     connect(readButton_, &QPushButton::clicked, this, [this] { Read(); });
     connect(writeButton_, &QPushButton::clicked, this, [this] { Write(); });
     connect(defaultButton_, &QPushButton::clicked, this, [this] { LoadStandardSettings(); });
@@ -594,6 +603,7 @@ bool TModel2Page::Read() {
     Fill();
     ShowAdvice(outcome.AdviceKey);
     if (SetModified) SetModified(false);
+    UpdateAdaptationControls();
     if (changed && ModelWritten) ModelWritten();
     return true;
 }
@@ -627,8 +637,34 @@ bool TModel2Page::Write() {
     Fill();
     ShowAdvice(outcome.AdviceKey);
     if (SetModified) SetModified(false);
+    UpdateAdaptationControls();
     if (changed && ModelWritten) ModelWritten();
     return true;
+}
+
+// ---- Adaptation
+
+bool TModel2Page::Adapting() const { return adaptation_->isEnabled() && adaptation_->isChecked(); }
+
+void TModel2Page::UpdateAdaptationControls() {
+    const TZefroData& d = link_.Record();
+    if (HasFeature(d, EFeature::ModelAdaptation)) {
+        // A box already ticked stays switchable, so that adaptation can always be switched off.
+        adaptation_->setEnabled(adaptation_->isChecked() || d.StoredMapComplete);
+        adaptMapIncomplete_->setVisible(!d.StoredMapComplete);
+    } else {
+        adaptation_->setEnabled(false);
+        adaptMapIncomplete_->setVisible(false);
+    }
+    const bool adapting = Adapting();
+    for (QWidget* control : {static_cast<QWidget*>(defaultButton_), static_cast<QWidget*>(newModelButton_),
+                             static_cast<QWidget*>(chart_)})
+        control->setEnabled(!adapting);
+    updatingAdaptation_ = true;
+    tabs_->setTabVisible(tabs_->indexOf(modelTab_), !adapting);
+    tabs_->setTabVisible(tabs_->indexOf(correctionsTab_), !adapting && AdvancedView && AdvancedView());
+    updatingAdaptation_ = false;
+    if (ShowAdapting) ShowAdapting(adapting);
 }
 
 // ---- The model from the maps and from the idle points

@@ -78,6 +78,13 @@ public:
     // The model changed since the last read: the next write also replaces the template points.
     bool CopyFlag() const { return copyFlag_; }
 
+    // The adaptation box and its warning after the controller's revision, the stored petrol map
+    // and the box itself; while adapting the model-editing controls are off and the tab "Model"
+    // hidden. Sends nothing (it runs on every tick) and ends with ShowAdapting.
+    void UpdateAdaptationControls();
+    // Adapting: the adaptation box enabled and ticked.
+    bool Adapting() const;
+
     // ---- Hooks of the main window (each may stay empty)
     std::function<void(bool)> SetPollTimerActive;
     std::function<bool()> PollTimerActive;
@@ -95,6 +102,13 @@ public:
     std::function<QString()> ChooseModelFile;
     // The wizard has been left beyond page 3 (step 3) or page 4 (step 4).
     std::function<bool(int step)> WizardPassed;
+    // Whether the page adapts, after every update of the adaptation controls (the map page's model
+    // and adaptation buttons follow it).
+    std::function<void(bool adapting)> ShowAdapting;
+    // "Widok zaawansowany" is ticked; unset counts as unticked.
+    std::function<bool()> AdvancedView;
+    // The map read that refreshes the stored map's state, when the tab "Adaptacja" is opened.
+    std::function<void()> ReadMap;
 
 private:
     void Build();
@@ -123,6 +137,7 @@ private:
     bool filling_ = false;
     bool copyFlag_ = false;
     bool pollWasActive_ = false;
+    bool updatingAdaptation_ = false;  // tabs hidden by the update do not count as opened
 
     calibration::TModel2Curve curve_;
     std::vector<calibration::TPointMs> calculated_;
@@ -132,6 +147,9 @@ private:
 
     TModel2Chart* chart_ = nullptr;
     QTabWidget* tabs_ = nullptr;
+    QWidget* modelTab_ = nullptr;
+    QWidget* correctionsTab_ = nullptr;
+    QWidget* adaptationTab_ = nullptr;
     QSpinBox* slope_ = nullptr;
     QLineEdit* slopeText_ = nullptr;
     QSpinBox* shift_ = nullptr;
