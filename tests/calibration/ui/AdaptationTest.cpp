@@ -232,4 +232,17 @@ TEST_F(AdaptationInWindow, TheTemplateClearAsksFirst) {
     EXPECT_EQ(Since({"08 ", "DE "}), (Requests{"08 1F " + Hex(kSwitchesOff), "DE 03"}));
 }
 
+// The standard settings clear the box even where the installer cannot (revision D); the switch goes
+// off with the next write.
+TEST_F(AdaptationInWindow, StandardSettingsSwitchAdaptationOffWithTheNextWrite) {
+    OpenOnModel2("D", kSwitchesOn, kComplete);
+    ASSERT_TRUE(Box()->isChecked());
+    Mark();
+    window_->findChild<QPushButton*>("BtBModel2Default")->click();
+    EXPECT_FALSE(Box()->isChecked());
+    EXPECT_EQ(Since({"08 "}), Requests{});
+    ASSERT_TRUE(model2_->Write());
+    EXPECT_EQ(Since({"08 1F"}), Requests{"08 1F " + Hex(kSwitchesOff)});
+}
+
 }  // namespace
