@@ -16,7 +16,7 @@
 
 namespace {
 
-QLabel* Text(const char* name, const char* text, QWidget* parent) {
+QLabel* Caption(const char* name, const char* text, QWidget* parent) {
     auto* label = new QLabel(QString::fromUtf8(text), parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setWordWrap(true);
@@ -46,15 +46,15 @@ TFormWorkingPressure::TFormWorkingPressure(session::TLink& link, QWidget* parent
 
 void TFormWorkingPressure::Build() {
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(Text("LblWorkPressInfo", "Sterownik gazowy wyznaczył ciśnienie robocze ", this));
-    layout->addWidget(Text("LblWorkPressHint",
-                           "Wartość powinna być ok 0,1-0,2 bara niższa od wskazań ciśnienia na biegu "
-                           "jałowym przy pracy na gazie.",
-                           this));
-    layout->addWidget(Text("LblWorkPressAgain",
-                           "Jeśli wartość ciśnienia roboczego jest zła lub chcesz użyć innej wyznacz "
-                           "ponownie lub wpisz prawidłową.",
-                           this));
+    layout->addWidget(Caption("LblWorkPressInfo", "Sterownik gazowy wyznaczył ciśnienie robocze ", this));
+    layout->addWidget(Caption("LblWorkPressHint",
+                              "Wartość powinna być ok 0,1-0,2 bara niższa od wskazań ciśnienia na biegu "
+                              "jałowym przy pracy na gazie.",
+                              this));
+    layout->addWidget(Caption("LblWorkPressAgain",
+                              "Jeśli wartość ciśnienia roboczego jest zła lub chcesz użyć innej wyznacz "
+                              "ponownie lub wpisz prawidłową.",
+                              this));
 
     list_ = new QComboBox(this);
     list_->setObjectName(QStringLiteral("CmBWorkPressure"));
@@ -62,11 +62,11 @@ void TFormWorkingPressure::Build() {
         list_->addItem(common::DecimalText(QString::fromUtf8(item.Text)));
     determine_ = Button("BtnWorkPressDetermine", "Wyznacz", this);
     auto* value = new QHBoxLayout;
-    auto* valueCaption = Text("LblWorkPressValue", "Wyznaczone ciśnienie robocze:", this);
+    auto* valueCaption = Caption("LblWorkPressValue", "Wyznaczone ciśnienie robocze:", this);
     valueCaption->setWordWrap(false);
     value->addWidget(valueCaption);
     value->addWidget(list_);
-    value->addWidget(Text("LblWorkPressUnit", "[bar]", this));
+    value->addWidget(Caption("LblWorkPressUnit", "[bar]", this));
     value->addStretch(1);
     value->addWidget(determine_);
     layout->addLayout(value);
