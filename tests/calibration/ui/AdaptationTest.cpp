@@ -163,8 +163,8 @@ TEST_F(AdaptationInWindow, TheBoxFollowsTheRevisionTheStoredMapAndTheSwitch) {
         EXPECT_EQ(Warning(), c.Warning);
         const bool adapting = c.Enabled && c.Switches == kSwitchesOn;
         ExpectModelControls(adapting, c.Revision);
-        // The corrections tab waits for the advanced view, which is not chosen.
-        EXPECT_FALSE(TabVisible("TbSModel2Corrections"));
+        // The corrections tab goes while adapting; without the advanced-view box it stays otherwise.
+        EXPECT_EQ(TabVisible("TbSModel2Corrections"), !adapting);
 
         // The write sends the switch as the box shows it, the byte's other bits kept.
         Mark();
