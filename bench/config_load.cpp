@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "SimProcess.h"
+#include "SimOnState.h"
 #include "WireCount.h"
 #include "comm/ComMultiPort.h"
 #include "comm/SharedPort.h"
@@ -56,26 +56,8 @@ std::string FullState() {
 
 int main(int argc, char** argv) {
     const int writes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    const auto statePath =
-        std::filesystem::temp_directory_path() / ("bench_config_load_" + std::to_string(::getpid()) + ".ini");
-    {
-        std::ofstream out(statePath);
-        out << FullState();
-        if (!out) {
-            std::fprintf(stderr, "cannot write %s\n", statePath.c_str());
-            return 1;
-        }
-    }
     sim::SimProcess simulator;
-    std::string error;
-    const bool started = simulator.Start(
-        sim::DefaultSimulatorPath(argv[0]),
-        {"--fw", "30", "--rev", "F", "--state", statePath.string(), "--engine", "off"}, error);
-    std::filesystem::remove(statePath);
-    if (!started) {
-        std::fprintf(stderr, "cannot start the simulator: %s\n", error.c_str());
-        return 1;
-    }
+    if (!bench::StartSimOnState(argv[0], "bench_config_load", FullState(), simulator)) return 1;
     auto counts = std::make_shared<Counts>();
     TComMultiPort port(std::make_unique<CountingDevice>(counts));
     ConfigureSharedPort(port);
