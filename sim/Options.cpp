@@ -29,6 +29,9 @@ std::string UsageText() {
            "  --bootloader       start in the bootloader (only bootloader frames are answered)\n"
            "  --engine MODE      drive (default), idle or off\n"
            "  --warm             start with a warm reducer\n"
+           "  --autocal-fail STEP\n"
+           "                     the autocalibration fails at STEP: conditions, noload,\n"
+           "                     waitload, load; nozzle: it ends with a nozzle verdict\n"
            "  --state FILE       load the controller state from FILE (see README.md)\n"
            "  --no-pace          reply at once instead of at 9600 baud\n"
            "  --link PATH        also make PATH a symbolic link to the port (kept across a vanish)\n"
@@ -87,6 +90,11 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
             else
                 return fail("engine mode must be drive, idle or off");
             takes();
+        } else if (arg == "--autocal-fail") {
+            o.AutocalFail = AutocalFailureNamed(value);
+            if (!o.AutocalFail)
+                return fail("autocalibration failure must be conditions, noload, waitload, load or nozzle");
+            takes();
         } else if (arg == "--state")
             o.StatePath = value, takes();
         else if (arg == "--link")
@@ -133,6 +141,7 @@ bool BuildSetup(const SimOptions& o, ControllerState& state, EngineOptions& engi
     if (o.Bootloader) state.InBootloader = true, state.ApplicationValid = false;
     if (o.Engine) engine.Mode = *o.Engine;
     if (o.Warm) engine.Warm = true;
+    if (o.AutocalFail) engine.AutocalFail = *o.AutocalFail;
     return true;
 }
 

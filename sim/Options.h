@@ -23,6 +23,7 @@ struct SimOptions {
     bool Bootloader = false;
     std::optional<EngineMode> Engine;
     bool Warm = false;
+    std::optional<AutocalFailure> AutocalFail;
     std::string StatePath;
     uint64_t Seed = 1;
     std::vector<FaultSpec> Faults;

@@ -173,13 +173,13 @@ struct Applier {
 
     bool Engine(const std::string& key, const std::string& value) {
         long v = 0;
-        const std::string mode = Lower(value);
+        const std::string name = Lower(value);
         if (key == "mode") {
-            if (mode == "off")
+            if (name == "off")
                 E.Mode = EngineMode::Off;
-            else if (mode == "idle")
+            else if (name == "idle")
                 E.Mode = EngineMode::Idle;
-            else if (mode == "drive")
+            else if (name == "drive")
                 E.Mode = EngineMode::Drive;
             else
                 return false;
@@ -191,7 +191,11 @@ struct Applier {
             E.InjectionSystem = static_cast<uint8_t>(v);
         else if (key == "reducer_bar")
             E.ReducerBar = std::strtod(value.c_str(), nullptr);
-        else
+        else if (key == "autocal_fail") {
+            const auto failure = AutocalFailureNamed(name);
+            if (!failure) return false;
+            E.AutocalFail = *failure;
+        } else
             return false;
         return true;
     }

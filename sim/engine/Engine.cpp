@@ -191,11 +191,13 @@ void Engine::Step(ControllerState& s, uint32_t ms) {
             measurement_.Result = static_cast<uint16_t>(std::lround(psys_));
         }
     }
-    const Readings r = Read(s);
-    uint32_t petrolSum = 0;
-    for (int k = 0; k < s.Cylinders; ++k) petrolSum += r.Petrol[k];
-    const ProcedureInputs in{running, reducerC_,  static_cast<uint16_t>(petrolSum / s.Cylinders),
-                             r.Psys,  IdealRatio, IdealOffsetMs};
+    // The procedures measure the petrol times the car's controller injects on petrol, without its
+    // trim on gas.
+    double petrolMs = 0;
+    for (int k = 0; k < s.Cylinders; ++k) petrolMs += PetrolMs(s, k);
+    const ProcedureInputs in{
+        running,       reducerC_,           TicksOf(petrolMs / s.Cylinders), Read(s).Psys, IdealRatio,
+        IdealOffsetMs, options_.AutocalFail};
     AdvanceAutocalibration(autocal_, s, in, ms);
     AdvanceInjectorTest(test_, injectorEfficiency_, ms);
     CollectMaps(s, ms);

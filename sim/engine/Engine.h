@@ -27,6 +27,7 @@ struct EngineOptions {
     double AmbientC = 20;
     uint8_t InjectionSystem = 1;  // the car's: 0 other, 1 sequential, 2 semi-sequential, 3 full group
     double ReducerBar = 1.2;      // pressure the reducer holds above the manifold
+    AutocalFailure AutocalFail = AutocalFailure::None;
     uint64_t Seed = 1;
 };
 
@@ -49,7 +50,8 @@ public:
     Readings Read(const ControllerState& s) const;
     // Read-only values (command 0x40) that follow the engine; nullopt for the static ones.
     std::optional<uint16_t> LiveValue(const ControllerState& s, uint8_t index) const;
-    // Identification byte 5: 1 while an autocalibration is armed, 2 while the injector test runs.
+    // Identification byte 5: 1 while an autocalibration is armed (finished or failed too, until
+    // work type 0), 2 while the injector test runs.
     uint8_t ProcedureState() const;
 
     // Work type (fuel switch command): fuel request, procedures.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <utility>
 
 #include "ControllerState.h"
 
@@ -10,7 +11,6 @@ namespace sim {
 namespace {
 
 constexpr double WarmEnoughC = 50;
-constexpr uint8_t OldSteps = 19;  // older firmware: progress 0..19
 
 // States of the current firmware.
 enum : uint8_t {
@@ -20,7 +20,13 @@ enum : uint8_t {
     CalRunning = 4,  // 4..8 by progress
     CalFinished = 9,
     CalError = 10,
+    CalNozzleVerdict = 11,  // finished, the idle points point at the nozzles
 };
+
+// Older firmware: progress 0..19; the states while it runs follow the progress from 2 on.
+constexpr uint8_t OldSteps = 19;
+constexpr uint8_t OldCold = 1, OldFinished = 7, OldError = 8;
+constexpr uint8_t OldLoadlessFailStep = 9, OldLoadFailStep = 15;
 
 uint8_t PhaseSteps(const ControllerState& s, uint8_t phase) {
     const int n = s.InjectorCount();
@@ -29,17 +35,24 @@ uint8_t PhaseSteps(const ControllerState& s, uint8_t phase) {
 
 uint16_t Ticks(double ms) { return static_cast<uint16_t>(std::lround(ms * 187)); }
 
-// The idle points the controller measured: without load and with the electrical load on.
-void StoreIdlePoints(ControllerState& s, const ProcedureInputs& in, const Autocalibration& a) {
-    const double tb1 = a.TimeA / 187.0;
-    const double tb2 = tb1 + 0.6;
-    auto gas = [&](double tb) { return tb * in.IdealRatio + in.IdealOffsetMs; };
-    s.IdlePoints = {Ticks(tb1), Ticks(gas(tb1)), Ticks(tb2), Ticks(gas(tb2))};
+// The reference times of the moment: the petrol time measured and the gas time the engine needs
+// for it.
+void Measure(Autocalibration& a, const ProcedureInputs& in) {
+    a.TimeA = in.PetrolTicks;
+    a.TimeB = Ticks(in.PetrolTicks / 187.0 * in.IdealRatio + in.IdealOffsetMs);
 }
 
+bool Failed(const Autocalibration& a, const ControllerState& s) {
+    if (!a.Armed) return false;
+    if (s.Fam() == Family::Current) return a.State == CalError;
+    return s.Fam() == Family::Old && a.State == OldError;
+}
+
+// Each phase ends with the reference times of its last step: the idle point without load, then
+// the one with the electrical load on.
 void AdvanceCurrent(Autocalibration& a, ControllerState& s, const ProcedureInputs& in, uint32_t ms) {
     if (a.State == CalWaitConditions && in.ReducerC >= WarmEnoughC) {
-        a.State = CalRunning;
+        a.State = in.Fail == AutocalFailure::Conditions ? CalError : CalRunning;
         a.StepTimer = 0;
     }
     if (a.State < CalRunning || a.State > CalRunning + 4) return;
@@ -48,40 +61,59 @@ void AdvanceCurrent(Autocalibration& a, ControllerState& s, const ProcedureInput
         return;
     }
     a.StepTimer += ms;
-    while (a.StepTimer >= AutocalStepMs && a.State <= CalRunning + 4) {
+    while (a.StepTimer >= AutocalStepMs) {
         a.StepTimer -= AutocalStepMs;
         const uint8_t steps = PhaseSteps(s, a.Phase);
         ++a.Step;
+        Measure(a, in);
         a.State = static_cast<uint8_t>(CalRunning + std::min(4, a.Step * 5 / (steps + 1)));
+        const auto halfway = a.Phase == 1 ? AutocalFailure::NoLoad : AutocalFailure::Load;
+        if (in.Fail == halfway && a.Step == steps / 2) {
+            a.State = CalError;
+            return;
+        }
         if (a.Step < steps) continue;
         if (a.Phase == 1) {
-            a.TimeA = in.PetrolTicks;
-            a.State = CalWaitLoad;
+            a.Loadless = {a.TimeA, a.TimeB};
+            a.State = in.Fail == AutocalFailure::WaitLoad ? CalError : CalWaitLoad;
         } else {
-            a.TimeB = Ticks(a.TimeA / 187.0 * in.IdealRatio + in.IdealOffsetMs);
-            StoreIdlePoints(s, in, a);
-            a.State = CalFinished;
+            s.IdlePoints = {a.Loadless[0], a.Loadless[1], a.TimeA, a.TimeB};
+            a.State = in.Fail == AutocalFailure::Nozzle ? CalNozzleVerdict : CalFinished;
         }
-        break;
+        return;
     }
 }
 
 // Older firmware and the previous generation: one phase of 19 steps; the end state differs.
 void AdvanceOld(Autocalibration& a, ControllerState& s, const ProcedureInputs& in, uint32_t ms) {
-    const uint8_t finished = s.Fam() == Family::Previous ? 8 : 7;
-    if (!a.Armed || a.State == finished) return;
+    const bool previous = s.Fam() == Family::Previous;
+    const uint8_t finished = previous ? 8 : OldFinished;
+    if (a.State == finished || a.State == OldError) return;
     if (in.ReducerC < WarmEnoughC) {
-        a.State = 1;  // reducer too cold
+        a.State = OldCold;
         return;
     }
+    const AutocalFailure fail = previous ? AutocalFailure::None : in.Fail;
+    if (fail == AutocalFailure::Conditions) {
+        a.State = OldError;
+        return;
+    }
+    const uint8_t failStep = fail == AutocalFailure::NoLoad || fail == AutocalFailure::WaitLoad
+                                 ? OldLoadlessFailStep
+                             : fail == AutocalFailure::Load ? OldLoadFailStep
+                                                            : 0;
+    Measure(a, in);
+    a.State = static_cast<uint8_t>(2 + a.Step * 5 / (OldSteps + 1));
     a.StepTimer += ms;
     while (a.StepTimer >= AutocalStepMs && a.Step < OldSteps) {
         a.StepTimer -= AutocalStepMs;
         ++a.Step;
         a.State = static_cast<uint8_t>(2 + a.Step * 5 / (OldSteps + 1));
+        if (a.Step == failStep) {
+            a.State = OldError;
+            return;
+        }
     }
-    a.TimeA = in.PetrolTicks;
-    a.TimeB = Ticks(in.PetrolTicks / 187.0 * in.IdealRatio + in.IdealOffsetMs);
     if (a.Step >= OldSteps) {
         a.State = finished;
         // The measured slope and offset become the model's.
@@ -92,13 +124,28 @@ void AdvanceOld(Autocalibration& a, ControllerState& s, const ProcedureInputs& i
 
 }  // namespace
 
+std::optional<AutocalFailure> AutocalFailureNamed(std::string_view name) {
+    // clang-format off
+    static constexpr std::pair<std::string_view, AutocalFailure> Names[] = {
+        {"conditions", AutocalFailure::Conditions}, {"noload", AutocalFailure::NoLoad},
+        {"waitload",   AutocalFailure::WaitLoad},   {"load",   AutocalFailure::Load},
+        {"nozzle",     AutocalFailure::Nozzle},
+    };
+    // clang-format on
+    for (const auto& [text, failure] : Names)
+        if (name == text) return failure;
+    return std::nullopt;
+}
+
 void StartAutocalibration(Autocalibration& a, ControllerState& s, uint8_t workType) {
     const bool current = s.Fam() == Family::Current;
+    // A failed run keeps its error state until it is ended.
+    if (Failed(a, s) && (workType == 3 || workType == 6 || workType == 7)) return;
     switch (workType) {
         case 3:
             a = {};
             a.Armed = true;
-            a.State = current ? CalWaitStart : 1;
+            a.State = current ? uint8_t{CalWaitStart} : OldCold;
             break;
         case 6:
             if (!current || !a.Armed) return;

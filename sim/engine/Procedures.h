@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace sim {
 
@@ -17,9 +19,19 @@ struct Autocalibration {
     uint8_t Phase = 0;  // 1 without load, 2 with load
     uint8_t Step = 0;   // progress
     uint32_t StepTimer = 0;
-    uint16_t TimeA = 0;  // petrol reference time, ticks
-    uint16_t TimeB = 0;  // gas reference time, ticks
+    uint16_t TimeA = 0;                  // petrol reference time, ticks
+    uint16_t TimeB = 0;                  // gas reference time, ticks
+    std::array<uint16_t, 2> Loadless{};  // the idle point measured without load (petrol, gas)
 };
+
+// Where a run is told to fail, for trying the program's error paths. Current firmware: the error
+// state when the conditions are met, halfway through the phase without load, instead of waiting
+// for the load, halfway through the phase with load; or the end with a nozzle verdict instead of
+// the plain end. Older firmware: its error state when the reducer is warm, at step 9 (no load,
+// wait for load) or at step 15 (load); no nozzle verdict.
+enum class AutocalFailure : uint8_t { None, Conditions, NoLoad, WaitLoad, Load, Nozzle };
+// "conditions", "noload", "waitload", "load", "nozzle"; nullopt for any other name.
+std::optional<AutocalFailure> AutocalFailureNamed(std::string_view name);
 
 struct InjectorTest {
     bool Running = false;
@@ -43,10 +55,11 @@ struct PressureMeasurement {
 struct ProcedureInputs {
     bool Running;
     double ReducerC;
-    uint16_t PetrolTicks;    // mean over the cylinders
+    uint16_t PetrolTicks;    // mean over the cylinders, on petrol
     uint8_t SystemPressure;  // raw
     double IdealRatio;       // gas ms per petrol ms the engine needs
     double IdealOffsetMs;
+    AutocalFailure Fail;
 };
 
 constexpr uint32_t AutocalStepMs = 500;
