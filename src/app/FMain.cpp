@@ -290,9 +290,11 @@ session::TPollPlan TFormMain::PollPlan() const {
     QWidget* sheet = nullptr;
     if (page == Sheet("TbSCalibration")) sheet = pgCCalibration_->ActiveSheet();
     if (page == Sheet("TbSDiagnostic")) sheet = pgCDiagnostyka_->ActiveSheet();
-    // The wizard's step joins the plan with the wizard page; the oscilloscope's sampling with its.
+    QWidget* step = page == Sheet("TbSConfigurator") ? pgCConfWizard_->ActiveSheet() : nullptr;
+    // The oscilloscope's sampling joins the plan with its sheet.
     return session::PlanFor(page ? page->objectName().toStdString() : std::string(),
-                            sheet ? sheet->objectName().toStdString() : std::string(), std::string());
+                            sheet ? sheet->objectName().toStdString() : std::string(),
+                            step ? step->objectName().toStdString() : std::string());
 }
 
 void TFormMain::ApplyTick(const session::TTickResult& r, bool fromTimer) {
@@ -340,7 +342,10 @@ void TFormMain::ApplyTick(const session::TTickResult& r, bool fromTimer) {
     // The autocalibration, Model2 and map sheets show their live speed (with its colour and the
     // map speed window's beep) through PageRefresh when they arrive.
     if (r.PollOk) RefreshVisiblePage(r.Page);
-    if (r.StatusPollOk) RefreshVisiblePage(r.Page);
+    if (r.StatusPollOk) {
+        RefreshVisiblePage(r.Page);
+        AutocalStatusPolled();
+    }
     // The label announcing a running autocalibration joins here with the autocalibration page.
     lamp_->Update();
 }
@@ -374,6 +379,7 @@ QWidget* TFormMain::VisibleSheet() const {
     QWidget* page = pgCMain_->ActiveSheet();
     if (page == Sheet("TbSCalibration")) return pgCCalibration_->ActiveSheet();
     if (page == Sheet("TbSDiagnostic")) return pgCDiagnostyka_->ActiveSheet();
+    if (page == Sheet("TbSConfigurator")) return pgCConfWizard_->ActiveSheet();
     return page;
 }
 
@@ -547,7 +553,7 @@ void TFormMain::PgCMainChange(QWidget* sheet) {
         PgCCalibrationChange(pgCCalibration_->ActiveSheet());
         return;
     }
-    EnterSheet(sheet == Sheet("TbSDiagnostic") ? pgCDiagnostyka_->ActiveSheet() : sheet);
+    EnterSheet(VisibleSheet());
     // What the page did while it was entered (filled from a read) is not an edit.
     ShowModified(false);
 }

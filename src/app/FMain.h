@@ -30,6 +30,8 @@ class TLanguageMenu;
 }  // namespace langui
 class TModel1Page;
 class TModel2Page;
+class TAutocalPage;
+class TAutocalStep;
 class TConfigPage;
 class TConfigFileActions;
 class TFuelLamp;
@@ -175,6 +177,11 @@ private:
     void BuildMapPage(TModel1Page* model1, TModel2Page* model2,
                       const std::function<void(QWidget*, QWidget*)>& host);
     void BuildSheetReads();
+    // The autocalibration sheet (firmware 0x14/0x15) and the wizard's autocalibration step
+    // (FMainAutocal.cpp).
+    void BuildAutocalPages(TModel2Page* model2, const std::function<void(QWidget*, QWidget*)>& host);
+    // A status poll of a running autocalibration: both autocalibration pages follow it.
+    void AutocalStatusPolled();
     // The readings layout and the configuration's injector-count list for the hardware.
     void LayOutInjectors(bool resetSelector);
     void ShowWindowStateItems();
@@ -203,6 +210,9 @@ private:
     TPageControl* pgCMain_ = nullptr;
     TPageControl* pgCCalibration_ = nullptr;
     TPageControl* pgCDiagnostyka_ = nullptr;
+    TPageControl* pgCConfWizard_ = nullptr;  // the wizard's steps
+    TAutocalPage* autocalPage_ = nullptr;
+    TAutocalStep* autocalStep_ = nullptr;
     TReadingsPage* readings_ = nullptr;
     TFuelLamp* lamp_ = nullptr;
     QHash<QString, TPage*> pages_;

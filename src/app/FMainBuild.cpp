@@ -218,6 +218,7 @@ void TFormMain::BuildPages() {
     corrections->SetModified = [this](bool modified) { SetModified(modified); };
     SetPage("TbSCalCorrections", corrections);
     BuildMapPage(model1, model2, host);
+    BuildAutocalPages(model2, host);
     readings_ = new TReadingsPage(*link_);
     host(pgCMain_->Sheet("TbSMeasure"), readings_);
     SetPage("TbSMeasure", readings_);

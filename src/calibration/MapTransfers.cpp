@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "calibration/Autocalibration.h"
 #include "protocol/DataManager.h"
 #include "protocol/FamilyProfile.h"
 
@@ -14,8 +15,6 @@ namespace {
 constexpr int kPagePoints = 16;
 constexpr int kPages = MapMaxPoints / kPagePoints;
 constexpr uint16_t kEmptyPageWord = 0xFFFF;
-constexpr uint8_t kAdaptationParam = 31;
-constexpr uint8_t kAdaptationBit = 0x40;
 
 // The selectors of the map-clear command.
 enum EClear : uint8_t {
@@ -156,13 +155,7 @@ bool ClearTemplate(TDataManager& manager) {
     TZefroData& data = manager.Data();
     // Only the current family keeps a template.
     if (!HasFeature(data, EFeature::MapPages)) return false;
-    if (HasFeature(data, EFeature::TemplateModel)) {
-        const uint8_t switches = manager.ReadByteParam(kAdaptationParam);
-        if (!manager.Link.LinkOk) return false;
-        data.AdaptationMode = 0;
-        if (!manager.WriteByteParam(kAdaptationParam, static_cast<uint8_t>(switches & ~kAdaptationBit)))
-            return false;
-    }
+    if (HasFeature(data, EFeature::TemplateModel) && !SetAdaptation(manager, false)) return false;
     return manager.ClearMapData(ClearPetrolAndTemplate);
 }
 

@@ -68,6 +68,8 @@ public:
 
     // The autocalibration flag of the calibration logic, as the last tick left it.
     bool AutocalActive() const { return autocalActive_; }
+    // The flag as the start or the end of a run sets it (the next tick takes it from the controller).
+    void SetAutocalActive(bool active) { autocalActive_ = active; }
 
 private:
     void UpdateAutocalFlag();

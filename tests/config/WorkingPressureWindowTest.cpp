@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include <unistd.h>
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -151,7 +152,7 @@ TEST_F(WorkPressureWindowFixture, APressureBelowTheListTakesTheFirstItemWithTheW
     EXPECT_EQ(got[got.size() - 2], "08 1E 4C");
 }
 
-TEST_F(WorkPressureWindowFixture, TheModel2PagesButtonDeterminesIntoItsList) {
+TEST_F(WorkPressureWindowFixture, TheModel2PagesButtonDeterminesAndShowsTheWindow) {
     Start(151);
     TModel2Page page(*link);
     auto* button = page.findChild<QPushButton*>(QStringLiteral("BtnConfWorkPressure"));
@@ -160,12 +161,25 @@ TEST_F(WorkPressureWindowFixture, TheModel2PagesButtonDeterminesIntoItsList) {
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(button->text(), QStringLiteral("Wyznacz"));
     Since();
+    // The determined value is offered in the window; the installer takes "1,20" there instead.
+    QString offered;
+    config::SetWorkPressureWindowRunner([&](TFormWorkingPressure& shown) {
+        auto* windowList = shown.findChild<QComboBox*>();
+        offered = windowList->currentText();
+        windowList->setCurrentIndex(5);
+        shown.BtnWorkPressAcceptClick();
+    });
     button->click();
+    config::SetWorkPressureWindowRunner({});
     EXPECT_EQ(asked.size(), 1u);
-    EXPECT_EQ(list->currentText(), QStringLiteral("1,10"));
+    EXPECT_EQ(offered, QStringLiteral("1,10"));
+    EXPECT_EQ(list->currentText(), QStringLiteral("1,20"));
     const Requests got = Since();
-    ASSERT_GE(got.size(), 2u);
-    EXPECT_EQ(got[got.size() - 2], "08 1E 71");
+    const auto determined = std::find(got.begin(), got.end(), "08 1E 71");
+    ASSERT_NE(determined, got.end());
+    ASSERT_LT(determined + 2, got.end());
+    EXPECT_EQ(determined[1], "20 05");
+    EXPECT_EQ(determined[2], "08 1E 7B");
 }
 
 }  // namespace

@@ -27,7 +27,8 @@
 #include "calibration/ModelTransfers.h"
 #include "calibration/ui/Model2Chart.h"
 #include "calibration/ui/PageParts.h"
-#include "config/ui/DetermineWorkPressure.h"
+#include "config/ui/CaptureIdleTime.h"
+#include "config/ui/WorkingPressureWindow.h"
 #include "protocol/ConfigFields.h"
 #include "protocol/FamilyProfile.h"
 #include "session/link/Link.h"
@@ -316,13 +317,19 @@ QWidget* TModel2Page::BuildParams() {
     determine->setObjectName(QStringLiteral("BtnConfWorkPressure"));
     determine->setAutoDefault(false);
     connect(determine, &QPushButton::clicked, this,
-            [this] { config::DetermineWorkPressureInto(link_, workPressure_); });
+            [this] { config::DetermineAndConfirmWorkPressure(link_, workPressure_, this); });
     grid->addWidget(determine, 0, 2);
     grid->addWidget(Label("Czas wtrysku na biegu jałowym [ms]", "LblConfIdleHotTb", panel), 1, 0);
     idleTime_ = new QComboBox(panel);
     idleTime_->setObjectName(QStringLiteral("CmBConfIdleHotTb"));
     idleTime_->setEditable(true);
     grid->addWidget(idleTime_, 1, 1);
+    // The controller's idle petrol time into the list (asking to run on petrol at hot idle first).
+    auto* capture = new QPushButton(QStringLiteral("Ustal"), panel);
+    capture->setObjectName(QStringLiteral("BtnConfIdleHotTb"));
+    capture->setAutoDefault(false);
+    connect(capture, &QPushButton::clicked, this, [this] { CaptureIdleTime(); });
+    grid->addWidget(capture, 1, 2);
     grid->setColumnStretch(0, 1);
     return panel;
 }
@@ -689,7 +696,7 @@ bool TModel2Page::FitToCalculated() {
     return true;
 }
 
-bool TModel2Page::SetNewModel() {
+bool TModel2Page::SetNewModel(int mode) {
     if (locked_) return false;
     if (!Read()) return false;
     cal::TIdleModelInput in;
@@ -700,9 +707,20 @@ bool TModel2Page::SetNewModel() {
     in.UseOnIdleModel = useOnIdle_->isChecked();
     in.P1 = curve_.P1;
     in.P2 = curve_.P2;
-    in.Mode = 2;
+    in.Mode = mode;
     in.Cng = link_.Record().FuelType == 1;
     const cal::TIdleModel model = cal::ModelFromIdlePoints(in);
+    if (model.IdlePointsChanged) {
+        // One idle point measured: the second one follows the first's slope, in the controller too.
+        curve_.P2 = model.P2;
+        const cal::TPointMs p1 = curve_.P1, p2 = curve_.P2;
+        link_.Run([p1, p2](session::TJobContext& c) {
+            TZefroData& d = c.Data();
+            d.P1X = p1.X, d.P1Y = p1.Y, d.P2X = p2.X, d.P2Y = p2.Y;
+            return c.Manager().WriteIdlePoints();
+        });
+        ShowIdleSpins();
+    }
     curve_.Points = model.Points;
     curve_.Extension = model.Extension;
     filling_ = true;
@@ -715,6 +733,15 @@ bool TModel2Page::SetNewModel() {
     filling_ = false;
     ModelEdited();
     return true;
+}
+
+void TModel2Page::CaptureIdleTime() {
+    if (locked_ || link_.Record().LockState != LockStateUnlocked) return;
+    if (AutocalBusy && AutocalBusy()) return;
+    const std::optional<uint16_t> ticks = config::CaptureIdleTimeAsking(link_, IdleCaptureWait);
+    if (!ticks) return;
+    idleTime_->setEditText(common::DecimalText(Str(cal::Fixed(*ticks / kTicksPerMs, 2))));
+    MarkEdited();
 }
 
 bool TModel2Page::LoadFromFile(const QString& path) {

@@ -64,8 +64,12 @@ public:
     // "Ustaw model": the model bent through the calculated points (a page edit, not yet written).
     // False with the reason shown when there is nothing to fit.
     bool FitToCalculated();
-    // "Ustal nowy model": a fresh model from the idle points of a fresh read (a page edit).
-    bool SetNewModel();
+    // "Ustal nowy model": a fresh model from the idle points of a fresh read (a page edit). mode:
+    // the idle points measured (the button: 2); with one, P2 is made from P1 and sent.
+    bool SetNewModel(int mode = 2);
+    // "Ustal": the controller's idle petrol time into the idle-time list (a page edit). Refused
+    // while locked and while an autocalibration runs.
+    void CaptureIdleTime();
     // "Wczytaj model z pliku...": the model of a settings file onto the page (the standard model
     // when the file has no model points), then the question whether to write it.
     bool LoadFromFile(const QString& path);
@@ -94,8 +98,9 @@ public:
     std::function<void()> ModelWritten;
     // Before a settings file's model is written: a backup of the controller; false writes nothing.
     std::function<bool()> BackupBeforeFileWrite;
-    std::function<bool()> AutocalBusy;   // an autocalibration runs: the write is refused
-    std::function<bool()> OneIdlePoint;  // the last autocalibration reported one idle point
+    std::function<bool()> AutocalBusy;            // an autocalibration runs: the write is refused
+    std::function<bool()> OneIdlePoint;           // the last autocalibration reported one idle point
+    std::function<void(int ms)> IdleCaptureWait;  // the idle capture's settle time (empty: real)
     // Reads a settings file's model (empty: refused, the reason shown); unset, the button is off.
     std::function<std::optional<TModelFile>(const QString& path)> ReadModelFile;
     // The settings file to load the model from (empty: none); unset, a file dialog asks.

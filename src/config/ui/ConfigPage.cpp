@@ -11,6 +11,7 @@
 
 #include "config/ConfigActions.h"
 #include "config/InjectorTables.h"
+#include "config/ui/CaptureIdleTime.h"
 #include "config/ui/LevelSensorWindow.h"
 #include "protocol/ConfigFields.h"
 #include "protocol/DataManager.h"
@@ -336,41 +337,15 @@ void TConfigPage::InjectorChosen() {
 void TConfigPage::ShowIdleTime(uint16_t ticks) { idleTime_->setText(Decimal(ticks / 187.0, 2)); }
 
 void TConfigPage::CaptureIdleTime() {
-    if (link_.Record().LockState != LockStateUnlocked) return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    config::TIdleCaptureHooks hooks;
-    hooks.AskContinue = [] {
-        return dialogs::AskYesNo(
-            Text("strSaveTb", "Silnik musi pracować na benzynie na gorącym biegu jałowym.") + " " +
-                Text("strContinue", "Kontynuować?"),
-            Text("strContinueNow", "Ustalanie czasu wtrysku"));
-    };
-    hooks.ReducerCold = [] {
-        dialogs::ShowWarning(Text("strTredLow", "Temperatura reduktora jest za niska.") + " " +
-                             Text("strNoSaveTryAgain", "Czas nie został zapamiętany, spróbuj ponownie."));
-    };
-    hooks.NoReadings = [] {
-        dialogs::ShowWarning(Text("strNoReadings", "Sterownik nie przesłał odczytów.") + " " +
-                             Text("strNoSaveTryAgain", "Czas nie został zapamiętany, spróbuj ponownie."));
-    };
-    hooks.Wait = Wait ? Wait : [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
     std::optional<uint16_t> ticks;
     {
         const TPollPause pause(PollTimerActive, SetPollTimerActive);
-        ticks = link_.Run([&hooks](session::TJobContext& c) {
-            // The questions and messages come from the link thread: the window asks them.
-            config::TIdleCaptureHooks asked = hooks;
-            asked.AskContinue = [&] { return c.Ask(hooks.AskContinue); };
-            asked.ReducerCold = [&] { c.Ask(hooks.ReducerCold); };
-            asked.NoReadings = [&] { c.Ask(hooks.NoReadings); };
-            return config::CaptureIdleHotTb(c.Manager(), asked);
-        });
+        ticks = config::CaptureIdleTimeAsking(link_, Wait);
     }
     if (ticks) {
         ShowIdleTime(*ticks);
         Edited();
     }
-    QApplication::restoreOverrideCursor();
 }
 
 void TConfigPage::DetectInjSystem() {

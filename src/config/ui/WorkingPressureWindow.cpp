@@ -100,3 +100,30 @@ void TFormWorkingPressure::BtnWorkPressAcceptClick() {
 }
 
 void TFormWorkingPressure::BtnWorkPressContinueClick() { accept(); }
+
+namespace config {
+namespace {
+std::function<void(TFormWorkingPressure&)>& Runner() {
+    static std::function<void(TFormWorkingPressure&)> runner;
+    return runner;
+}
+}  // namespace
+
+void SetWorkPressureWindowRunner(std::function<void(TFormWorkingPressure&)> runner) {
+    Runner() = std::move(runner);
+}
+
+bool DetermineAndConfirmWorkPressure(session::TLink& link, QComboBox* list, QWidget* parent) {
+    if (!DetermineWorkPressureInto(link, list)) return false;
+    TFormWorkingPressure window(link, parent);
+    if (Runner()) {
+        window.show();
+        Runner()(window);
+    } else {
+        window.exec();
+    }
+    if (list != nullptr) list->setCurrentIndex(WorkPressureRow(link.Record().WorkPress));
+    return true;
+}
+
+}  // namespace config

@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QComboBox;
 class QPushButton;
 namespace session {
@@ -36,3 +38,15 @@ private:
     QPushButton* accept_ = nullptr;
     QPushButton* continue_ = nullptr;
 };
+
+namespace config {
+
+// "Wyznacz" of the wizard and the Model2 page, and the working-pressure check of the autocalibration
+// start: the determination into the list and, when it took a value, the window above (modal);
+// afterwards the list shows the record's working pressure. True when a value was taken.
+bool DetermineAndConfirmWorkPressure(session::TLink& link, QComboBox* list, QWidget* parent);
+// Tests answer the window themselves: set, it is called with the shown window instead of its
+// modal loop (empty: the window runs its own loop).
+void SetWorkPressureWindowRunner(std::function<void(TFormWorkingPressure&)> runner);
+
+}  // namespace config

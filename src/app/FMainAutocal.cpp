@@ -1,0 +1,53 @@
+// The autocalibration of both families in the main window: the sheet "Autokalibracja (F8)" of the
+// calibration page (firmware 0x14/0x15) and the wizard's step "Autokalibracja" (firmware 0x30),
+// which the main window hosts in the wizard's page until the wizard's other steps exist.
+
+#include <QComboBox>
+
+#include "app/FMain.h"
+#include "app/PageControl.h"
+#include "calibration/ui/AutocalPage.h"
+#include "calibration/ui/AutocalStep.h"
+#include "calibration/ui/Model2Page.h"
+#include "session/link/Link.h"
+#include "widgets/Common.h"
+
+void TFormMain::BuildAutocalPages(TModel2Page* model2, const std::function<void(QWidget*, QWidget*)>& host) {
+    autocalPage_ = new TAutocalPage(*link_);
+    host(Sheet("TbSCalAuto"), autocalPage_);
+    autocalPage_->Shown = [this] { return VisibleSheet() == Sheet("TbSCalAuto"); };
+    autocalPage_->ShowMapSheet = [this] { SwitchToWindowItem("TbSCalibration", "TbSCalMap"); };
+    SetPage("TbSCalAuto", autocalPage_);
+
+    pgCConfWizard_ = new TPageControl;
+    pgCConfWizard_->setObjectName(QStringLiteral("PgCConfWizard"));
+    QWidget* step = pgCConfWizard_->AddSheet(QStringLiteral("TbSConfAutoCal"), QStringLiteral("Autokalibracja"));
+    host(Sheet("TbSConfigurator"), pgCConfWizard_);
+    autocalStep_ = new TAutocalStep(*link_);
+    host(step, autocalStep_);
+    autocalStep_->AutocalFlag = [this] { return autocalActive_; };
+    autocalStep_->RunEnded = [this] { autocalActive_ = false; };
+    // The model page's standard model, read first so that what the standard settings leave goes
+    // back as the controller has it.
+    autocalStep_->WriteStandardModel = [model2] {
+        if (!model2->Read()) return;
+        model2->LoadStandardSettings();
+        model2->Write();
+    };
+    autocalStep_->WorkPressureList = [model2] {
+        return model2->findChild<QComboBox*>(QStringLiteral("CmBConfWorkPressure"));
+    };
+    autocalStep_->ShowIdleTime = [model2](uint16_t ticks) {
+        if (auto* list = model2->findChild<QComboBox*>(QStringLiteral("CmBConfIdleHotTb")))
+            list->setEditText(common::DecimalText(QString::number(ticks / 187.0, 'f', 2)));
+    };
+    autocalStep_->WriteModelFromIdlePoints = [model2](int idlePoints) {
+        return model2->SetNewModel(idlePoints) && model2->Write();
+    };
+    SetPage("TbSConfAutoCal", autocalStep_);
+}
+
+void TFormMain::AutocalStatusPolled() {
+    autocalPage_->StatusPolled();
+    autocalStep_->StatusPolled();
+}
