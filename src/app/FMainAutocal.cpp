@@ -9,6 +9,7 @@
 #include "calibration/ui/AutocalPage.h"
 #include "calibration/ui/AutocalStep.h"
 #include "calibration/ui/Model2Page.h"
+#include "protocol/FamilyProfile.h"
 #include "session/link/Link.h"
 #include "widgets/Common.h"
 
@@ -21,7 +22,8 @@ void TFormMain::BuildAutocalPages(TModel2Page* model2, const std::function<void(
 
     pgCConfWizard_ = new TPageControl;
     pgCConfWizard_->setObjectName(QStringLiteral("PgCConfWizard"));
-    QWidget* step = pgCConfWizard_->AddSheet(QStringLiteral("TbSConfAutoCal"), QStringLiteral("Autokalibracja"));
+    QWidget* step =
+        pgCConfWizard_->AddSheet(QStringLiteral("TbSConfAutoCal"), QStringLiteral("Autokalibracja"));
     host(Sheet("TbSConfigurator"), pgCConfWizard_);
     autocalStep_ = new TAutocalStep(*link_);
     host(step, autocalStep_);
@@ -48,6 +50,11 @@ void TFormMain::BuildAutocalPages(TModel2Page* model2, const std::function<void(
 }
 
 void TFormMain::AutocalStatusPolled() {
-    autocalPage_->StatusPolled();
-    autocalStep_->StatusPolled();
+    // The status block reads differently by family: each page follows only its own.
+    const TFamilyProfile* profile = ProfileOf(link_->Record().FirmwareVersion);
+    if (!profile) return;
+    if (profile->ConfigPage == EConfigPageKind::Wizard)
+        autocalStep_->StatusPolled();
+    else
+        autocalPage_->StatusPolled();
 }

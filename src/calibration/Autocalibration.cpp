@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "protocol/ConfigFields.h"
 #include "protocol/DataManager.h"
+#include "protocol/DevData.h"
 
 namespace calibration {
 namespace {
@@ -32,7 +34,6 @@ enum : uint8_t {
     kError = 10,
     kNozzleVerdict = 11,
 };
-
 
 }  // namespace
 
@@ -122,6 +123,22 @@ void EndAutocal(TDataManager& manager) {
     manager.ReadIdentByte(kAutocalIdentItem);
 }
 
+bool WriteConfigurationAsHeld(TDataManager& manager) {
+    TZefroData& data = manager.Data();
+    TDevData dev(data, manager);
+    if (!dev.ReadConfiguration()) return false;
+    if (const protocol::TValueList* speeds = protocol::ValueListOf("RPM");
+        speeds && speeds->CompareBits > 0) {
+        const uint32_t mask = (1u << speeds->CompareBits) - 1;
+        for (const protocol::TListItem& item : speeds->Items)
+            if ((static_cast<uint32_t>(item.Value) & mask) == (data.RPM & mask)) {
+                data.RPM = static_cast<uint16_t>(item.Value);
+                break;
+            }
+    }
+    return dev.WriteConfiguration();
+}
+
 TNozzleDiagnostic NozzleDiagnostic(const TPointMs& p1, const TPointMs& p2, double recommendedOffset) {
     TNozzleDiagnostic n;
     n.P1 = p1;
@@ -144,8 +161,8 @@ std::string NozzleDiagnosticText(const TNozzleDiagnostic& n) {
 
 std::string NozzleDiagnosticClipboard(const TNozzleDiagnostic& n) {
     char text[256];
-    std::snprintf(text, sizeof text, "%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f", n.P1.X, n.P1.Y,
-                  n.P2.X, n.P2.Y, n.P0.X, n.P0.Y, n.PS.X, n.PS.Y, n.A, n.B);
+    std::snprintf(text, sizeof text, "%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f\t%.3f", n.P1.X,
+                  n.P1.Y, n.P2.X, n.P2.Y, n.P0.X, n.P0.Y, n.PS.X, n.PS.Y, n.A, n.B);
     return text;
 }
 

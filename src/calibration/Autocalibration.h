@@ -16,11 +16,11 @@ class TDataManager;
 namespace calibration {
 
 // Work types (the fuel-switch command's mode byte) of the procedure.
-inline constexpr uint8_t WorkTypeNormal = 0;            // ends the procedure
-inline constexpr uint8_t WorkTypeGas = 2;               // switch to gas
-inline constexpr uint8_t WorkTypeAutocal = 3;           // autocalibration
-inline constexpr uint8_t WorkTypeAutocalStart = 6;      // family 30: starts the phase without load
-inline constexpr uint8_t WorkTypeAutocalContinue = 7;   // family 30: continues with the load on
+inline constexpr uint8_t WorkTypeNormal = 0;           // ends the procedure
+inline constexpr uint8_t WorkTypeGas = 2;              // switch to gas
+inline constexpr uint8_t WorkTypeAutocal = 3;          // autocalibration
+inline constexpr uint8_t WorkTypeAutocalStart = 6;     // family 30: starts the phase without load
+inline constexpr uint8_t WorkTypeAutocalContinue = 7;  // family 30: continues with the load on
 
 // Whether the procedure runs: the calibration logic's flag with one of its work types.
 bool AutocalRunning(bool flag, uint8_t workType);
@@ -99,6 +99,11 @@ bool PrepareAutocal30(TDataManager& manager, uint16_t idleHotTb);
 bool StartAutocal30(TDataManager& manager);
 // The end of a run: work type 0 and identification item 5 read again.
 void EndAutocal(TDataManager& manager);
+
+// The configuration as the controller holds it, read and written back (the wizard's write at the
+// end of a run). Lists whose items read back on fewer bits than they hold (the switch speed) send
+// the full value of the item that matches. False when the read or the write failed.
+bool WriteConfigurationAsHeld(TDataManager& manager);
 
 // ---- Nozzle diagnostic ("DYSZE")
 

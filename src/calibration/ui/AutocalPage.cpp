@@ -19,7 +19,9 @@ namespace cal = calibration;
 
 namespace {
 
-QString Text(const char* key, const char* builtIn) { return QString::fromStdString(lang::Text(key, builtIn)); }
+QString Text(const char* key, const char* builtIn) {
+    return QString::fromStdString(lang::Text(key, builtIn));
+}
 
 constexpr const char* kInterrupted = "KALIBRACJA PRZERWANA";
 
@@ -104,8 +106,8 @@ void TAutocalPage::Start() {
     result_->show();
     resultKey_ = nullptr;
     result_->setText(QString::fromUtf8(kInterrupted));
-    const bool started = link_.Run(
-        [](session::TJobContext& c) { return c.Manager().SwitchFuel(cal::WorkTypeAutocal); });
+    const bool started =
+        link_.Run([](session::TJobContext& c) { return c.Manager().SwitchFuel(cal::WorkTypeAutocal); });
     ShowRunning(started);
 }
 
@@ -141,10 +143,11 @@ void TAutocalPage::EndRun(bool succeeded, bool offerMaps) {
     result_->setText(ResultText(resultKey_));
     ending_ = false;
     if (!offerMaps || !Shown || !Shown()) return;
-    const QString text = Text("strCalInfo_MAP1", "Aby dokończyć kalibrację, zbierz mapy benzyny i gazu podczas jazdy.") +
-                         "\n\n" + Text("strCalInfo_MAP2", "Czy przełączyć na gaz i przejść do strony mapy?");
-    const auto answer = dialogs::ShowMessageDialog(text, ResultText("strCalInfo_OK"), dialogs::EDialogKind::Information,
-                                                   dialogs::EDialogButtons::YesNo);
+    const QString text =
+        Text("strCalInfo_MAP1", "Aby dokończyć kalibrację, zbierz mapy benzyny i gazu podczas jazdy.") +
+        "\n\n" + Text("strCalInfo_MAP2", "Czy przełączyć na gaz i przejść do strony mapy?");
+    const auto answer = dialogs::ShowMessageDialog(
+        text, ResultText("strCalInfo_OK"), dialogs::EDialogKind::Information, dialogs::EDialogButtons::YesNo);
     if (answer != dialogs::EModalResult::Yes) return;
     link_.Run([](session::TJobContext& c) { c.Manager().SwitchFuel(cal::WorkTypeGas); });
     if (ShowMapSheet) ShowMapSheet();

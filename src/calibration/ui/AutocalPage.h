@@ -46,7 +46,7 @@ private:
 
     session::TLink& link_;
     bool locked_ = false;
-    bool ending_ = false;  // the end of the run is being handled
+    bool ending_ = false;              // the end of the run is being handled
     const char* resultKey_ = nullptr;  // the result label's language text (none: its first caption)
     TDigitalDisplay* rpm_ = nullptr;
     QProgressBar* progress_ = nullptr;

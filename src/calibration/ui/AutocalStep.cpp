@@ -23,7 +23,6 @@
 #include "config/ui/CaptureIdleTime.h"
 #include "config/ui/WorkingPressureWindow.h"
 #include "protocol/DataManager.h"
-#include "protocol/DevData.h"
 #include "protocol/FamilyProfile.h"
 #include "session/link/Link.h"
 #include "settings/LangText.h"
@@ -36,7 +35,9 @@ using cal::EAutocalStep;
 
 namespace {
 
-QString Text(const char* key, const char* builtIn) { return QString::fromStdString(lang::Text(key, builtIn)); }
+QString Text(const char* key, const char* builtIn) {
+    return QString::fromStdString(lang::Text(key, builtIn));
+}
 
 // The result labels' texts by language key: the nozzle advice, its second line, the interruption.
 QString ResultText(const char* key) {
@@ -48,9 +49,9 @@ QString ResultText(const char* key) {
 }
 
 // The steps in the order of the notebook's pages.
-constexpr std::array<EAutocalStep, 6> kSteps{EAutocalStep::Start,         EAutocalStep::WaitConditions,
-                                             EAutocalStep::ProgressWithoutLoad, EAutocalStep::WaitLoad,
-                                             EAutocalStep::ProgressWithLoad,    EAutocalStep::Result};
+constexpr std::array<EAutocalStep, 6> kSteps{
+    EAutocalStep::Start,    EAutocalStep::WaitConditions,   EAutocalStep::ProgressWithoutLoad,
+    EAutocalStep::WaitLoad, EAutocalStep::ProgressWithLoad, EAutocalStep::Result};
 
 QFont Bold(QFont font, int larger) {
     font.setBold(true);
@@ -113,7 +114,8 @@ void TAutocalStep::Build() {
     };
     withoutLoad_ = progress("ProgressWithoutLoad", "LblConfAutoCalProgress1", "GgConfAutoCalWithoutLoad");
 
-    QWidget* load = AddStep("WaitLoad", "WŁĄCZ obciążenie i naciśnij przycisk DALEJ", "LblConfAutoCalWaitLoad");
+    QWidget* load =
+        AddStep("WaitLoad", "WŁĄCZ obciążenie i naciśnij przycisk DALEJ", "LblConfAutoCalWaitLoad");
     next_ = calui::NamedButton("BtnConfAutoCalNext", "DALEJ", load);
     load->layout()->addWidget(next_);
     static_cast<QVBoxLayout*>(load->layout())->addStretch(1);
@@ -208,17 +210,18 @@ void TAutocalStep::Start() {
 
     // The wizard's progress goes into the controller first.
     link_.Run([](session::TJobContext& c) { return cal::SendMarkers(c.Manager(), 0, 0); });
-    if (WriteStandardModel &&
-        dialogs::AskYesNo(Text("strQuestWriteDefaultModelSettings", "Czy zapisać w sterowniku standardowy model?")))
+    if (WriteStandardModel && dialogs::AskYesNo(Text("strQuestWriteDefaultModelSettings",
+                                                     "Czy zapisać w sterowniku standardowy model?")))
         WriteStandardModel();
     const std::optional<uint16_t> idle = config::CaptureIdleTimeAsking(link_, IdleCaptureWait);
     if (!idle) return stopHere();
-    const bool prepared =
-        link_.Run([ticks = *idle](session::TJobContext& c) { return cal::PrepareAutocal30(c.Manager(), ticks); });
+    const bool prepared = link_.Run(
+        [ticks = *idle](session::TJobContext& c) { return cal::PrepareAutocal30(c.Manager(), ticks); });
     if (ShowIdleTime) ShowIdleTime(*idle);
     if (!prepared) return stopHere();
     if (HasFeature(link_.Record(), EFeature::WorkPressureMeasurement) &&
-        !config::DetermineAndConfirmWorkPressure(link_, WorkPressureList ? WorkPressureList() : nullptr, this))
+        !config::DetermineAndConfirmWorkPressure(link_, WorkPressureList ? WorkPressureList() : nullptr,
+                                                 this))
         return stopHere();
     const bool started = link_.Run([](session::TJobContext& c) {
         const bool ok = cal::StartAutocal30(c.Manager());
@@ -269,7 +272,8 @@ void TAutocalStep::StatusPolled() {
                 c.Manager().ReadIdlePoints();
                 return cal::Model2Advice(c.Data(), idlePoints == 1);
             });
-            if (advice.Result == cal::ENozzleAdvice::TooLarge || advice.Result == cal::ENozzleAdvice::TooSmall)
+            if (advice.Result == cal::ENozzleAdvice::TooLarge ||
+                advice.Result == cal::ENozzleAdvice::TooSmall)
                 later([this, idlePoints] { Finished(idlePoints); });
             break;
         }
@@ -290,8 +294,7 @@ void TAutocalStep::Finished(int idlePoints) {
     // The configuration goes back as the controller holds it now, then the new model.
     link_.Run([](session::TJobContext& c) {
         cal::SetAdaptation(c.Manager(), false);
-        TDevData dev(c.Data(), c.Manager());
-        if (dev.ReadConfiguration()) dev.WriteConfiguration();
+        cal::WriteConfigurationAsHeld(c.Manager());
     });
     if (WriteModelFromIdlePoints) WriteModelFromIdlePoints(idlePoints);
     busy_ = false;

@@ -38,11 +38,11 @@ public:
     void SetLocked(bool locked) override { locked_ = locked; }
     void LanguageChanged() override;
 
-    void Start();   // "START"
-    void Next();    // "DALEJ": the load is on
-    void Stop();    // "STOP": asks, then ends the run as interrupted
-    void Repeat();  // "POWTÓRZ": back to the start
-    void Nozzles(); // "DYSZE": the idle points' line, offered for the clipboard
+    void Start();    // "START"
+    void Next();     // "DALEJ": the load is on
+    void Stop();     // "STOP": asks, then ends the run as interrupted
+    void Repeat();   // "POWTÓRZ": back to the start
+    void Nozzles();  // "DYSZE": the idle points' line, offered for the clipboard
     // A status poll of the running procedure succeeded.
     void StatusPolled();
 

@@ -11,7 +11,9 @@
 namespace config {
 namespace {
 
-QString Text(const char* key, const char* builtIn) { return QString::fromStdString(lang::Text(key, builtIn)); }
+QString Text(const char* key, const char* builtIn) {
+    return QString::fromStdString(lang::Text(key, builtIn));
+}
 
 QString NotSaved() {
     return QStringLiteral(" ") + Text("strNoSaveTryAgain", "Czas nie został zapamiętany, spróbuj ponownie.");
@@ -24,9 +26,10 @@ std::optional<uint16_t> CaptureIdleTimeAsking(session::TLink& link, const std::f
     QApplication::setOverrideCursor(Qt::WaitCursor);
     TIdleCaptureHooks hooks;
     hooks.AskContinue = [] {
-        return dialogs::AskYesNo(Text("strSaveTb", "Silnik musi pracować na benzynie na gorącym biegu jałowym.") +
-                                     " " + Text("strContinue", "Kontynuować?"),
-                                 Text("strContinueNow", "Ustalanie czasu wtrysku"));
+        return dialogs::AskYesNo(
+            Text("strSaveTb", "Silnik musi pracować na benzynie na gorącym biegu jałowym.") + " " +
+                Text("strContinue", "Kontynuować?"),
+            Text("strContinueNow", "Ustalanie czasu wtrysku"));
     };
     hooks.ReducerCold = [] {
         dialogs::ShowWarning(Text("strTredLow", "Temperatura reduktora jest za niska.") + NotSaved());

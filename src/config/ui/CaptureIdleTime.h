@@ -15,6 +15,7 @@ namespace config {
 
 // The captured time in ticks, or nothing (answered no, reducer too cold, no readings, locked).
 // wait lets the engine settle (empty: the real wait).
-std::optional<uint16_t> CaptureIdleTimeAsking(session::TLink& link, const std::function<void(int ms)>& wait = {});
+std::optional<uint16_t> CaptureIdleTimeAsking(session::TLink& link,
+                                              const std::function<void(int ms)>& wait = {});
 
 }  // namespace config
