@@ -82,7 +82,9 @@ void TAutocalPage::Build() {
     connect(stop_, &QPushButton::clicked, this, [this] { Stop(); });
 }
 
-bool TAutocalPage::Running() const { return link_.Snapshot().Link.WorkType == cal::WorkTypeAutocal; }
+bool TAutocalPage::Running() const {
+    return !ended_ && link_.Snapshot().Link.WorkType == cal::WorkTypeAutocal;
+}
 
 void TAutocalPage::ShowRunning(bool running) {
     start_->setEnabled(!running);
@@ -100,6 +102,7 @@ void TAutocalPage::Refresh(const session::TPageValues&) {
 void TAutocalPage::Start() {
     if (locked_ || link_.Record().LockState != LockStateUnlocked || Running()) return;
     ending_ = false;
+    ended_ = false;
     progress_->setValue(0);
     calui::ShowSpeedReset(rpm_);
     progress_->show();
@@ -112,6 +115,7 @@ void TAutocalPage::Start() {
 }
 
 void TAutocalPage::Stop() {
+    ended_ = true;
     link_.Run([](session::TJobContext& c) { c.Manager().SwitchFuel(cal::WorkTypeNormal); });
     ShowRunning(false);
     reducer_->hide();

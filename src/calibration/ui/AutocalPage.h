@@ -25,6 +25,8 @@ public:
     void Enter() override;
     // The speed of the calibration and the buttons of the run's state.
     void Refresh(const session::TPageValues& values) override;
+    // A connection: a run the controller still has is followed again.
+    void Fill() override { ended_ = false; }
     void SetLocked(bool locked) override { locked_ = locked; }
     void LanguageChanged() override;
 
@@ -46,7 +48,9 @@ private:
 
     session::TLink& link_;
     bool locked_ = false;
-    bool ending_ = false;              // the end of the run is being handled
+    bool ending_ = false;  // the end of the run is being handled
+    // The run was ended here: polls that were under way before the end say nothing any more.
+    bool ended_ = false;
     const char* resultKey_ = nullptr;  // the result label's language text (none: its first caption)
     TDigitalDisplay* rpm_ = nullptr;
     QProgressBar* progress_ = nullptr;

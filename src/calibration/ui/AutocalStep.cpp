@@ -193,7 +193,7 @@ void TAutocalStep::Enter() {
 
 void TAutocalStep::Refresh(const session::TPageValues&) {
     calui::ShowSpeed(rpm_, link_.Record().RpmWord);
-    if (!busy_) stop_->setEnabled(Running());
+    if (!busy_) stop_->setEnabled(!ended_ && Running());
 }
 
 void TAutocalStep::Start() {
@@ -230,6 +230,7 @@ void TAutocalStep::Start() {
     });
     busy_ = false;
     failureAsked_ = false;
+    ended_ = !started;
     Show(EAutocalStep::Start);
     stop_->setEnabled(started);
 }
@@ -240,7 +241,7 @@ void TAutocalStep::Next() {
 }
 
 void TAutocalStep::StatusPolled() {
-    if (busy_ || !Running()) return;
+    if (busy_ || ended_ || !Running()) return;
     stop_->setEnabled(true);
     const TZefroData& d = link_.Record();
     const cal::TAutocalView view = cal::AutocalView(d);
@@ -323,6 +324,7 @@ void TAutocalStep::AskStop() {
 }
 
 void TAutocalStep::EndRun(EAutocalStep shown) {
+    ended_ = true;
     if (RunEnded) RunEnded();
     stop_->setEnabled(false);
     Show(shown);

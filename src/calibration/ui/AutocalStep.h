@@ -35,6 +35,8 @@ public:
     void Enter() override;
     // The engine speed and STOP.
     void Refresh(const session::TPageValues& values) override;
+    // A connection: a run the controller still has is followed again.
+    void Fill() override { ended_ = false; }
     void SetLocked(bool locked) override { locked_ = locked; }
     void LanguageChanged() override;
 
@@ -80,6 +82,8 @@ private:
     bool locked_ = false;
     bool busy_ = false;          // a start or the end of a run is being handled
     bool failureAsked_ = false;  // the controller's error state was asked about
+    // The run was ended here: polls that were under way before the end say nothing any more.
+    bool ended_ = false;
     const char* resultKeys_[2] = {nullptr, nullptr};
     QStackedWidget* steps_ = nullptr;
     TDigitalDisplay* rpm_ = nullptr;

@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -30,11 +31,23 @@
 namespace {
 
 namespace cal = calibration;
+using cal::EAutocalStep;
 using testsupport::EModalResult;
 using testsupport::TDialogRequest;
-using cal::EAutocalStep;
 
-QString Lang(const char* key) { return QString::fromStdString(lang::Text(key, "")); }
+// The texts as the program shows them without a language file.
+QString Lang(const char* key) {
+    static const std::map<std::string, const char*> kBuiltIn{
+        {"strQuestWriteDefaultModelSettings", "Czy zapisać w sterowniku standardowy model?"},
+        {"strSaveTb", "Silnik musi pracować na benzynie na gorącym biegu jałowym."},
+        {"strQuestSwitchToGas", "Czy przełączyć silnik na gaz?"},
+        {"strQAutocalCancel", "Czy przerwać autokalibrację?"},
+        {"strCalInfo_OK", "Autokalibracja zakończona pomyślnie."},
+        {"strCalInfo_ERR", "Autokalibracja przerwana."},
+        {"strCalInfo_MAP1", "Aby dokończyć kalibrację, zbierz mapy benzyny i gazu podczas jazdy."},
+    };
+    return QString::fromStdString(lang::Text(key, kBuiltIn.at(key)));
+}
 
 class AutocalJourney : public testsupport::MainWindowFixture {
 protected:
@@ -108,9 +121,12 @@ TEST(AutocalViews, StatesOfBothFamiliesAsThePagesShowThem) {
         bool Offer, Cold;
     };
     const OldCase old[] = {
-        {1, 0, cal::EOldAutocalEnd::Running, false, true},     {3, 10, cal::EOldAutocalEnd::Running, false, false},
-        {6, 19, cal::EOldAutocalEnd::Succeeded, true, false},  {7, 12, cal::EOldAutocalEnd::Succeeded, false, false},
-        {8, 9, cal::EOldAutocalEnd::Failed, false, false},     {8, 19, cal::EOldAutocalEnd::Failed, false, false},
+        {1, 0, cal::EOldAutocalEnd::Running, false, true},
+        {3, 10, cal::EOldAutocalEnd::Running, false, false},
+        {6, 19, cal::EOldAutocalEnd::Succeeded, true, false},
+        {7, 12, cal::EOldAutocalEnd::Succeeded, false, false},
+        {8, 9, cal::EOldAutocalEnd::Failed, false, false},
+        {8, 19, cal::EOldAutocalEnd::Failed, false, false},
     };
     for (const OldCase& c : old) {
         const cal::TOldAutocalView v = cal::OldAutocalView(c.State, c.Step);
@@ -169,7 +185,8 @@ TEST(AutocalViews, StatesOfBothFamiliesAsThePagesShowThem) {
 }
 
 TEST_F(AutocalJourney, Family30RunsToTheModelOfItsIdlePointsAndChangesNothingElse) {
-    const std::vector<std::string> args{"--fw", "30", "--rev", "F", "--cylinders", "4", "--engine", "idle", "--warm"};
+    const std::vector<std::string> args{"--fw", "30",       "--rev", "F",     "--cylinders",
+                                        "4",    "--engine", "idle",  "--warm"};
     // What the controller holds when nobody touched it.
     {
         std::vector<std::string> a = args;
@@ -194,13 +211,17 @@ TEST_F(AutocalJourney, Family30RunsToTheModelOfItsIdlePointsAndChangesNothingEls
     EXPECT_TRUE(Asked("strQuestWriteDefaultModelSettings"));
     EXPECT_TRUE(Asked("strSaveTb"));
     EXPECT_TRUE(Asked("strQuestSwitchToGas"));
-    ASSERT_TRUE(PollUntil(w, [&] { return step.Shown() == EAutocalStep::ProgressWithoutLoad; }, 20));
+    ASSERT_TRUE(PollUntil(
+        w, [&] { return step.Shown() == EAutocalStep::ProgressWithoutLoad; }, 20));
     // The model the run starts from: the standard model written at the start.
     const cal::TModel2Page start = model2->Values();
-    ASSERT_TRUE(PollUntil(w, [&] { return step.Shown() == EAutocalStep::WaitLoad; }, 30));
+    ASSERT_TRUE(PollUntil(
+        w, [&] { return step.Shown() == EAutocalStep::WaitLoad; }, 30));
     w.findChild<QPushButton*>("BtnConfAutoCalNext")->click();
-    ASSERT_TRUE(PollUntil(w, [&] { return step.Shown() == EAutocalStep::ProgressWithLoad; }, 10));
-    ASSERT_TRUE(PollUntil(w, [&] { return step.Shown() == EAutocalStep::Result; }, 30));
+    ASSERT_TRUE(PollUntil(
+        w, [&] { return step.Shown() == EAutocalStep::ProgressWithLoad; }, 10));
+    ASSERT_TRUE(PollUntil(
+        w, [&] { return step.Shown() == EAutocalStep::Result; }, 30));
     EXPECT_FALSE(w.findChild<QLabel*>("LblConfAutoCalResult1")->text().isEmpty());
     EXPECT_FALSE(w.findChild<QPushButton*>("BtnConfAutoCalStop")->isEnabled());
     EXPECT_FALSE(w.AutocalActive());
@@ -247,8 +268,8 @@ TEST_F(AutocalJourney, Family30RunsToTheModelOfItsIdlePointsAndChangesNothingEls
     window_.reset();
     sim_.Stop();
     const std::set<std::string> after = Dump();
-    const std::vector<std::string> allowed{"[model]", "[words]8 ", "[words]14 ", "[bytes]30 ", "[cal]",
-                                          "[corrections]pressure "};
+    const std::vector<std::string> allowed{"[model]",    "[words]8 ", "[words]14 ",
+                                           "[bytes]30 ", "[cal]",     "[corrections]pressure "};
     for (const std::string& line : after) {
         if (factory.contains(line)) continue;
         bool ok = false;
@@ -269,23 +290,30 @@ TEST_F(AutocalJourney, Family30StoppedHalfwayOrFailingEndsInterruptedWithoutAMod
         TFormMain& w = Open();
         TAutocalStep& step = OpenStep(w);
         answer_ = [](const TDialogRequest& r) {
-            return r.Text.contains(Lang("strQuestWriteDefaultModelSettings")) ? EModalResult::No : EModalResult::Yes;
+            return r.Text.contains(Lang("strQuestWriteDefaultModelSettings")) ? EModalResult::No
+                                                                              : EModalResult::Yes;
         };
         step.Start();
         const bool reachedLoad = std::string(fail) == "load";
         if (reachedLoad) {
-            ASSERT_TRUE(PollUntil(w, [&] { return step.Shown() == EAutocalStep::WaitLoad; }, 30));
+            ASSERT_TRUE(PollUntil(
+                w, [&] { return step.Shown() == EAutocalStep::WaitLoad; }, 30));
             w.findChild<QPushButton*>("BtnConfAutoCalNext")->click();
         }
         if (*fail == '\0') {
-            ASSERT_TRUE(PollUntil(w, [&] { return step.Shown() == EAutocalStep::ProgressWithoutLoad; }, 20));
+            ASSERT_TRUE(PollUntil(
+                w, [&] { return step.Shown() == EAutocalStep::ProgressWithoutLoad; }, 20));
             w.findChild<QPushButton*>("BtnConfAutoCalStop")->click();
         }
-        ASSERT_TRUE(PollUntil(w, [&] { return step.Shown() == EAutocalStep::Result; }, 40));
+        ASSERT_TRUE(PollUntil(
+            w, [&] { return step.Shown() == EAutocalStep::Result; }, 40));
         EXPECT_TRUE(Asked("strQAutocalCancel"));
         EXPECT_EQ(w.findChild<QLabel*>("LblConfAutoCalResult1")->text(), Lang("strCalInfo_ERR"));
         EXPECT_FALSE(w.findChild<QPushButton*>("BtnConfAutoCalFinish")->isEnabled());
-        EXPECT_FALSE(w.AutocalActive());
+        // The controller says so by the next poll (a poll under way at the end may not know yet).
+        EXPECT_TRUE(PollUntil(
+            w, [&] { return !w.AutocalActive(); }, 3));
+        EXPECT_EQ(step.Shown(), EAutocalStep::Result);
         const std::vector<std::string> frames = Frames();
         ASSERT_FALSE(frames.empty());
         EXPECT_NE(std::find(frames.begin(), frames.end(), "C0 20 00 E0"), frames.end());
@@ -313,7 +341,9 @@ TEST_F(AutocalJourney, Family14RunsOnItsSheetAndOffersTheMapsOnlyAfterAFullRun) 
         w.findChild<QPushButton*>("SpBCalStart")->click();
         EXPECT_TRUE(w.findChild<QPushButton*>("SpBCalStop")->isEnabled());
         const QString expected = Lang(*fail == '\0' ? "strCalInfo_OK" : "strCalInfo_ERR");
-        ASSERT_TRUE(PollUntil(w, [&] { return result->text() == expected; }, 30)) << result->text().toStdString();
+        ASSERT_TRUE(PollUntil(
+            w, [&] { return result->text() == expected; }, 30))
+            << result->text().toStdString();
         QApplication::processEvents();
         EXPECT_EQ(Asked("strCalInfo_MAP1"), *fail == '\0');
         EXPECT_TRUE(w.findChild<QPushButton*>("SpBCalStart")->isEnabled());
