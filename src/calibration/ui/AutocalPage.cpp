@@ -107,8 +107,6 @@ void TAutocalPage::Start() {
     calui::ShowSpeedReset(rpm_);
     progress_->show();
     result_->show();
-    resultKey_ = nullptr;
-    result_->setText(QString::fromUtf8(kInterrupted));
     const bool started =
         link_.Run([](session::TJobContext& c) { return c.Manager().SwitchFuel(cal::WorkTypeAutocal); });
     ShowRunning(started);
@@ -157,4 +155,7 @@ void TAutocalPage::EndRun(bool succeeded, bool offerMaps) {
     if (ShowMapSheet) ShowMapSheet();
 }
 
-void TAutocalPage::LanguageChanged() { result_->setText(ResultText(resultKey_)); }
+void TAutocalPage::LanguageChanged() {
+    // Until a run ends the label keeps its caption, which follows the language by itself.
+    if (resultKey_ != nullptr) result_->setText(ResultText(resultKey_));
+}
