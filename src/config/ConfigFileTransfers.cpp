@@ -252,6 +252,9 @@ TFileWriteResult WriteCurrent(TDataManager& manager, const TConfigFileLoad& load
         Transfers("model", model, &failed),
     });
     if (!result.Ok && !failed.empty()) result.Failed = failed;
+    // A loaded "adaptation on" stays switchable: the stored map counts as complete with it.
+    if (HasFeature(data, EFeature::TemplateModel) && data.AdaptationMode != 0)
+        manager.Data().StoredMapComplete = true;
     return result;
 }
 

@@ -319,6 +319,25 @@ INSTANTIATE_TEST_SUITE_P(Choices, StoredMapChoice,
                                            TStoredMapCase{true, false, false},
                                            TStoredMapCase{false, true, false}));
 
+// A file that switches adaptation on keeps it switchable: the stored map counts as complete with it,
+// whatever the controller's map; a file with adaptation off leaves the map's state as it was.
+TEST(FileWrite, AdaptationOnFromAFileCountsTheStoredMapAsComplete) {
+    for (const uint8_t on : {uint8_t{1}, uint8_t{0}}) {
+        SCOPED_TRACE(int(on));
+        Controller target("adapt");
+        ASSERT_NO_FATAL_FAILURE(target.Start("30", "F", CurrentState('F')));
+        TConfigFileLoad load;
+        load.Ok = true;
+        load.Record = target.data;
+        load.Record.AdaptationMode = on;
+        target.data.StoredMapComplete = false;
+        const TFileWriteResult written = WriteLoadedFile(target.manager, load, {});
+        ASSERT_TRUE(written.Ok) << written.Failed;
+        EXPECT_EQ(target.data.AdaptationMode, on);
+        EXPECT_EQ(target.data.StoredMapComplete, on == 1);
+    }
+}
+
 TEST(FileWrite, NothingReachesALockedController) {
     Controller target("locked");
     ASSERT_NO_FATAL_FAILURE(target.Start("30", "F", "", {"--locked"}));

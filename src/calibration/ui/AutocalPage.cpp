@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <initializer_list>
+
 #include "calibration/Autocalibration.h"
 #include "calibration/ui/AutocalParts.h"
 #include "protocol/DataManager.h"
@@ -73,10 +75,10 @@ void TAutocalPage::Build() {
     outer->addWidget(progress_);
     outer->addWidget(result_);
     outer->addStretch(1);
-    reducer_->hide();
-    reducerLimit_->hide();
-    inProgress_->hide();
-    progress_->hide();
+    // The result shows from the first start on.
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{reducer_, reducerLimit_, inProgress_, progress_, result_})
+        w->hide();
 
     connect(start_, &QPushButton::clicked, this, [this] { Start(); });
     connect(stop_, &QPushButton::clicked, this, [this] { Stop(); });
@@ -106,7 +108,8 @@ void TAutocalPage::Start() {
     progress_->setValue(0);
     calui::ShowSpeedReset(rpm_);
     progress_->show();
-    result_->show();
+    // The result label waits for the end: "interrupted" beside a run in progress would mislead.
+    result_->hide();
     const bool started =
         link_.Run([](session::TJobContext& c) { return c.Manager().SwitchFuel(cal::WorkTypeAutocal); });
     ShowRunning(started);
@@ -122,6 +125,7 @@ void TAutocalPage::Stop() {
     calui::ShowSpeedReset(rpm_);
     resultKey_ = "strCalInfo_ERR";
     result_->setText(ResultText(resultKey_));
+    result_->show();
 }
 
 void TAutocalPage::StatusPolled() {

@@ -92,7 +92,7 @@ void TAutocalStep::Build() {
 
     QWidget* start = AddStep("Start", "WYŁĄCZ obciążenie i naciśnij przycisk START", "LblConfAutoCalStart");
     start_ = calui::NamedButton("BtnConfAutoCalStart", "START", start);
-    start->layout()->addWidget(start_);
+    static_cast<QVBoxLayout*>(start->layout())->addWidget(start_, 0, Qt::AlignHCenter);
     static_cast<QVBoxLayout*>(start->layout())->addStretch(1);
 
     QWidget* conditions =
@@ -117,7 +117,7 @@ void TAutocalStep::Build() {
     QWidget* load =
         AddStep("WaitLoad", "WŁĄCZ obciążenie i naciśnij przycisk DALEJ", "LblConfAutoCalWaitLoad");
     next_ = calui::NamedButton("BtnConfAutoCalNext", "DALEJ", load);
-    load->layout()->addWidget(next_);
+    static_cast<QVBoxLayout*>(load->layout())->addWidget(next_, 0, Qt::AlignHCenter);
     static_cast<QVBoxLayout*>(load->layout())->addStretch(1);
 
     withLoad_ = progress("ProgressWithLoad", "LblConfAutoCalProgress2", "GgConfAutoCalWithLoad");
@@ -136,14 +136,16 @@ void TAutocalStep::Build() {
     resultLayout->addWidget(result1_);
     resultLayout->addWidget(result2_);
     auto* resultButtons = new QHBoxLayout;
+    resultButtons->addStretch(1);
     finish_ = calui::NamedButton("BtnConfAutoCalFinish", "ZAKOŃCZ", result);
     repeat_ = calui::NamedButton("BtnConfAutoCalRepeat", "POWTÓRZ", result);
     resultButtons->addWidget(finish_);
     resultButtons->addWidget(repeat_);
+    resultButtons->addStretch(1);
     resultLayout->addLayout(resultButtons);
     resultLayout->addStretch(1);
     steps_->addWidget(result);
-    for (QPushButton* b : {start_, next_, finish_, repeat_}) b->setMinimumSize(120, 36);
+    for (QPushButton* b : {start_, next_, finish_, repeat_}) b->setMinimumSize(160, 40);
     body->addWidget(steps_, 1);
 
     // The speed, STOP, the nozzle line and the step line beside the steps.
