@@ -324,6 +324,35 @@ TEST_F(AutocalJourney, Family30StoppedHalfwayOrFailingEndsInterruptedWithoutAMod
     }
 }
 
+TEST_F(AutocalJourney, Family30RunFollowedAgainByAProgramThatConnectsDuringIt) {
+    StartSim({"--fw", "30", "--rev", "C", "--engine", "idle", "--warm", "--log", log_});
+    {
+        TFormMain& w = Open();
+        TAutocalStep& step = OpenStep(w);
+        answer_ = [](const TDialogRequest& r) {
+            return r.Text.contains(Lang("strQuestWriteDefaultModelSettings")) ? EModalResult::No
+                                                                              : EModalResult::Yes;
+        };
+        step.Start();
+        ASSERT_TRUE(PollUntil(
+            w, [&] { return step.Shown() == EAutocalStep::ProgressWithoutLoad; }, 20));
+    }
+    // The program goes (a cable pulled, a crash) and starts again while the controller calibrates.
+    window_.reset();
+    testsupport::ResetProgramGlobals();
+    TFormMain& w = Open();
+    TAutocalStep& step = OpenStep(w);
+    ASSERT_TRUE(PollUntil(
+        w, [&] { return step.Shown() == EAutocalStep::ProgressWithoutLoad; }, 10));
+    EXPECT_TRUE(w.findChild<QPushButton*>("BtnConfAutoCalStop")->isEnabled());
+    // And it can be stopped from there.
+    w.findChild<QPushButton*>("BtnConfAutoCalStop")->click();
+    EXPECT_EQ(step.Shown(), EAutocalStep::Result);
+    const std::vector<std::string> frames = Frames();
+    EXPECT_EQ(frames.back(), "C0 53 05 18");
+    EXPECT_NE(std::find(frames.end() - 3, frames.end(), "C0 20 00 E0"), frames.end());
+}
+
 TEST_F(AutocalJourney, Family14RunsOnItsSheetAndOffersTheMapsOnlyAfterAFullRun) {
     for (const char* fail : {"", "noload"}) {
         SCOPED_TRACE(fail);

@@ -11,11 +11,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
 
 #include <unistd.h>
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -344,6 +347,49 @@ TEST_F(Model2PageFixture, NewModelFromTheIdlePointsChangesOnlyThePage) {
         EXPECT_NEAR(got[i].Y, want[i].Y, 1e-9) << i;
     }
     EXPECT_EQ(Child<QSpinBox>("UpDModel2Offset")->value(), 10);
+}
+
+TEST_F(Model2PageFixture, OneMeasuredIdlePointMakesTheSecondAndSendsBoth) {
+    Start("F");
+    Mark();
+    ASSERT_TRUE(page->SetNewModel(1));
+    // P2 one millisecond further on P1's slope about the offset, in the controller too.
+    const Requests got = Since();
+    const auto c1 =
+        std::find_if(got.begin(), got.end(), [](const std::string& r) { return r.rfind("C1 ", 0) == 0; });
+    ASSERT_NE(c1, got.end());
+    const double k = (842 / 187.0 - 1.0) / 3.0;  // P1 = (3 ms, 842 ticks), offset 1 ms
+    const auto ticks = static_cast<int>(std::lround((1.0 + 4.0 * k) * 187));
+    char want[64];
+    std::snprintf(want, sizeof want, "C1 02 31 03 4A 02 EC %02X %02X", ticks >> 8, ticks & 0xFF);
+    EXPECT_EQ(c1->substr(0, 26), want);
+    for (const std::string& r : got)
+        for (const char* write : {"16 ", "D5 ", "96 "}) EXPECT_NE(r.rfind(write, 0), 0u) << r;
+}
+
+TEST_F(Model2PageFixture, IdleTimeCapturedIntoTheListAsAnEditUnlessAnAutocalibrationRuns) {
+    Start("F", std::string(kModelState) + "\n[engine]\nmode = idle\nwarm = 1\n");
+    page->IdleCaptureWait = [](int) {};
+    auto* list = Child<QComboBox>("CmBConfIdleHotTb");
+    autocalBusy = true;
+    Mark();
+    Child<QPushButton>("BtnConfIdleHotTb")->click();
+    EXPECT_TRUE(Since().empty());
+    EXPECT_TRUE(asked.empty());
+
+    autocalBusy = false;
+    const QString before = list->currentText();
+    Child<QPushButton>("BtnConfIdleHotTb")->click();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].find("Silnik musi pracować na benzynie"), std::string::npos);
+    EXPECT_NE(list->currentText(), before);
+    EXPECT_TRUE(list->currentText().contains(','));
+    EXPECT_TRUE(modified);
+    // Switched to petrol and read; nothing written until "Zapisz".
+    const Requests got = Since();
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.front(), "20 05 E5");
+    for (const std::string& r : got) EXPECT_NE(r.rfind("0A 08", 0), 0u) << r;
 }
 
 TEST_F(Model2PageFixture, OlderRevisionOffersTwoRpmVariantsAndSendsNoTemplate) {
