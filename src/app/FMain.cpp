@@ -16,13 +16,13 @@
 #include <QUrl>
 
 #include "Version.h"
-#include "app/PageControl.h"
 #include "app/readings/FuelLamp.h"
 #include "app/readings/ReadingsPage.h"
 #include "calibration/ui/Model2Page.h"
 #include "comm/SharedPort.h"
 #include "config/ui/ConfigFileActions.h"
 #include "config/ui/ConfigPage.h"
+#include "config/ui/ConfigWizard.h"
 #include "platform/PortList.h"
 #include "protocol/DataManager.h"
 #include "session/Connection.h"
@@ -39,6 +39,7 @@
 #include "widgets/FAbout.h"
 #include "widgets/FPicture.h"
 #include "widgets/Page.h"
+#include "widgets/PageControl.h"
 #include "widgets/SelectComPort.h"
 #include "widgets/Winetka.h"
 
@@ -373,13 +374,13 @@ void TFormMain::RefreshStatusTexts() {
 void TFormMain::LayOutInjectors(bool resetSelector) {
     readings_->RebuildLayout(resetSelector);
     if (configPage_) configPage_->RebuildCountList(link_->Record().InjHW);
+    if (wizard_) wizard_->RebuildCountList(link_->Record().InjHW);
 }
 
 QWidget* TFormMain::VisibleSheet() const {
     QWidget* page = pgCMain_->ActiveSheet();
     if (page == Sheet("TbSCalibration")) return pgCCalibration_->ActiveSheet();
     if (page == Sheet("TbSDiagnostic")) return pgCDiagnostyka_->ActiveSheet();
-    if (page == Sheet("TbSConfigurator")) return pgCConfWizard_->ActiveSheet();
     return page;
 }
 

@@ -32,6 +32,7 @@ class TModel1Page;
 class TModel2Page;
 class TAutocalPage;
 class TAutocalStep;
+class TConfigWizard;
 class TConfigPage;
 class TConfigFileActions;
 class TFuelLamp;
@@ -210,6 +211,7 @@ private:
     TPageControl* pgCMain_ = nullptr;
     TPageControl* pgCCalibration_ = nullptr;
     TPageControl* pgCDiagnostyka_ = nullptr;
+    TConfigWizard* wizard_ = nullptr;
     TPageControl* pgCConfWizard_ = nullptr;  // the wizard's steps
     TAutocalPage* autocalPage_ = nullptr;
     TAutocalStep* autocalStep_ = nullptr;

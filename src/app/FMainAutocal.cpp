@@ -1,17 +1,20 @@
 // The autocalibration of both families in the main window: the sheet "Autokalibracja (F8)" of the
-// calibration page (firmware 0x14/0x15) and the wizard's step "Autokalibracja" (firmware 0x30),
-// which the main window hosts in the wizard's page until the wizard's other steps exist.
+// calibration page (firmware 0x14/0x15), and the configuration wizard (firmware 0x30) with its
+// step "Autokalibracja".
 
 #include <QComboBox>
 
 #include "app/FMain.h"
-#include "app/PageControl.h"
 #include "calibration/ui/AutocalPage.h"
 #include "calibration/ui/AutocalStep.h"
 #include "calibration/ui/Model2Page.h"
+#include "config/ui/ConfigPage.h"
+#include "config/ui/ConfigWizard.h"
 #include "protocol/FamilyProfile.h"
 #include "session/link/Link.h"
+#include "settings/Editions.h"
 #include "widgets/Common.h"
+#include "widgets/PageControl.h"
 
 void TFormMain::BuildAutocalPages(TModel2Page* model2, const std::function<void(QWidget*, QWidget*)>& host) {
     autocalPage_ = new TAutocalPage(*link_);
@@ -20,13 +23,20 @@ void TFormMain::BuildAutocalPages(TModel2Page* model2, const std::function<void(
     autocalPage_->ShowMapSheet = [this] { SwitchToWindowItem("TbSCalibration", "TbSCalMap"); };
     SetPage("TbSCalAuto", autocalPage_);
 
-    pgCConfWizard_ = new TPageControl;
-    pgCConfWizard_->setObjectName(QStringLiteral("PgCConfWizard"));
-    QWidget* step =
-        pgCConfWizard_->AddSheet(QStringLiteral("TbSConfAutoCal"), QStringLiteral("Autokalibracja"));
-    host(Sheet("TbSConfigurator"), pgCConfWizard_);
+    // The wizard page: its own steps, the autocalibration step hosted on its page 5.
+    wizard_ = new TConfigWizard(*link_);
+    host(Sheet("TbSConfigurator"), wizard_);
+    pgCConfWizard_ = wizard_->Steps();
+    wizard_->SetInjectorCodes(CustomParameters().InjectorCodes);
+    wizard_->SetPressureSensorCodes(CustomParameters().PressureSensorCodes);
+    wizard_->SetPollTimerActive = configPage_->SetPollTimerActive;
+    wizard_->PollTimerActive = configPage_->PollTimerActive;
+    wizard_->SetModified = [this](bool modified) { SetModified(modified); };
+    wizard_->IsModified = [this] { return Modified(); };
+    wizard_->AutocalBusy = [this] { return autocalActive_; };
+    SetPage("TbSConfigurator", wizard_);
     autocalStep_ = new TAutocalStep(*link_);
-    host(step, autocalStep_);
+    wizard_->HostAutocalStep(autocalStep_, autocalStep_);
     autocalStep_->AutocalFlag = [this] { return autocalActive_; };
     autocalStep_->RunEnded = [this] { autocalActive_ = false; };
     // The model page's standard model, read first so that what the standard settings leave goes
@@ -46,7 +56,6 @@ void TFormMain::BuildAutocalPages(TModel2Page* model2, const std::function<void(
     autocalStep_->WriteModelFromIdlePoints = [model2](int idlePoints) {
         return model2->SetNewModel(idlePoints) && model2->Write();
     };
-    SetPage("TbSConfAutoCal", autocalStep_);
 }
 
 void TFormMain::AutocalStatusPolled() {

@@ -11,7 +11,6 @@
 #include <QVBoxLayout>
 
 #include "app/FMain.h"
-#include "app/PageControl.h"
 #include "app/readings/FuelLamp.h"
 #include "app/readings/ReadingsPage.h"
 #include "calibration/ui/CorrectionsPage.h"
@@ -26,6 +25,7 @@
 #include "settings/LangManager.h"
 #include "settings/LangText.h"
 #include "settings/ui/LanguageMenu.h"
+#include "widgets/PageControl.h"
 
 namespace {
 

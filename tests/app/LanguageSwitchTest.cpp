@@ -33,13 +33,13 @@
 #include "SimProcess.h"
 #include "TestApp.h"
 #include "app/FMain.h"
-#include "app/PageControl.h"
 #include "app/SchemaPage.h"
 #include "config/ui/ConfigPage.h"
 #include "protocol/DataManager.h"
 #include "settings/LangManager.h"
 #include "settings/LangText.h"
 #include "widgets/Dialogs.h"
+#include "widgets/PageControl.h"
 
 // Texts in failure messages as text.
 void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }

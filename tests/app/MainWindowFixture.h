@@ -21,9 +21,9 @@
 #include "SimProcess.h"
 #include "TestApp.h"
 #include "app/FMain.h"
-#include "app/PageControl.h"
 #include "settings/LangText.h"
 #include "widgets/Dialogs.h"
+#include "widgets/PageControl.h"
 
 namespace testsupport {
 

@@ -29,7 +29,6 @@
 #include "ProgramGlobals.h"
 #include "SimProcess.h"
 #include "app/FMain.h"
-#include "app/PageControl.h"
 #include "comm/SharedPort.h"
 #include "protocol/DataManager.h"
 #include "settings/Editions.h"
@@ -37,6 +36,7 @@
 #include "settings/LangText.h"
 #include "widgets/Dialogs.h"
 #include "widgets/Page.h"
+#include "widgets/PageControl.h"
 
 namespace {
 

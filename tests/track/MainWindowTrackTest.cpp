@@ -23,12 +23,12 @@
 
 #include "MainWindowFixture.h"
 #include "app/FMain.h"
-#include "app/PageControl.h"
 #include "comm/SharedPort.h"
 #include "protocol/DataManager.h"
 #include "settings/LangManager.h"
 #include "widgets/Dialogs.h"
 #include "widgets/ExHint.h"
+#include "widgets/PageControl.h"
 
 namespace {
 

@@ -224,7 +224,8 @@ TEST_F(AutocalJourney, Family30RunsToTheModelOfItsIdlePointsAndChangesNothingEls
         w, [&] { return step.Shown() == EAutocalStep::Result; }, 30));
     EXPECT_FALSE(w.findChild<QLabel*>("LblConfAutoCalResult1")->text().isEmpty());
     EXPECT_FALSE(w.findChild<QPushButton*>("BtnConfAutoCalStop")->isEnabled());
-    EXPECT_FALSE(w.AutocalActive());
+    EXPECT_TRUE(PollUntil(
+        w, [&] { return !w.AutocalActive(); }, 3));
 
     // The controller holds the model built from the idle points it measured.
     struct TNow {

@@ -1,4 +1,4 @@
-#include "app/PageControl.h"
+#include "widgets/PageControl.h"
 
 TPageControl::TPageControl(QWidget* parent) : QTabWidget(parent) {
     connect(this, &QTabWidget::currentChanged, this, &TPageControl::CurrentChanged);

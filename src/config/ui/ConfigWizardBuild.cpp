@@ -1,0 +1,328 @@
+// Construction of the wizard's steps: one row per control of the pages that edit the
+// configuration, bound to its configuration key, in the order the installer reads them.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <string_view>
+
+#include "config/InjectorTables.h"
+#include "config/Wizard.h"
+#include "config/ui/ConfigWizard.h"
+#include "widgets/PageControl.h"
+
+namespace {
+
+using config::EWizardPage;
+
+enum class EKind : uint8_t {
+    Section,  // a bold line over the rows that follow
+    List,     // label, list, unit
+    Check,    // a box across the row, or before the controls Beside it
+    Number,   // label, whole number, unit
+    Beside,   // a list on the row of the control above
+};
+
+struct TRow {
+    EWizardPage Page;
+    EKind Kind;
+    const char* Control;  // objectName
+    const char* Key;      // configuration key (nullptr: not bound)
+    const char* Caption;
+    const char* Unit = nullptr;
+};
+
+using K = EKind;
+using P = EWizardPage;
+
+// clang-format off
+const TRow kRows[] = {
+    {P::Engine, K::List, "CmBConfInjCount", "InjSW", "Ilość wtryskiwaczy"},
+    {P::Engine, K::Number, "YEdConfCubicCap", "EngineCubicCapacity", "Pojemność skokowa", "[cm3]"},
+    {P::Engine, K::List, "CmBConfInjSystemType", "InjSystemType", "Typ układu wtryskowego"},
+    {P::Engine, K::List, "CmBConfEngineType", "EngineType", "Typ silnika"},
+    {P::Engine, K::Number, "YEdConfPower", "Power", "Moc", "[kW]"},
+    {P::Engine, K::List, "CmBConfNozzles", "NozzleSize", "Zamontowane dysze", "[mm]"},
+
+    {P::GasElements, K::List, "CmBConfInjType", "InjTypeName", "Typ wtryskiwaczy gazowych"},
+    {P::GasElements, K::List, "CmBConfPressSensType", "PressureSensorType", "Typ czujnika ciśnienia"},
+    {P::GasElements, K::Check, "ChBConfPressSensInFlow", "GasTempSensorInFlow", "Czujnik temperatury gazu w przepływie"},
+    {P::GasElements, K::List, "CmBConfLevSensType", "ReserveType", "Typ czujnika poziomu gazu"},
+    {P::GasElements, K::List, "CmBConfRPMSourceType", "RPMSourceType", "Źródło impulsów obrotów"},
+    {P::GasElements, K::List, "CmBConfRPMSource", "RPMsource", "Typ układu zapłonowego"},
+    {P::GasElements, K::Check, "ChBConfRPMNotConnected", "RPMWireNotConnect", "Przewód obrotów nie podłączony"},
+    {P::GasElements, K::Check, "ChBConfLambda", nullptr, "Podłączona sonda LAMBDA"},
+    {P::GasElements, K::List, "CmBConfLambdaType", "LambdaType", "Typ"},
+    {P::GasElements, K::List, "CmBConfRedType", "RedType", "Typ reduktora"},
+
+    {P::Switching, K::Section, "LblConfSwToGas", nullptr, "Przełączenie na gaz"},
+    {P::Switching, K::List, "CmBConfNomTred", "T", "Temperatura przełączenia", "[°C]"},
+    {P::Switching, K::Check, "ChBConfRaisingTswitching", "RisingT", "Podwyższanie temperatury przełączenia, gdy Tgaz<10°C"},
+    {P::Switching, K::List, "CmBConfNomRPM", "RPM", "Obroty przełączenia", "[obr/min]"},
+    {P::Switching, K::List, "CmBConfEmulatorSwitchDelay", "EmulatorSwitchDelay", "Czas załączania pojedynczego emulatora", "[sekund]"},
+    {P::Switching, K::Check, "ChBConfGasInjectorsHeating", "GasInjHeating", "Rozgrzewanie wtryskiwaczy gazowych dla Tred<"},
+    {P::Switching, K::Beside, "CmBConfMinTredForGasInjctorsHeatingProcess", "MinTredForGasInjHeating", "", "[°C]"},
+    {P::Switching, K::Check, "ChBConfFuelOverlap", "FuelOverlap", "Nakładanie faz"},
+    {P::Switching, K::Beside, "CmBConfFuelOverlapCycles", "MaxCyclesMixedFuel", "", "[cykli]"},
+    {P::Switching, K::Beside, "CmBConfFuelOverlapTime", "MaxTimeMixedFuel", "", "[ms]"},
+    {P::Switching, K::Section, "LblConfSwToPetrol", nullptr, "Przełącz na benzynę gdy:"},
+    {P::Switching, K::List, "CmBConfLowPressThreshold", "LowPT", "ciśnienie mniejsze od", "[bara]"},
+    {P::Switching, K::List, "CmBConfLowPressDelay", "LowPD", "przez", "[sekund]"},
+    {P::Switching, K::Check, "ChBConfTuningMode", "TuningMode", "Wtryskiwacze benzynowe ciągle otwarte"},
+    {P::Switching, K::Section, "LblConfSwToPetrolAuto", nullptr, "Przełącz na benzynę z automatycznym powrotem na gaz gdy:"},
+    {P::Switching, K::Check, "ChBConfLowRPMReturnToPetrol", "RPM<", "RPM <"},
+    {P::Switching, K::Beside, "CmBConfLowRPMReturnToPetrol", "RPM<val", ""},
+    {P::Switching, K::Check, "ChBConfHighRPMReturnToPetrol", "RPM>", "RPM >"},
+    {P::Switching, K::Beside, "CmBConfHighRPMReturnToPetrol", "RPM>val", ""},
+    {P::Switching, K::Check, "ChBConfHighLoadReturnToPetrol", "LoadP>", "Obciążenie (benzyna)>"},
+    {P::Switching, K::Beside, "CmBConfHighLoadReturnToPetrol", "LoadP>val", ""},
+    {P::Switching, K::Check, "ChBConfLowTgasReturnToPetrol", "Tgas<", "Tgaz <"},
+    {P::Switching, K::Beside, "CmBConfLowTgasReturnToPetrol", "Tgas<val", "", "i obciążenie (benzyna) >"},
+    {P::Switching, K::Beside, "CmBConfHighLoadPetrolForTgasReturnToPetrol", "Tgas<&Load_Lval", ""},
+    {P::Switching, K::Check, "ChBConfLowTredAndHighLoadReturnToPetrol", "Tred<&Load", "Tred <"},
+    {P::Switching, K::Beside, "CmBConfLowTredForTredLoadReturnToPetrol", "Tred<&Load_Tredval", "", "i obciążenie (benzyna) >"},
+    {P::Switching, K::Beside, "CmBConfHighLoadPetrolForTredReturnToPetrol", "Tred<&Load_Lval", ""},
+
+    {P::Advanced, K::Check, "ChBConfNonSequential", "NoSeqential", "Niesekwencyjny wtrysk benzyny"},
+    {P::Advanced, K::Check, "ChBConfMicroInjection", "MicroInjection", "Silnik z dotryskami benzyny"},
+    {P::Advanced, K::Beside, "CmBConfMicroInjTime", "MicroInjectionTime", "", "[ms]"},
+    {P::Advanced, K::Check, "ChBConfPetrolInjPlusControl", "PetrolInjPlusControl", "Wtryskiwacze benzynowe sterowane plusem"},
+    {P::Advanced, K::Check, "ChBConfExternalEmulator", "ExternalEmulator", "Zewnętrzny emulator wtryskiwaczy benzynowych"},
+    {P::Advanced, K::Check, "ChBConfSemiSeqGasControl", "SemiGasControl", "Półsekwencyjne sterowanie gazem"},
+    {P::Advanced, K::Check, "ChBConfCapTieEnabled", "CapTieEnabled", "CapTie"},
+    {P::Advanced, K::Check, "ChBConfMasterMode", "MasterMode", "MASTER MODE"},
+    {P::Advanced, K::Check, "ChBConfHemiEngine", "HemiEngine", "Silnik HEMI"},
+    {P::Advanced, K::Check, "ChBConfAlwaysStartOnGas", "AlWorkOnGas", "Zawsze start na gazie"},
+    {P::Advanced, K::Check, "ChBConfPreinjectionProcessDuringCutOff", "PreinjectionProcessDuringCutOff", "Kontrola ciśnienia na cut-off"},
+    {P::Advanced, K::Beside, "CmBConfPressurePreinjectionProcessDuringCutOff", "MinPressDuringCuttOffForPreinjections", "", "[bar]"},
+    {P::Advanced, K::Check, "ChBConfEnrichmentDuringCutOffForLowRPM", "PreinjectionsDuringCutOffForLowRPMEnabled", "Wzbogacanie na cut-off o wtrysk"},
+    {P::Advanced, K::Beside, "CmBConfInjTimeForEnrichmentDuringCutOff", "InjTimeForEnrichmentDuringCutOff", "", "[ms] do"},
+    {P::Advanced, K::Beside, "CmBConfMaxRpmForEnrichmentDuringCutOff", "MaxRpmForEnrichmentDuringCutOff", "", "[obr/min]"},
+    {P::Advanced, K::Check, "ChBConfMazdaIgnitionTypeCorr", "MazdaIgnitionTypeCorrEnabled", "Korekta dla zapłonu typu Mazda"},
+    {P::Advanced, K::Beside, "CmBConfMazdaEnrichmentPercentage", "MazdaEnrichmentPercentage", "", "[%]"},
+    {P::Advanced, K::List, "CmBConfPostValveDelay", "PostValveDelay", "Czas wcześniejszego otwarcia zaworów gazowych", "[sekund]"},
+};
+
+// The steps: sheet, caption, the group's name and caption.
+struct TStep {
+    const char* Sheet;
+    const char* Caption;
+    const char* Group;
+    const char* GroupCaption;
+    const char* Memo;  // the summary beside it, when it has one
+};
+const TStep kSteps[config::WizardPageCount] = {
+    {"TbSConfEngine", "Silnik", "GrBConfCarData", " Wprowadź dane samochodu ", nullptr},
+    {"TbSConfGasElements", "Instalacja", "GrBConfGasElements", " Wprowadź dane o elementach instalacji gazowej ", "MemConfGasDetails"},
+    {"TbSConfSwitching", "Przełączanie", "GrBConfSwitching", " Konfiguracja sterownika - Warunki przełączania ", "MemConfSwitchDetails"},
+    {"TbSConfAdvanced", "Zaawansowane", "GrBConfAdvanced", " Konfiguracja sterownika - Zaawansowana ", "MemConfAdvDetails"},
+    {"TbSConfVerify", "Weryfikacja", "GrBConfVerify", " Weryfikacja ustawień ", "MemConfVerifyDetails"},
+    {"TbSConfAutoCal", "Autokalibracja", nullptr, nullptr, nullptr},
+    {"TbSConfFinish", "Koniec", "GrBConfFinish", " Gotowe ", nullptr},
+};
+// clang-format on
+
+QString Str(const char* text) { return QString::fromUtf8(text); }
+
+// Lists of codes whose items the wizard adds itself (the edition's injectors and sensors).
+bool IsCodeList(const char* key) {
+    const std::string_view k = key;
+    return k == "InjTypeName" || k == "PressureSensorType";
+}
+
+QLabel* Label(const QString& name, const char* caption, QWidget* parent) {
+    auto* label = new QLabel(Str(caption), parent);
+    label->setObjectName(name);
+    return label;
+}
+
+// "CmBConfNomRPM" -> "LblConfNomRPM": the label of a control.
+QString LabelName(const char* control) { return QStringLiteral("Lbl") + Str(control).mid(3); }
+
+}  // namespace
+
+void TConfigWizard::Build() {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    steps_ = new TPageControl(this);
+    steps_->setObjectName(QStringLiteral("PgCConfWizard"));
+    for (const TStep& step : kSteps) sheets_.push_back(steps_->AddSheet(Str(step.Sheet), Str(step.Caption)));
+    outer->addWidget(steps_, 1);
+
+    // The navigation bar.
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("PnlConfiguratorButtons"));
+    auto* buttons = new QHBoxLayout(bar);
+    const auto button = [bar, buttons](const char* name, const char* caption) {
+        auto* b = new QPushButton(Str(caption), bar);
+        b->setObjectName(Str(name));
+        b->setAutoDefault(false);
+        b->setMinimumWidth(110);
+        buttons->addWidget(b);
+        return b;
+    };
+    prev_ = button("BtnConfWizPrev", "<  &WSTECZ  ");
+    next_ = button("BtnConfWizNext", "  &DALEJ  >");
+    next_->setDefault(true);
+    buttons->addStretch(1);
+    counter_ = Label(QStringLiteral("PnlConfWizPageNum"), "(1/7)", bar);
+    buttons->addWidget(counter_);
+    buttons->addStretch(1);
+    read_ = button("BtnConfReadConfig", "ODCZYTAJ");
+    write_ = button("BtnConfWriteConfig", "ZAPISZ");
+    outer->addWidget(bar);
+
+    BuildEngine(sheets_[0]);
+    for (int page = 1; page <= static_cast<int>(EWizardPage::Advanced); ++page)
+        BuildStepPage(page, sheets_[static_cast<size_t>(page)]);
+    BuildVerify(sheets_[static_cast<size_t>(EWizardPage::Verify)]);
+    BuildFinish(sheets_[static_cast<size_t>(EWizardPage::Finish)]);
+}
+
+QWidget* TConfigWizard::BuildStepPage(int page, QWidget* sheet) {
+    const TStep& step = kSteps[page];
+    auto* layout = new QHBoxLayout(sheet);
+    auto* group = new QGroupBox(Str(step.GroupCaption), sheet);
+    group->setObjectName(Str(step.Group));
+    auto* grid = new QGridLayout(group);
+    int row = -1;
+    int column = 0;
+    for (const TRow& r : kRows) {
+        if (static_cast<int>(r.Page) != page) continue;
+        QWidget* control = nullptr;
+        switch (r.Kind) {
+            case EKind::Section: {
+                QLabel* section = Label(Str(r.Control), r.Caption, group);
+                QFont bold = section->font();
+                bold.setBold(true);
+                section->setFont(bold);
+                grid->addWidget(section, ++row, 0, 1, 6);
+                continue;
+            }
+            case EKind::Check:
+                control = r.Key ? static_cast<QWidget*>(fields_.AddCheck(r.Key, r.Control, r.Caption, group))
+                                : new QCheckBox(Str(r.Caption), group);
+                control->setObjectName(Str(r.Control));
+                grid->addWidget(control, ++row, 0);
+                column = 1;
+                break;
+            case EKind::List:
+            case EKind::Number:
+                grid->addWidget(Label(LabelName(r.Control), r.Caption, group), ++row, 0);
+                if (r.Kind == EKind::Number)
+                    control = fields_.AddNumber(r.Key, r.Control, group);
+                else if (IsCodeList(r.Key))
+                    control = fields_.AddCodeList(r.Key, r.Control, group);
+                else
+                    control = fields_.AddList(r.Key, r.Control, group);
+                grid->addWidget(control, row, 1);
+                column = 2;
+                break;
+            case EKind::Beside:
+                control = fields_.AddList(r.Key, r.Control, group);
+                grid->addWidget(control, row, column++);
+                break;
+        }
+        if (r.Unit) grid->addWidget(Label(LabelName(r.Control) + "Unit", r.Unit, group), row, column++);
+    }
+    grid->setColumnStretch(6, 1);
+    grid->setRowStretch(row + 1, 1);
+    layout->addWidget(group, 1);
+    if (step.Memo) {
+        auto* memo = new QPlainTextEdit(sheet);
+        memo->setObjectName(Str(step.Memo));
+        memo->setReadOnly(true);
+        memo->setMinimumWidth(260);
+        memo->setMaximumWidth(340);
+        memos_.push_back(memo);
+        layout->addWidget(memo);
+    }
+    return group;
+}
+
+QWidget* TConfigWizard::BuildEngine(QWidget* sheet) {
+    auto* layout = new QVBoxLayout(sheet);
+    auto* quick = new QGroupBox(QStringLiteral(" Szybkie ustawienia "), sheet);
+    quick->setObjectName(QStringLiteral("GrBConfQuickSettings"));
+    auto* quickRow = new QHBoxLayout(quick);
+    for (const auto& [name, caption] :
+         {std::pair{"BtnConfLoadFile", "Odczyt z pliku..."}, std::pair{"BtnConfFactorySettings", "Ustawienia fabryczne"},
+          std::pair{"BtnConfUpgrade", "Aktualizacja sterownika"}, std::pair{"BtnConfDocs", "Dokumentacja..."}}) {
+        auto* b = new QPushButton(Str(caption), quick);
+        b->setObjectName(Str(name));
+        b->setAutoDefault(false);
+        quickRow->addWidget(b);
+    }
+    quickRow->addStretch(1);
+    layout->addWidget(quick);
+
+    auto* fuel = new QGroupBox(QStringLiteral(" Wybierz typ paliwa alternatywnego "), sheet);
+    fuel->setObjectName(QStringLiteral("GrBConfFuel"));
+    auto* fuelRow = new QHBoxLayout(fuel);
+    for (const auto& [name, caption] : {std::pair{"RdBConfFuelLPG", "LPG"}, std::pair{"RdBConfFuelCNG", "CNG"}}) {
+        auto* radio = new QRadioButton(Str(caption), fuel);
+        radio->setObjectName(Str(name));
+        fuelRow->addWidget(radio);
+    }
+    fuelRow->addStretch(1);
+    layout->addWidget(fuel);
+    QWidget* car = BuildStepPage(0, new QWidget(sheet));
+    layout->addWidget(car->parentWidget(), 1);
+    return car;
+}
+
+QWidget* TConfigWizard::BuildVerify(QWidget* sheet) {
+    auto* layout = new QHBoxLayout(sheet);
+    auto* group = new QGroupBox(Str(kSteps[4].GroupCaption), sheet);
+    group->setObjectName(Str(kSteps[4].Group));
+    auto* column = new QVBoxLayout(group);
+    column->addWidget(Label(QStringLiteral("LblConfVerifyNote"), "WERYFIKACJI DOKONAJ NA WOLNYCH OBROTACH", group));
+    column->addWidget(
+        Label(QStringLiteral("LblConfVerifyNext"), "Jeśli wartości są poprawne, przejdź do następnego kroku", group));
+    column->addStretch(1);
+    layout->addWidget(group, 1);
+    auto* memo = new QPlainTextEdit(sheet);
+    memo->setObjectName(Str(kSteps[4].Memo));
+    memo->setReadOnly(true);
+    memo->setMinimumWidth(260);
+    memo->setMaximumWidth(340);
+    memos_.push_back(memo);
+    layout->addWidget(memo);
+    return group;
+}
+
+QWidget* TConfigWizard::BuildFinish(QWidget* sheet) {
+    auto* layout = new QVBoxLayout(sheet);
+    auto* group = new QGroupBox(Str(kSteps[6].GroupCaption), sheet);
+    group->setObjectName(Str(kSteps[6].Group));
+    auto* column = new QVBoxLayout(group);
+    QFont large = font();
+    large.setBold(true);
+    large.setPointSize(large.pointSize() + 4);
+    for (const auto& [name, caption] :
+         {std::pair{"LblConfFinish1", "KONIEC"}, std::pair{"LblConfFinish2", "Przejdź do zbierania mapy."},
+          std::pair{"LblConfFinish3", "Tylko taka kalibracja zapewnia prawidłowe działanie systemu."}}) {
+        QLabel* l = Label(Str(name), caption, group);
+        l->setFont(large);
+        l->setAlignment(Qt::AlignCenter);
+        finishLabels_.push_back(l);
+        column->addWidget(l);
+    }
+    finishWarning_ = Label(QStringLiteral("LblConfFinishWarnAutoCal"), "UWAGA: Nie wykonano autokalibracji!", group);
+    finishWarning_->setFont(large);
+    finishWarning_->setStyleSheet(QStringLiteral("color: rgb(255,0,0)"));
+    finishWarning_->setAlignment(Qt::AlignCenter);
+    column->addWidget(finishWarning_);
+    column->addStretch(1);
+    layout->addWidget(group, 1);
+    return group;
+}
