@@ -14,6 +14,7 @@
 #include "config/Wizard.h"
 #include "protocol/DataManager.h"
 #include "protocol/DevData.h"
+#include "protocol/FamilyProfile.h"
 #include "session/link/Link.h"
 #include "widgets/Dialogs.h"
 #include "widgets/PageControl.h"
@@ -118,6 +119,12 @@ config::TConfigChoices TConfigWizard::Choices() const {
     fields_.Collect(c);
     if (!findChild<QCheckBox*>(QStringLiteral("ChBConfLambda"))->isChecked()) c.Values["LambdaType"] = 0;
     c.Values["FuelType"] = findChild<QRadioButton*>(QStringLiteral("RdBConfFuelCNG"))->isChecked() ? 1 : 0;
+    // The engine-speed correction's variant is the model page's; the write keeps the controller's.
+    const TZefroData& d = link_.Record();
+    constexpr uint8_t kRpmCorrectionActive = 0x04;
+    c.RpmCorrectionVariant = HasFeature(d, EFeature::CorrectionVariants)
+                                 ? (d.RPMCorType > 1 ? 1 : 0)
+                                 : ((d.CMActive & kRpmCorrectionActive) ? 1 : 0);
     return c;
 }
 
@@ -130,7 +137,8 @@ void TConfigWizard::ShowSummaries() {
     const std::string texts[] = {engine, engine + installation, engine + installation + switching,
                                  engine + installation + switching + advanced};
     for (size_t i = 0; i < memos_.size() && i < std::size(texts); ++i)
-        memos_[i]->setPlainText(QString::fromStdString(texts[i]).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        memos_[i]->setPlainText(
+            QString::fromStdString(texts[i]).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
 }
 
 void TConfigWizard::ShowFinishLabels() {
@@ -156,7 +164,8 @@ void TConfigWizard::EnterStep(int page) {
         bool ok = false;
         {
             const TPollPause pause(PollTimerActive, SetPollTimerActive);
-            ok = link_.Run([](session::TJobContext& c) { return TDevData(c.Data(), c.Manager()).ReadConfiguration(); });
+            ok = link_.Run(
+                [](session::TJobContext& c) { return TDevData(c.Data(), c.Manager()).ReadConfiguration(); });
         }
         // A failed read leaves the record as the read left it; the page shows that.
         Fill();

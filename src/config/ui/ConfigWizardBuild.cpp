@@ -254,9 +254,10 @@ QWidget* TConfigWizard::BuildEngine(QWidget* sheet) {
     auto* quick = new QGroupBox(QStringLiteral(" Szybkie ustawienia "), sheet);
     quick->setObjectName(QStringLiteral("GrBConfQuickSettings"));
     auto* quickRow = new QHBoxLayout(quick);
-    for (const auto& [name, caption] :
-         {std::pair{"BtnConfLoadFile", "Odczyt z pliku..."}, std::pair{"BtnConfFactorySettings", "Ustawienia fabryczne"},
-          std::pair{"BtnConfUpgrade", "Aktualizacja sterownika"}, std::pair{"BtnConfDocs", "Dokumentacja..."}}) {
+    for (const auto& [name, caption] : {std::pair{"BtnConfLoadFile", "Odczyt z pliku..."},
+                                        std::pair{"BtnConfFactorySettings", "Ustawienia fabryczne"},
+                                        std::pair{"BtnConfUpgrade", "Aktualizacja sterownika"},
+                                        std::pair{"BtnConfDocs", "Dokumentacja..."}}) {
         auto* b = new QPushButton(Str(caption), quick);
         b->setObjectName(Str(name));
         b->setAutoDefault(false);
@@ -268,7 +269,8 @@ QWidget* TConfigWizard::BuildEngine(QWidget* sheet) {
     auto* fuel = new QGroupBox(QStringLiteral(" Wybierz typ paliwa alternatywnego "), sheet);
     fuel->setObjectName(QStringLiteral("GrBConfFuel"));
     auto* fuelRow = new QHBoxLayout(fuel);
-    for (const auto& [name, caption] : {std::pair{"RdBConfFuelLPG", "LPG"}, std::pair{"RdBConfFuelCNG", "CNG"}}) {
+    for (const auto& [name, caption] :
+         {std::pair{"RdBConfFuelLPG", "LPG"}, std::pair{"RdBConfFuelCNG", "CNG"}}) {
         auto* radio = new QRadioButton(Str(caption), fuel);
         radio->setObjectName(Str(name));
         fuelRow->addWidget(radio);
@@ -285,9 +287,10 @@ QWidget* TConfigWizard::BuildVerify(QWidget* sheet) {
     auto* group = new QGroupBox(Str(kSteps[4].GroupCaption), sheet);
     group->setObjectName(Str(kSteps[4].Group));
     auto* column = new QVBoxLayout(group);
-    column->addWidget(Label(QStringLiteral("LblConfVerifyNote"), "WERYFIKACJI DOKONAJ NA WOLNYCH OBROTACH", group));
     column->addWidget(
-        Label(QStringLiteral("LblConfVerifyNext"), "Jeśli wartości są poprawne, przejdź do następnego kroku", group));
+        Label(QStringLiteral("LblConfVerifyNote"), "WERYFIKACJI DOKONAJ NA WOLNYCH OBROTACH", group));
+    column->addWidget(Label(QStringLiteral("LblConfVerifyNext"),
+                            "Jeśli wartości są poprawne, przejdź do następnego kroku", group));
     column->addStretch(1);
     layout->addWidget(group, 1);
     auto* memo = new QPlainTextEdit(sheet);
@@ -317,7 +320,8 @@ QWidget* TConfigWizard::BuildFinish(QWidget* sheet) {
         finishLabels_.push_back(l);
         column->addWidget(l);
     }
-    finishWarning_ = Label(QStringLiteral("LblConfFinishWarnAutoCal"), "UWAGA: Nie wykonano autokalibracji!", group);
+    finishWarning_ =
+        Label(QStringLiteral("LblConfFinishWarnAutoCal"), "UWAGA: Nie wykonano autokalibracji!", group);
     finishWarning_->setFont(large);
     finishWarning_->setStyleSheet(QStringLiteral("color: rgb(255,0,0)"));
     finishWarning_->setAlignment(Qt::AlignCenter);

@@ -42,7 +42,8 @@ QComboBox* TFieldControls::AddCodeList(const char* key, const char* name, QWidge
     return box;
 }
 
-QComboBox* TFieldControls::AddInjectorList(const char* name, std::span<const uint8_t> codes, QWidget* parent) {
+QComboBox* TFieldControls::AddInjectorList(const char* name, std::span<const uint8_t> codes,
+                                           QWidget* parent) {
     QComboBox* box = AddCodeList("InjTypeName", name, parent);
     for (const uint8_t code : codes)
         if (const TInjectorName* row = FindInjector(code)) box->addItem(QString::fromUtf8(row->Name), code);
@@ -88,7 +89,8 @@ void TFieldControls::Fill(const TZefroData& data) {
             box->setCurrentIndex(box->findData(value));
         }
     }
-    for (const TBound& b : checks_) static_cast<QCheckBox*>(b.Control)->setChecked(ConfigValue(data, b.Key) != 0);
+    for (const TBound& b : checks_)
+        static_cast<QCheckBox*>(b.Control)->setChecked(ConfigValue(data, b.Key) != 0);
     for (const TBound& b : numbers_)
         static_cast<QLineEdit*>(b.Control)->setText(QString::number(ConfigValue(data, b.Key)));
 }
@@ -104,7 +106,8 @@ void TFieldControls::Collect(TConfigChoices& choices) const {
         const auto* box = static_cast<const QComboBox*>(b.Control);
         if (box->currentIndex() >= 0) choices.Values[b.Key] = box->currentData().toInt();
     }
-    for (const TBound& b : checks_) choices.Values[b.Key] = static_cast<QCheckBox*>(b.Control)->isChecked() ? 1 : 0;
+    for (const TBound& b : checks_)
+        choices.Values[b.Key] = static_cast<QCheckBox*>(b.Control)->isChecked() ? 1 : 0;
     for (const TBound& b : numbers_)
         choices.Values[b.Key] = TextToWord(static_cast<QLineEdit*>(b.Control)->text().toStdString());
 }

@@ -1,0 +1,120 @@
+// The configuration wizard in the main window against zefrosim, as the installer walks it: every
+// step entered, "DALEJ" on each, and what reached the controller (its settings dump against an
+// untouched one): a walk without edits changes nothing; one edit changes exactly its parameter.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "MainWindowFixture.h"
+#include "config/ui/ConfigWizard.h"
+#include "widgets/PageControl.h"
+
+namespace {
+
+using testsupport::EModalResult;
+using testsupport::TDialogRequest;
+
+class WizardJourney : public testsupport::MainWindowFixture {
+protected:
+    void TearDown() override {
+        MainWindowFixture::TearDown();
+        std::remove(DumpPath().c_str());
+    }
+    std::string DumpPath() const { return link_ + ".dump"; }
+
+    // The settings the simulator dumps at exit, each line prefixed by its section; run: what
+    // happens while it runs (nothing: the controller untouched).
+    std::set<std::string> Settings(std::vector<std::string> args, const std::function<void()>& run = {}) {
+        std::remove(DumpPath().c_str());
+        args.insert(args.end(), {"--engine", "idle", "--warm", "--dump", DumpPath()});
+        StartSim(args);
+        if (run) run();
+        window_.reset();
+        sim_.Stop();
+        testsupport::ResetProgramGlobals();
+        std::set<std::string> lines;
+        std::ifstream in(DumpPath());
+        std::string section;
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind('[', 0) == 0)
+                section = line;
+            else
+                lines.insert(section + line);
+        }
+        EXPECT_FALSE(lines.empty()) << "no settings dump";
+        return lines;
+    }
+    static std::vector<std::string> Changed(const std::set<std::string>& before, const std::set<std::string>& after) {
+        std::vector<std::string> out;
+        for (const std::string& line : after)
+            if (!before.contains(line)) out.push_back(line);
+        return out;
+    }
+
+    TConfigWizard& OpenWizard() {
+        TFormMain& w = Open();
+        w.TimerekTimer();
+        Item("MnIConfigurator")->trigger();
+        EXPECT_EQ(w.PgCMain()->ActiveSheet(), w.Sheet("TbSConfigurator"));
+        auto* wizard = dynamic_cast<TConfigWizard*>(w.findChild<QWidget*>("PnlConfigurator"));
+        EXPECT_NE(wizard, nullptr);
+        return *wizard;
+    }
+
+    // "DALEJ" from the engine page to the verification page.
+    void WalkToVerification(TConfigWizard& wizard) {
+        for (const char* step : {"TbSConfGasElements", "TbSConfSwitching", "TbSConfAdvanced", "TbSConfVerify"}) {
+            window_->findChild<QPushButton*>("BtnConfWizNext")->click();
+            QApplication::processEvents();
+            EXPECT_EQ(wizard.CurrentStep(), step);
+        }
+    }
+};
+
+TEST_F(WizardJourney, AWalkWithoutEditsChangesNothing) {
+    for (const char* revision : {"F", "D", "B"}) {
+        SCOPED_TRACE(revision);
+        const std::vector<std::string> args{"--fw", "30", "--rev", revision};
+        const std::set<std::string> untouched = Settings(args);
+        answer_ = [](const TDialogRequest&) { return EModalResult::No; };
+        const std::set<std::string> walked = Settings(args, [this] {
+            TConfigWizard& wizard = OpenWizard();
+            // The wizard starts on its first page with every step reachable.
+            window_->findChild<TPageControl*>("PgCConfWizard")->SwitchTo(window_->Sheet("TbSConfEngine"));
+            EXPECT_EQ(wizard.CurrentStep(), "TbSConfEngine");
+            WalkToVerification(wizard);
+        });
+        // Every step's write sent back what the controller holds; the wizard starts with all its
+        // steps open, so its progress is recorded by the autocalibration's start, not here.
+        EXPECT_EQ(Changed(untouched, walked), std::vector<std::string>{});
+    }
+}
+
+TEST_F(WizardJourney, OneEditedListChangesExactlyItsParameter) {
+    const std::vector<std::string> args{"--fw", "30", "--rev", "F"};
+    const std::set<std::string> untouched = Settings(args);
+    answer_ = [](const TDialogRequest&) { return EModalResult::No; };
+    const std::set<std::string> edited = Settings(args, [this] {
+        TConfigWizard& wizard = OpenWizard();
+        window_->findChild<TPageControl*>("PgCConfWizard")->SwitchTo(window_->Sheet("TbSConfSwitching"));
+        auto* temperature = window_->findChild<QComboBox*>("CmBConfNomTred");
+        temperature->setCurrentIndex(temperature->currentIndex() + 1);
+        window_->findChild<QPushButton*>("BtnConfWriteConfig")->click();
+        QApplication::processEvents();
+        EXPECT_FALSE(window_->Modified());
+        (void)wizard;
+    });
+    const std::vector<std::string> changed = Changed(untouched, edited);
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(changed[0].rfind("[config]T = ", 0), 0u) << changed[0];
+}
+
+}  // namespace
