@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
 
@@ -52,7 +53,8 @@ protected:
         EXPECT_FALSE(lines.empty()) << "no settings dump";
         return lines;
     }
-    static std::vector<std::string> Changed(const std::set<std::string>& before, const std::set<std::string>& after) {
+    static std::vector<std::string> Changed(const std::set<std::string>& before,
+                                            const std::set<std::string>& after) {
         std::vector<std::string> out;
         for (const std::string& line : after)
             if (!before.contains(line)) out.push_back(line);
@@ -71,7 +73,8 @@ protected:
 
     // "DALEJ" from the engine page to the verification page.
     void WalkToVerification(TConfigWizard& wizard) {
-        for (const char* step : {"TbSConfGasElements", "TbSConfSwitching", "TbSConfAdvanced", "TbSConfVerify"}) {
+        for (const char* step :
+             {"TbSConfGasElements", "TbSConfSwitching", "TbSConfAdvanced", "TbSConfVerify"}) {
             window_->findChild<QPushButton*>("BtnConfWizNext")->click();
             QApplication::processEvents();
             EXPECT_EQ(wizard.CurrentStep(), step);
@@ -115,6 +118,56 @@ TEST_F(WizardJourney, OneEditedListChangesExactlyItsParameter) {
     const std::vector<std::string> changed = Changed(untouched, edited);
     ASSERT_EQ(changed.size(), 1u);
     EXPECT_EQ(changed[0].rfind("[config]T = ", 0), 0u) << changed[0];
+}
+
+TEST_F(WizardJourney, BoxesOpenTheirListsAndTakeTheirDefaults) {
+    for (const char* revision : {"F", "C", "B"}) {
+        SCOPED_TRACE(revision);
+        StartSim({"--fw", "30", "--rev", revision, "--engine", "idle"});
+        OpenWizard();
+        const auto box = [this](const char* name) { return window_->findChild<QCheckBox*>(name); };
+        const auto list = [this](const char* name) { return window_->findChild<QComboBox*>(name); };
+        const bool revD = std::string(revision) >= "D";
+
+        // A ticked box with nothing chosen: "RPM >" takes its last item, "Tgaz <" the first of each.
+        box("ChBConfHighRPMReturnToPetrol")->setChecked(false);
+        list("CmBConfHighRPMReturnToPetrol")->setCurrentIndex(-1);
+        EXPECT_FALSE(list("CmBConfHighRPMReturnToPetrol")->isEnabled());
+        box("ChBConfHighRPMReturnToPetrol")->setChecked(true);
+        EXPECT_TRUE(list("CmBConfHighRPMReturnToPetrol")->isEnabled());
+        EXPECT_EQ(list("CmBConfHighRPMReturnToPetrol")->currentText(), QStringLiteral("8000"));
+        box("ChBConfLowTgasReturnToPetrol")->setChecked(false);
+        list("CmBConfLowTgasReturnToPetrol")->setCurrentIndex(-1);
+        box("ChBConfLowTgasReturnToPetrol")->setChecked(true);
+        EXPECT_EQ(list("CmBConfLowTgasReturnToPetrol")->currentIndex(), 0);
+        // Its load list belongs to revision D on.
+        EXPECT_EQ(list("CmBConfHighLoadPetrolForTgasReturnToPetrol")->isEnabled(), revD);
+
+        // Unticking the lambda probe clears its type; ticking it again takes the first.
+        box("ChBConfLambda")->setChecked(true);
+        box("ChBConfLambda")->setChecked(false);
+        EXPECT_EQ(list("CmBConfLambdaType")->currentIndex(), -1);
+        EXPECT_FALSE(list("CmBConfLambdaType")->isEnabled());
+        box("ChBConfLambda")->setChecked(true);
+        EXPECT_EQ(list("CmBConfLambdaType")->currentIndex(), 0);
+
+        // The external emulator hides the early valve opening; plus-driven injectors need it.
+        box("ChBConfPetrolInjPlusControl")->setChecked(true);
+        EXPECT_TRUE(box("ChBConfExternalEmulator")->isChecked());
+        EXPECT_TRUE(list("CmBConfPostValveDelay")->isHidden());
+        box("ChBConfPetrolInjPlusControl")->setChecked(false);
+        EXPECT_FALSE(list("CmBConfPostValveDelay")->isHidden());
+
+        // The RPM wire (revision C on): not connected means the petrol injectors give the speed.
+        list("CmBConfRPMSourceType")->setCurrentIndex(1);
+        box("ChBConfRPMNotConnected")->setChecked(true);
+        const bool revC = std::string(revision) >= "C";
+        EXPECT_EQ(list("CmBConfRPMSourceType")->currentIndex(), revC ? 0 : 1);
+        EXPECT_EQ(list("CmBConfRPMSourceType")->isEnabled(), !revC);
+        window_.reset();
+        sim_.Stop();
+        testsupport::ResetProgramGlobals();
+    }
 }
 
 }  // namespace

@@ -27,10 +27,12 @@ bool HasDecimalComma(const QString& text) {
 }
 
 // Lists the code fills itself: the readings page's injector selector ("strAvg", "strInj" n), the
-// configuration's injector models (the edition's names, by code) and its pressure sensors (type
-// names).
+// injector models (the edition's names, by code) and pressure sensors (type names) of the
+// configuration page and of the wizard.
 const QStringList kListsFilledByCode = {QStringLiteral("CmbOdcInjDisplay"), QStringLiteral("CmBKnfInjType"),
-                                        QStringLiteral("CmBKnfPressureSensorType")};
+                                        QStringLiteral("CmBKnfPressureSensorType"),
+                                        QStringLiteral("CmBConfInjType"),
+                                        QStringLiteral("CmBConfPressSensType")};
 
 // Texts the same in every language: the status bar's copyright line names the maker; the model
 // chart's hidden editing-state line is for a look while debugging; the map page's live displays

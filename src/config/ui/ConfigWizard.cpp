@@ -33,6 +33,7 @@ TConfigWizard::TConfigWizard(session::TLink& link, QWidget* parent) : QWidget(pa
     setObjectName(QStringLiteral("PnlConfigurator"));
     Build();
     ConnectHandlers();
+    ConnectRules();
     ShowButtons();
     ShowFinishLabels();
 }
@@ -101,6 +102,7 @@ void TConfigWizard::Fill() {
     findChild<QCheckBox*>(QStringLiteral("ChBConfLambda"))->setChecked(d.LambdaType != 0);
     findChild<QRadioButton*>(QStringLiteral("RdBConfFuelLPG"))->setChecked(d.FuelType == 0);
     findChild<QRadioButton*>(QStringLiteral("RdBConfFuelCNG"))->setChecked(d.FuelType != 0);
+    ApplyRules();
     filling_ = false;
     ShowSummaries();
     ShowFinishLabels();
@@ -110,6 +112,7 @@ void TConfigWizard::Clear() {
     filling_ = true;
     fields_.Clear();
     findChild<QCheckBox*>(QStringLiteral("ChBConfLambda"))->setChecked(false);
+    ApplyRules();
     filling_ = false;
     for (QPlainTextEdit* memo : memos_) memo->clear();
 }

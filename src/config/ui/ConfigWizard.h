@@ -12,6 +12,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/ConfigWrite.h"
@@ -78,6 +79,13 @@ private:
     QWidget* BuildVerify(QWidget* sheet);
     QWidget* BuildFinish(QWidget* sheet);
     void ConnectHandlers();
+    // The rules between controls (ConfigWizardRules.cpp).
+    void ConnectRules();
+    void ApplyRules();
+    void ApplyBoxRule(std::string_view box);
+    void ApplyEmulatorRule();
+    void ApplyRpmWireRule();
+    void PressureSensorChosen();
 
     bool StepChanging(QWidget* from, QWidget* to);
     void StepChanged(QWidget* sheet);

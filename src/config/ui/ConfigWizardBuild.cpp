@@ -39,6 +39,7 @@ struct TRow {
     const char* Key;      // configuration key (nullptr: not bound)
     const char* Caption;
     const char* Unit = nullptr;
+    const char* UnitName = nullptr;  // the unit label's name when it is not Lbl...Unit
 };
 
 using K = EKind;
@@ -87,10 +88,10 @@ const TRow kRows[] = {
     {P::Switching, K::Beside, "CmBConfHighLoadReturnToPetrol", "LoadP>val", ""},
     {P::Switching, K::Check, "ChBConfLowTgasReturnToPetrol", "Tgas<", "Tgaz <"},
     {P::Switching, K::Beside, "CmBConfLowTgasReturnToPetrol", "Tgas<val", "", "i obciążenie (benzyna) >"},
-    {P::Switching, K::Beside, "CmBConfHighLoadPetrolForTgasReturnToPetrol", "Tgas<&Load_Lval", ""},
+    {P::Switching, K::Beside, "CmBConfHighLoadPetrolForTgasReturnToPetrol", "Tgas<&Load_Lval", "", "[%]", "LblConfHighLoadPetrolForTgasReturnToPetrol"},
     {P::Switching, K::Check, "ChBConfLowTredAndHighLoadReturnToPetrol", "Tred<&Load", "Tred <"},
-    {P::Switching, K::Beside, "CmBConfLowTredForTredLoadReturnToPetrol", "Tred<&Load_Tredval", "", "i obciążenie (benzyna) >"},
-    {P::Switching, K::Beside, "CmBConfHighLoadPetrolForTredReturnToPetrol", "Tred<&Load_Lval", ""},
+    {P::Switching, K::Beside, "CmBConfLowTredForTredLoadReturnToPetrol", "Tred<&Load_Tredval", "", "i obciążenie (benzyna) >", "LblBConfLowTredForTredLoadReturnToPetrolUnit"},
+    {P::Switching, K::Beside, "CmBConfHighLoadPetrolForTredReturnToPetrol", "Tred<&Load_Lval", "", "[%]", "LblConfHighLoadPetrolForTredReturnToPetrol"},
 
     {P::Advanced, K::Check, "ChBConfNonSequential", "NoSeqential", "Niesekwencyjny wtrysk benzyny"},
     {P::Advanced, K::Check, "ChBConfMicroInjection", "MicroInjection", "Silnik z dotryskami benzyny"},
@@ -105,10 +106,10 @@ const TRow kRows[] = {
     {P::Advanced, K::Check, "ChBConfPreinjectionProcessDuringCutOff", "PreinjectionProcessDuringCutOff", "Kontrola ciśnienia na cut-off"},
     {P::Advanced, K::Beside, "CmBConfPressurePreinjectionProcessDuringCutOff", "MinPressDuringCuttOffForPreinjections", "", "[bar]"},
     {P::Advanced, K::Check, "ChBConfEnrichmentDuringCutOffForLowRPM", "PreinjectionsDuringCutOffForLowRPMEnabled", "Wzbogacanie na cut-off o wtrysk"},
-    {P::Advanced, K::Beside, "CmBConfInjTimeForEnrichmentDuringCutOff", "InjTimeForEnrichmentDuringCutOff", "", "[ms] do"},
+    {P::Advanced, K::Beside, "CmBConfInjTimeForEnrichmentDuringCutOff", "InjTimeForEnrichmentDuringCutOff", "", "[ms] do", "LblConfInjTimeForEnrichmentDuringCutOff"},
     {P::Advanced, K::Beside, "CmBConfMaxRpmForEnrichmentDuringCutOff", "MaxRpmForEnrichmentDuringCutOff", "", "[obr/min]"},
     {P::Advanced, K::Check, "ChBConfMazdaIgnitionTypeCorr", "MazdaIgnitionTypeCorrEnabled", "Korekta dla zapłonu typu Mazda"},
-    {P::Advanced, K::Beside, "CmBConfMazdaEnrichmentPercentage", "MazdaEnrichmentPercentage", "", "[%]"},
+    {P::Advanced, K::Beside, "CmBConfMazdaEnrichmentPercentage", "MazdaEnrichmentPercentage", "", "[%]", "LblConfMazdaCorrectionUnit"},
     {P::Advanced, K::List, "CmBConfPostValveDelay", "PostValveDelay", "Czas wcześniejszego otwarcia zaworów gazowych", "[sekund]"},
 };
 
@@ -232,7 +233,10 @@ QWidget* TConfigWizard::BuildStepPage(int page, QWidget* sheet) {
                 grid->addWidget(control, row, column++);
                 break;
         }
-        if (r.Unit) grid->addWidget(Label(LabelName(r.Control) + "Unit", r.Unit, group), row, column++);
+        if (r.Unit) {
+            const QString unitName = r.UnitName ? Str(r.UnitName) : LabelName(r.Control) + "Unit";
+            grid->addWidget(Label(unitName, r.Unit, group), row, column++);
+        }
     }
     grid->setColumnStretch(6, 1);
     grid->setRowStretch(row + 1, 1);

@@ -1,0 +1,126 @@
+// The wizard's rules between its controls: boxes that open their lists (and what a list takes
+// when its box is ticked with nothing chosen), the emulator and RPM-wire boxes, the pressure
+// sensor's location. Nothing here talks to the controller.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+
+#include <array>
+#include <string_view>
+
+#include "config/Wizard.h"
+#include "config/ui/ConfigWizard.h"
+#include "session/link/Link.h"
+
+namespace {
+
+using config::EDefaultRow;
+
+enum class EOff : uint8_t { Keep, ClearSelection };
+
+struct TListRule {
+    const char* List;
+    EDefaultRow Default = EDefaultRow::First;
+    char MinRevision = 0;  // the list stays off below this revision, whatever the box
+};
+
+struct TBoxRule {
+    const char* Box;
+    std::array<TListRule, 2> Lists;
+    bool SelectWhenEmpty = false;  // a ticked box with nothing chosen takes the list's default row
+    EOff Off = EOff::Keep;
+};
+
+using D = EDefaultRow;
+
+// clang-format off
+const TBoxRule kBoxRules[] = {
+    {"ChBConfLambda",                            {{{"CmBConfLambdaType"}, {}}}, true, EOff::ClearSelection},
+    {"ChBConfMicroInjection",                    {{{"CmBConfMicroInjTime"}, {}}}},
+    {"ChBConfLowRPMReturnToPetrol",              {{{"CmBConfLowRPMReturnToPetrol", D::First}, {}}}, true},
+    {"ChBConfHighRPMReturnToPetrol",             {{{"CmBConfHighRPMReturnToPetrol", D::Last}, {}}}, true},
+    {"ChBConfHighLoadReturnToPetrol",            {{{"CmBConfHighLoadReturnToPetrol", D::Last}, {}}}, true},
+    {"ChBConfLowTgasReturnToPetrol",             {{{"CmBConfLowTgasReturnToPetrol", D::First},
+                                                   {"CmBConfHighLoadPetrolForTgasReturnToPetrol", D::First, 'D'}}}, true},
+    {"ChBConfLowTredAndHighLoadReturnToPetrol",  {{{"CmBConfLowTredForTredLoadReturnToPetrol", D::First},
+                                                   {"CmBConfHighLoadPetrolForTredReturnToPetrol", D::First}}}, true},
+    {"ChBConfFuelOverlap",                       {{{"CmBConfFuelOverlapCycles"}, {"CmBConfFuelOverlapTime"}}}},
+    {"ChBConfGasInjectorsHeating",               {{{"CmBConfMinTredForGasInjctorsHeatingProcess"}, {}}}},
+    {"ChBConfPreinjectionProcessDuringCutOff",   {{{"CmBConfPressurePreinjectionProcessDuringCutOff", D::First, 'D'}, {}}}},
+    {"ChBConfEnrichmentDuringCutOffForLowRPM",   {{{"CmBConfInjTimeForEnrichmentDuringCutOff"},
+                                                   {"CmBConfMaxRpmForEnrichmentDuringCutOff"}}}},
+    {"ChBConfMazdaIgnitionTypeCorr",             {{{"CmBConfMazdaEnrichmentPercentage"}, {}}}},
+};
+// clang-format on
+
+// The controls the external emulator hides: the early valve opening.
+constexpr const char* kEarlyValve[] = {"LblConfPostValveDelay", "CmBConfPostValveDelay", "LblConfPostValveDelayUnit"};
+
+constexpr uint8_t kSensorOutOfFlowMax = 2;  // pressure sensors 1 and 2 measure the gas out of the flow
+
+}  // namespace
+
+void TConfigWizard::ConnectRules() {
+    for (const TBoxRule& rule : kBoxRules) {
+        auto* box = findChild<QCheckBox*>(QString::fromLatin1(rule.Box));
+        connect(box, &QCheckBox::toggled, this, [this, &rule] { ApplyBoxRule(rule.Box); });
+    }
+    auto* emulator = findChild<QCheckBox*>(QStringLiteral("ChBConfExternalEmulator"));
+    connect(emulator, &QCheckBox::toggled, this, [this] { ApplyEmulatorRule(); });
+    // A petrol injector driven by plus needs the external emulator.
+    connect(findChild<QCheckBox*>(QStringLiteral("ChBConfPetrolInjPlusControl")), &QCheckBox::toggled, this,
+            [emulator](bool on) { emulator->setChecked(on); });
+    connect(findChild<QCheckBox*>(QStringLiteral("ChBConfRPMNotConnected")), &QCheckBox::toggled, this,
+            [this] { ApplyRpmWireRule(); });
+    connect(findChild<QComboBox*>(QStringLiteral("CmBConfPressSensType")), &QComboBox::activated, this,
+            [this] { PressureSensorChosen(); });
+}
+
+void TConfigWizard::ApplyRules() {
+    for (const TBoxRule& rule : kBoxRules) ApplyBoxRule(rule.Box);
+    ApplyEmulatorRule();
+    ApplyRpmWireRule();
+}
+
+void TConfigWizard::ApplyBoxRule(std::string_view name) {
+    for (const TBoxRule& rule : kBoxRules) {
+        if (name != rule.Box) continue;
+        const auto* box = findChild<QCheckBox*>(QString::fromLatin1(rule.Box));
+        const bool on = box->isChecked() && box->isEnabled();
+        for (const TListRule& l : rule.Lists) {
+            if (l.List == nullptr) continue;
+            auto* list = findChild<QComboBox*>(QString::fromLatin1(l.List));
+            const bool allowed = l.MinRevision == 0 || RevisionAtLeast(link_.Record(), l.MinRevision);
+            list->setEnabled(on && allowed);
+            if (auto* label = findChild<QLabel*>(QStringLiteral("Lbl") + QString::fromLatin1(l.List).mid(3)))
+                label->setEnabled(on && allowed);
+            if (filling_) continue;
+            if (on && rule.SelectWhenEmpty && list->currentIndex() < 0 && list->count() > 0)
+                list->setCurrentIndex(l.Default == EDefaultRow::First ? 0 : list->count() - 1);
+            if (!box->isChecked() && rule.Off == EOff::ClearSelection) list->setCurrentIndex(-1);
+        }
+    }
+}
+
+void TConfigWizard::ApplyEmulatorRule() {
+    const bool external = findChild<QCheckBox*>(QStringLiteral("ChBConfExternalEmulator"))->isChecked();
+    for (const char* name : kEarlyValve)
+        if (auto* w = findChild<QWidget*>(QString::fromLatin1(name))) w->setVisible(!external);
+}
+
+void TConfigWizard::ApplyRpmWireRule() {
+    // Controllers before revision C have no such wire setting: the box changes nothing there.
+    if (!RevisionAtLeast(link_.Record(), 'C')) return;
+    const bool notConnected = findChild<QCheckBox*>(QStringLiteral("ChBConfRPMNotConnected"))->isChecked();
+    auto* source = findChild<QComboBox*>(QStringLiteral("CmBConfRPMSourceType"));
+    if (notConnected && source->count() > 0) source->setCurrentIndex(0);
+    source->setEnabled(!notConnected);
+}
+
+void TConfigWizard::PressureSensorChosen() {
+    const auto* sensors = findChild<QComboBox*>(QStringLiteral("CmBConfPressSensType"));
+    if (sensors->currentIndex() < 0) return;
+    const auto code = static_cast<uint8_t>(sensors->currentData().toInt());
+    findChild<QCheckBox*>(QStringLiteral("ChBConfPressSensInFlow"))->setChecked(code > kSensorOutOfFlowMax);
+}
