@@ -8,12 +8,15 @@
 #include "calibration/ui/AutocalPage.h"
 #include "calibration/ui/AutocalStep.h"
 #include "calibration/ui/Model2Page.h"
+#include "config/ui/ConfigFileActions.h"
 #include "config/ui/ConfigPage.h"
 #include "config/ui/ConfigWizard.h"
 #include "protocol/FamilyProfile.h"
 #include "session/link/Link.h"
 #include "settings/Editions.h"
+#include "settings/LangText.h"
 #include "widgets/Common.h"
+#include "widgets/Dialogs.h"
 #include "widgets/PageControl.h"
 
 void TFormMain::BuildAutocalPages(TModel2Page* model2, const std::function<void(QWidget*, QWidget*)>& host) {
@@ -34,6 +37,21 @@ void TFormMain::BuildAutocalPages(TModel2Page* model2, const std::function<void(
     wizard_->SetModified = [this](bool modified) { SetModified(modified); };
     wizard_->IsModified = [this] { return Modified(); };
     wizard_->AutocalBusy = [this] { return autocalActive_; };
+    wizard_->LoadFile = [this] { configFiles_->LoadClicked(); };
+    wizard_->FactorySettings = [this] { configFiles_->FactoryReset(); };
+    wizard_->SaveFile = [this] { configFiles_->SaveAsClicked(); };
+    wizard_->OpenDocs = [this] { MnIHelpDocsClick(); };
+    wizard_->Upgrade = [] {
+        dialogs::ShowInfo(QString::fromStdString(lang::Text(
+            "strUpgradeNotAvailable", "Aktualizacja oprogramowania sterownika nie jest jeszcze dostępna.")));
+    };
+    // The petrol map is collected on petrol: the controller is switched and the map sheet shown.
+    wizard_->CollectPetrolMap = [this] {
+        constexpr uint8_t kPetrolNow = 5;
+        link_->Run([](session::TJobContext& c) { c.Manager().SwitchFuel(kPetrolNow); });
+        SwitchToWindowItem("TbSCalibration", "TbSCalMap");
+    };
+    wizard_->HooksSet();
     SetPage("TbSConfigurator", wizard_);
     autocalStep_ = new TAutocalStep(*link_);
     wizard_->HostAutocalStep(autocalStep_, autocalStep_);
@@ -53,6 +71,8 @@ void TFormMain::BuildAutocalPages(TModel2Page* model2, const std::function<void(
         if (auto* list = model2->findChild<QComboBox*>(QStringLiteral("CmBConfIdleHotTb")))
             list->setEditText(common::DecimalText(QString::number(ticks / 187.0, 'f', 2)));
     };
+    // "ZAKOŃCZ": on to the wizard's closing page.
+    autocalStep_->Finish = [this] { wizard_->Next(); };
     autocalStep_->WriteModelFromIdlePoints = [model2](int idlePoints) {
         return model2->SetNewModel(idlePoints) && model2->Write();
     };

@@ -51,6 +51,20 @@ void TConfigWizard::ConnectHandlers() {
         Write();
         EnterStep(steps_->currentIndex());
     });
+    // The quick settings and the closing page's buttons run the window's hooks.
+    const std::pair<const char*, std::function<void()> TConfigWizard::*> actions[] = {
+        {"BtnConfLoadFile", &TConfigWizard::LoadFile},
+        {"BtnConfFactorySettings", &TConfigWizard::FactorySettings},
+        {"BtnConfUpgrade", &TConfigWizard::Upgrade},
+        {"BtnConfDocs", &TConfigWizard::OpenDocs},
+        {"BtnConfSaveFile", &TConfigWizard::SaveFile},
+        {"BtnConfCollectPetrolMap", &TConfigWizard::CollectPetrolMap},
+    };
+    for (const auto& [name, hook] : actions)
+        connect(findChild<QPushButton*>(QString::fromLatin1(name)), &QPushButton::clicked, this,
+                [this, hook] {
+                    if (this->*hook) (this->*hook)();
+                });
     // Every control of the editing pages marks the window changed.
     for (QComboBox* box : findChildren<QComboBox*>())
         connect(box, &QComboBox::currentIndexChanged, this, [this] { Edited(); });
@@ -58,6 +72,16 @@ void TConfigWizard::ConnectHandlers() {
         connect(box, &QCheckBox::toggled, this, [this] { Edited(); });
     for (QRadioButton* radio : findChildren<QRadioButton*>())
         connect(radio, &QRadioButton::toggled, this, [this] { Edited(); });
+}
+
+void TConfigWizard::HooksSet() {
+    const std::pair<const char*, const std::function<void()>*> actions[] = {
+        {"BtnConfLoadFile", &LoadFile}, {"BtnConfFactorySettings", &FactorySettings},
+        {"BtnConfUpgrade", &Upgrade},   {"BtnConfDocs", &OpenDocs},
+        {"BtnConfSaveFile", &SaveFile}, {"BtnConfCollectPetrolMap", &CollectPetrolMap},
+    };
+    for (const auto& [name, hook] : actions)
+        findChild<QPushButton*>(QString::fromLatin1(name))->setEnabled(static_cast<bool>(*hook));
 }
 
 void TConfigWizard::HostAutocalStep(QWidget* content, TPage* page) {
@@ -95,6 +119,14 @@ bool TConfigWizard::Unlocked() const { return !locked_ && link_.Record().LockSta
 // ---- Filling and choices
 
 void TConfigWizard::Fill() {
+    FillControls();
+    // A controller whose configuration was verified but never autocalibrated: the wizard opens on
+    // the autocalibration when it is shown next.
+    startPending_ = config::WizardStartPage(link_.Record().Markers, steps_->currentIndex(), level_) !=
+                    steps_->currentIndex();
+}
+
+void TConfigWizard::FillControls() {
     const TZefroData& d = link_.Record();
     filling_ = true;
     fields_.RebuildCountList(d.InjHW);
@@ -157,7 +189,14 @@ void TConfigWizard::Edited() {
 
 // ---- Steps
 
-void TConfigWizard::Enter() { EnterStep(steps_->currentIndex()); }
+void TConfigWizard::Enter() {
+    if (startPending_) {
+        startPending_ = false;
+        const int start = config::WizardStartPage(link_.Record().Markers, steps_->currentIndex(), level_);
+        if (start != steps_->currentIndex() && steps_->SwitchTo(sheets_[static_cast<size_t>(start)])) return;
+    }
+    EnterStep(steps_->currentIndex());
+}
 
 void TConfigWizard::EnterStep(int page) {
     ShowButtons();
@@ -171,7 +210,7 @@ void TConfigWizard::EnterStep(int page) {
                 [](session::TJobContext& c) { return TDevData(c.Data(), c.Manager()).ReadConfiguration(); });
         }
         // A failed read leaves the record as the read left it; the page shows that.
-        Fill();
+        FillControls();
         (void)ok;
         if (page == kAutocalPage && autocalPage_) autocalPage_->Enter();
     } else {

@@ -71,6 +71,16 @@ public:
     std::function<void(bool)> SetModified;  // the change marker
     std::function<bool()> IsModified;
     std::function<bool()> AutocalBusy;  // an autocalibration runs
+    // The quick settings and the closing page's buttons; a button whose hook is empty stays off.
+    std::function<void()> LoadFile;          // "Odczyt z pliku..."
+    std::function<void()> FactorySettings;   // "Ustawienia fabryczne"
+    std::function<void()> Upgrade;           // "Aktualizacja sterownika"
+    std::function<void()> OpenDocs;          // "Dokumentacja..."
+    std::function<void()> SaveFile;          // "Zapis do pliku..."
+    std::function<void()> CollectPetrolMap;  // "ZBIERZ MAPĘ BENZYNY"
+
+    // The hooks are set: their buttons follow them.
+    void HooksSet();
 
 private:
     void Build();
@@ -90,6 +100,7 @@ private:
     bool StepChanging(QWidget* from, QWidget* to);
     void StepChanged(QWidget* sheet);
     void EnterStep(int page);
+    void FillControls();
     void ShowButtons();
     void ShowFinishLabels();
     void ShowSummaries();
@@ -104,6 +115,7 @@ private:
     bool locked_ = false;
     bool filling_ = false;
     int level_ = 6;
+    bool startPending_ = false;  // a connection asks for the start page on the next entry
     std::vector<QWidget*> sheets_;
     std::vector<QPlainTextEdit*> memos_;  // pages 1 to 4
     QPushButton* prev_ = nullptr;

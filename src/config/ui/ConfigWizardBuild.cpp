@@ -330,7 +330,27 @@ QWidget* TConfigWizard::BuildFinish(QWidget* sheet) {
     finishWarning_->setStyleSheet(QStringLiteral("color: rgb(255,0,0)"));
     finishWarning_->setAlignment(Qt::AlignCenter);
     column->addWidget(finishWarning_);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    for (const auto& [name, caption] : {std::pair{"BtnConfCollectPetrolMap", "ZBIERZ MAPĘ BENZYNY"},
+                                        std::pair{"BtnConfSaveFile", "Zapis do pliku..."}}) {
+        auto* b = new QPushButton(Str(caption), group);
+        b->setObjectName(Str(name));
+        b->setAutoDefault(false);
+        b->setMinimumSize(200, 40);
+        buttons->addWidget(b);
+    }
+    buttons->addStretch(1);
+    column->addLayout(buttons);
     column->addStretch(1);
     layout->addWidget(group, 1);
+    // The installation report's group is there but hidden.
+    auto* car = new QGroupBox(QStringLiteral(" Dane samochodu "), sheet);
+    car->setObjectName(QStringLiteral("GrBConfCarInfo"));
+    auto* report = new QPushButton(QStringLiteral("RAPORT Z MONTAŻU..."), car);
+    report->setObjectName(QStringLiteral("BtnConfReport"));
+    (new QHBoxLayout(car))->addWidget(report);
+    car->hide();
+    layout->addWidget(car);
     return group;
 }

@@ -55,7 +55,8 @@ const TBoxRule kBoxRules[] = {
 // clang-format on
 
 // The controls the external emulator hides: the early valve opening.
-constexpr const char* kEarlyValve[] = {"LblConfPostValveDelay", "CmBConfPostValveDelay", "LblConfPostValveDelayUnit"};
+constexpr const char* kEarlyValve[] = {"LblConfPostValveDelay", "CmBConfPostValveDelay",
+                                       "LblConfPostValveDelayUnit"};
 
 constexpr uint8_t kSensorOutOfFlowMax = 2;  // pressure sensors 1 and 2 measure the gas out of the flow
 
