@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <fstream>
@@ -118,6 +120,33 @@ TEST_F(WizardJourney, OneEditedListChangesExactlyItsParameter) {
     const std::vector<std::string> changed = Changed(untouched, edited);
     ASSERT_EQ(changed.size(), 1u);
     EXPECT_EQ(changed[0].rfind("[config]T = ", 0), 0u) << changed[0];
+}
+
+TEST_F(WizardJourney, DetectReadsTheInjectionSystemByRevision) {
+    // Revision F reports it; earlier ones give the injector assignment words.
+    for (const auto& [revision, request] : {std::pair{"F", "C0 40 26 26"}, std::pair{"D", "C0 3B 01"}}) {
+        SCOPED_TRACE(revision);
+        std::remove(log_.c_str());
+        StartSim({"--fw", "30", "--rev", revision, "--engine", "idle", "--log", log_});
+        OpenWizard();
+        auto* system = window_->findChild<QComboBox*>("CmBConfInjSystemType");
+        system->setCurrentIndex(0);
+        window_->findChild<QPushButton*>("BtnConfCheckInjSystem")->click();
+        EXPECT_EQ(system->currentIndex(), 1);  // sequential, as the simulated car is
+        EXPECT_TRUE(window_->Modified());
+        std::ifstream in(log_);
+        bool asked = false;
+        for (std::string line; std::getline(in, line);)
+            asked = asked || line.rfind(std::string("> ") + request, 0) == 0;
+        EXPECT_TRUE(asked);
+        // The suggested nozzle follows the power.
+        window_->findChild<QLineEdit*>("YEdConfPower")->setText("100");
+        EXPECT_FALSE(window_->findChild<QLabel*>("LblConfSugNozzle")->text().isEmpty());
+        EXPECT_TRUE(window_->findChild<QLabel*>("LblConfPowerHP")->text().contains("136"));
+        window_.reset();
+        sim_.Stop();
+        testsupport::ResetProgramGlobals();
+    }
 }
 
 TEST_F(WizardJourney, BoxesOpenTheirListsAndTakeTheirDefaults) {

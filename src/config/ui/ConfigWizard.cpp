@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "config/ConfigActions.h"
 #include "config/InjectorTables.h"
 #include "config/ProgramLogic.h"
 #include "config/Wizard.h"
@@ -65,6 +66,8 @@ void TConfigWizard::ConnectHandlers() {
                 [this, hook] {
                     if (this->*hook) (this->*hook)();
                 });
+    connect(findChild<QPushButton*>(QStringLiteral("BtnConfCheckInjSystem")), &QPushButton::clicked, this,
+            [this] { DetectInjSystem(); });
     // Every control of the editing pages marks the window changed.
     for (QComboBox* box : findChildren<QComboBox*>())
         connect(box, &QComboBox::currentIndexChanged, this, [this] { Edited(); });
@@ -258,6 +261,19 @@ void TConfigWizard::Refresh(const session::TPageValues& values) {
 void TConfigWizard::LanguageChanged() {
     ShowSummaries();
     if (autocalPage_) autocalPage_->LanguageChanged();
+}
+
+void TConfigWizard::DetectInjSystem() {
+    if (!Unlocked()) return;
+    std::optional<int> index;
+    {
+        const TPollPause pause(PollTimerActive, SetPollTimerActive);
+        index = link_.Run([](session::TJobContext& c) { return config::DetectInjSystem(c.Manager()); });
+    }
+    if (!index) return;
+    findChild<QComboBox*>(QStringLiteral("CmBConfInjSystemType"))->setCurrentIndex(*index);
+    ShowEngineNotes();
+    if (SetModified) SetModified(true);
 }
 
 // ---- Navigation

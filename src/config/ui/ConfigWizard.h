@@ -96,6 +96,8 @@ private:
     void ApplyEmulatorRule();
     void ApplyRpmWireRule();
     void PressureSensorChosen();
+    void ShowEngineNotes();  // horse power and the suggested nozzle
+    void DetectInjSystem();  // "Wykryj"
 
     bool StepChanging(QWidget* from, QWidget* to);
     void StepChanged(QWidget* sheet);

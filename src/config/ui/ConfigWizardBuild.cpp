@@ -30,6 +30,8 @@ enum class EKind : uint8_t {
     Check,    // a box across the row, or before the controls Beside it
     Number,   // label, whole number, unit
     Beside,   // a list on the row of the control above
+    Button,   // a button on the row of the control above
+    Note,     // a label on the row of the control above, filled by the wizard
 };
 
 struct TRow {
@@ -50,9 +52,12 @@ const TRow kRows[] = {
     {P::Engine, K::List, "CmBConfInjCount", "InjSW", "Ilość wtryskiwaczy"},
     {P::Engine, K::Number, "YEdConfCubicCap", "EngineCubicCapacity", "Pojemność skokowa", "[cm3]"},
     {P::Engine, K::List, "CmBConfInjSystemType", "InjSystemType", "Typ układu wtryskowego"},
+    {P::Engine, K::Button, "BtnConfCheckInjSystem", nullptr, "Wykryj"},
     {P::Engine, K::List, "CmBConfEngineType", "EngineType", "Typ silnika"},
     {P::Engine, K::Number, "YEdConfPower", "Power", "Moc", "[kW]"},
+    {P::Engine, K::Note, "LblConfPowerHP", nullptr, ""},
     {P::Engine, K::List, "CmBConfNozzles", "NozzleSize", "Zamontowane dysze", "[mm]"},
+    {P::Engine, K::Note, "LblConfSugNozzle", nullptr, ""},
 
     {P::GasElements, K::List, "CmBConfInjType", "InjTypeName", "Typ wtryskiwaczy gazowych"},
     {P::GasElements, K::List, "CmBConfPressSensType", "PressureSensorType", "Typ czujnika ciśnienia"},
@@ -232,6 +237,14 @@ QWidget* TConfigWizard::BuildStepPage(int page, QWidget* sheet) {
                 control = fields_.AddList(r.Key, r.Control, group);
                 grid->addWidget(control, row, column++);
                 break;
+            case EKind::Button: {
+                auto* button = new QPushButton(Str(r.Caption), group);
+                button->setObjectName(Str(r.Control));
+                button->setAutoDefault(false);
+                grid->addWidget(button, row, column++);
+                break;
+            }
+            case EKind::Note: grid->addWidget(Label(Str(r.Control), r.Caption, group), row, column++); break;
         }
         if (r.Unit) {
             const QString unitName = r.UnitName ? Str(r.UnitName) : LabelName(r.Control) + "Unit";

@@ -5,13 +5,18 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
 
 #include <array>
 #include <string_view>
 
+#include "config/ConfigActions.h"
 #include "config/Wizard.h"
 #include "config/ui/ConfigWizard.h"
 #include "session/link/Link.h"
+#include "settings/LangText.h"
+#include "widgets/Common.h"
 
 namespace {
 
@@ -76,10 +81,40 @@ void TConfigWizard::ConnectRules() {
             [this] { ApplyRpmWireRule(); });
     connect(findChild<QComboBox*>(QStringLiteral("CmBConfPressSensType")), &QComboBox::activated, this,
             [this] { PressureSensorChosen(); });
+    // The suggested nozzle follows the engine; the horse-power label the power.
+    for (const char* name : {"CmBConfInjCount", "CmBConfInjSystemType", "CmBConfEngineType"})
+        connect(findChild<QComboBox*>(QString::fromLatin1(name)), &QComboBox::currentIndexChanged, this,
+                [this] { ShowEngineNotes(); });
+    connect(findChild<QRadioButton*>(QStringLiteral("RdBConfFuelCNG")), &QRadioButton::toggled, this,
+            [this] { ShowEngineNotes(); });
+    connect(findChild<QLineEdit*>(QStringLiteral("YEdConfPower")), &QLineEdit::textChanged, this, [this] {
+        ShowEngineNotes();
+        Edited();
+    });
+    connect(findChild<QLineEdit*>(QStringLiteral("YEdConfCubicCap")), &QLineEdit::textChanged, this,
+            [this] { Edited(); });
+}
+
+void TConfigWizard::ShowEngineNotes() {
+    const QString power = findChild<QLineEdit*>(QStringLiteral("YEdConfPower"))->text().trimmed();
+    const int kw = config::TextToWord(power.toStdString());
+    findChild<QLabel*>(QStringLiteral("LblConfPowerHP"))
+        ->setText(power.isEmpty()
+                      ? QString()
+                      : "(" + common::DecimalText(QString::number(config::HorsePower(kw), 'f', 1)) +
+                            QString::fromStdString(lang::Text("strUnitHP", " KM")) + ")");
+    const auto* count = findChild<QComboBox*>(QStringLiteral("CmBConfInjCount"));
+    const auto mm =
+        config::SuggestNozzle(kw, count->currentIndex() >= 0 ? count->currentData().toInt() : 0,
+                              findChild<QComboBox*>(QStringLiteral("CmBConfInjSystemType"))->currentIndex(),
+                              findChild<QRadioButton*>(QStringLiteral("RdBConfFuelCNG"))->isChecked());
+    findChild<QLabel*>(QStringLiteral("LblConfSugNozzle"))
+        ->setText(mm ? common::DecimalText(QString::number(*mm, 'f', 1)) + " mm" : QString());
 }
 
 void TConfigWizard::ApplyRules() {
     for (const TBoxRule& rule : kBoxRules) ApplyBoxRule(rule.Box);
+    ShowEngineNotes();
     ApplyEmulatorRule();
     ApplyRpmWireRule();
 }
