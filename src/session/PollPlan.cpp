@@ -14,7 +14,7 @@ struct TPlanRow {
 constexpr TPlanRow kPlans[] = {
     {"TbSMeasure",      "",               {.Reads = EPageReads::Readings}},
     {"TbSConfig",       "",               {.ConfigurationPage = true}},
-    {"TbSConfigurator", "TbSConfVerify",  {}},
+    {"TbSConfigurator", "TbSConfVerify",  {.Reads = EPageReads::Readings}},
     {"TbSConfigurator", "TbSConfAutoCal", {}},
     {"TbSConfigurator", "",               {.EmptyPollFirst = true}},
     {"TbSCalibration",  "TbSCalAuto",     {.CalibrationSpeed = true}},

@@ -152,6 +152,28 @@ std::optional<EColorRule> ColorRuleOf(std::string_view control) {
     return std::nullopt;
 }
 
+TReadingsView ViewOfRecord(const TZefroData& d) {
+    TReadingsView v;
+    v.RpmWord = d.RpmWord;
+    v.CalRpmWord = d.CalRpmWord;
+    v.PsysRaw = d.PsysRaw;
+    v.PcolRaw = d.PcolRaw;
+    v.TredRaw = d.TredRaw;
+    v.TgasRaw = d.TgasRaw;
+    v.SupplyRaw = d.SupplyRaw;
+    v.SwitchState = d.SwitchState;
+    std::copy(std::begin(d.PetrolTime) + 1, std::end(d.PetrolTime), v.PetrolTime.begin());
+    v.InjSW = d.InjSW;
+    v.PressureSensorType = d.PressureSensorType;
+    v.LowPT = d.LowPT;
+    v.T = d.T;
+    v.MapRPMRange = d.MapRPMRange;
+    v.PanelLED = d.PanelLED != 0;
+    v.FirmwareVersion = d.FirmwareVersion;
+    v.Locked = d.LockState == LockStateLocked;
+    return v;
+}
+
 }  // namespace readings
 
 void RegisterColorBindings(TCustomParameters& parameters, std::function<readings::TReadingsView()> view,

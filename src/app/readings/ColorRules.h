@@ -10,6 +10,8 @@
 #include <span>
 #include <string_view>
 
+#include "protocol/ZefroData.h"
+
 class TCustomParameters;
 
 namespace readings {
@@ -49,6 +51,10 @@ struct TReadingsView {
     uint16_t ReadOnly33 = 0;  // family 0x30: low byte is the nominal reducer temperature
     bool RpmSounds = false;   // the "Dźwięki dla RPM" box is ticked
 };
+
+// The view of the record: its readings and configuration values (ReadOnly33 and RpmSounds stay
+// the caller's).
+TReadingsView ViewOfRecord(const TZefroData& d);
 
 enum class EColorRule {
     SpeedPresent,

@@ -238,37 +238,11 @@ void TReadingsPage::Refresh(const session::TPageValues& values) {
 
 void TReadingsPage::RefreshSwitchPanel() { switchPanel_->Refresh(link_.Record()); }
 
-namespace {
-
-readings::TReadingsView ViewOf(const TZefroData& d) {
-    readings::TReadingsView v;
-    v.RpmWord = d.RpmWord;
-    v.CalRpmWord = d.CalRpmWord;
-    v.PsysRaw = d.PsysRaw;
-    v.PcolRaw = d.PcolRaw;
-    v.TredRaw = d.TredRaw;
-    v.TgasRaw = d.TgasRaw;
-    v.SupplyRaw = d.SupplyRaw;
-    v.SwitchState = d.SwitchState;
-    v.PetrolTime = Cylinders(d.PetrolTime);
-    v.InjSW = d.InjSW;
-    v.PressureSensorType = d.PressureSensorType;
-    v.LowPT = d.LowPT;
-    v.T = d.T;
-    v.MapRPMRange = d.MapRPMRange;
-    v.PanelLED = d.PanelLED != 0;
-    v.FirmwareVersion = d.FirmwareVersion;
-    v.Locked = d.LockState == LockStateLocked;
-    return v;
-}
-
-}  // namespace
-
 void TReadingsPage::ColorDisplay(TDigitalDisplay* display) {
     const auto rule = readings::ColorRuleOf(display->objectName().toStdString());
     if (!rule) return;
     const TZefroData& d = link_.Record();
-    readings::TReadingsView view = ViewOf(d);
+    readings::TReadingsView view = readings::ViewOfRecord(d);
     view.ReadOnly33 = values_.Value33;
     display->SetColorFill(SlotColor(readings::EvaluateColorRule(*rule, view).Slot));
 }
@@ -296,7 +270,7 @@ void TReadingsPage::RefreshDisplays() {
     for (auto* display : sensors_) ColorDisplay(display);
 
     vbat_->setText(QString::fromStdString(readings::FormatSupplyVoltage(d.SupplyRaw)));
-    const int slot = readings::SupplyVoltageSlot(ViewOf(d));
+    const int slot = readings::SupplyVoltageSlot(readings::ViewOfRecord(d));
     SetTextColor(vbat_, SlotColor(slot));
     SetTextColor(vbatUnit_, SlotColor(slot));
 }

@@ -1,5 +1,7 @@
 #include "config/ui/ConfigWizard.h"
 
+#include "config/ui/WizardLiveDisplays.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -68,6 +70,7 @@ void TConfigWizard::ConnectHandlers() {
                 });
     connect(findChild<QPushButton*>(QStringLiteral("BtnConfCheckInjSystem")), &QPushButton::clicked, this,
             [this] { DetectInjSystem(); });
+    connect(valve_, &QPushButton::clicked, this, [this] { SwitchValve(); });
     // Every control of the editing pages marks the window changed.
     for (QComboBox* box : findChildren<QComboBox*>())
         connect(box, &QComboBox::currentIndexChanged, this, [this] { Edited(); });
@@ -255,7 +258,22 @@ bool TConfigWizard::CanLeave(bool modified) {
 }
 
 void TConfigWizard::Refresh(const session::TPageValues& values) {
-    if (steps_->currentIndex() == kAutocalPage && autocalPage_) autocalPage_->Refresh(values);
+    switch (static_cast<EWizardPage>(steps_->currentIndex())) {
+        case EWizardPage::GasElements: liveInstallation_->Refresh(link_.Record(), values); break;
+        case EWizardPage::Verify: liveVerification_->Refresh(link_.Record(), values); break;
+        case EWizardPage::AutoCal:
+            if (autocalPage_) autocalPage_->Refresh(values);
+            break;
+        default: break;
+    }
+}
+
+void TConfigWizard::SwitchValve() {
+    valve_->setText(valve_->isChecked() ? QStringLiteral("ON") : QStringLiteral("OFF"));
+    if (!Unlocked()) return;
+    constexpr uint8_t kValveOpen = 1, kValveClosed = 2;
+    const uint8_t state = valve_->isChecked() ? kValveOpen : kValveClosed;
+    link_.Run([state](session::TJobContext& c) { c.Manager().GasValve(state); });
 }
 
 void TConfigWizard::LanguageChanged() {

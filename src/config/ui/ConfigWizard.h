@@ -23,6 +23,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class TPageControl;
+class TWizardLiveDisplays;
 namespace session {
 class TLink;
 }
@@ -98,6 +99,7 @@ private:
     void PressureSensorChosen();
     void ShowEngineNotes();  // horse power and the suggested nozzle
     void DetectInjSystem();  // "Wykryj"
+    void SwitchValve();      // the valve switch
 
     bool StepChanging(QWidget* from, QWidget* to);
     void StepChanged(QWidget* sheet);
@@ -126,5 +128,8 @@ private:
     QPushButton* write_ = nullptr;
     QLabel* counter_ = nullptr;
     QLabel* finishWarning_ = nullptr;
+    TWizardLiveDisplays* liveInstallation_ = nullptr;
+    TWizardLiveDisplays* liveVerification_ = nullptr;
+    QPushButton* valve_ = nullptr;
     std::vector<QLabel*> finishLabels_;
 };

@@ -18,6 +18,7 @@
 #include "config/InjectorTables.h"
 #include "config/Wizard.h"
 #include "config/ui/ConfigWizard.h"
+#include "config/ui/WizardLiveDisplays.h"
 #include "widgets/PageControl.h"
 
 namespace {
@@ -252,6 +253,10 @@ QWidget* TConfigWizard::BuildStepPage(int page, QWidget* sheet) {
         }
     }
     grid->setColumnStretch(6, 1);
+    if (page == static_cast<int>(EWizardPage::GasElements)) {
+        liveInstallation_ = new TWizardLiveDisplays(TWizardLiveDisplays::EKind::Installation, group);
+        grid->addWidget(liveInstallation_, ++row, 0, 1, 6);
+    }
     grid->setRowStretch(row + 1, 1);
     layout->addWidget(group, 1);
     if (step.Memo) {
@@ -308,6 +313,19 @@ QWidget* TConfigWizard::BuildVerify(QWidget* sheet) {
         Label(QStringLiteral("LblConfVerifyNote"), "WERYFIKACJI DOKONAJ NA WOLNYCH OBROTACH", group));
     column->addWidget(Label(QStringLiteral("LblConfVerifyNext"),
                             "Jeśli wartości są poprawne, przejdź do następnego kroku", group));
+    liveVerification_ = new TWizardLiveDisplays(TWizardLiveDisplays::EKind::Verification, group);
+    column->addWidget(liveVerification_);
+    // The gas valve switch: ON opens the valves, OFF closes them.
+    auto* valveRow = new QHBoxLayout;
+    valveRow->addWidget(Label(QStringLiteral("LblConfValve"), "ZAWÓR", group));
+    valve_ = new QPushButton(QStringLiteral("OFF"), group);
+    valve_->setObjectName(QStringLiteral("DpSConfValve"));
+    valve_->setCheckable(true);
+    valve_->setAutoDefault(false);
+    valve_->setMinimumWidth(90);
+    valveRow->addWidget(valve_);
+    valveRow->addStretch(1);
+    column->addLayout(valveRow);
     column->addStretch(1);
     layout->addWidget(group, 1);
     auto* memo = new QPlainTextEdit(sheet);
