@@ -24,6 +24,7 @@ class QPlainTextEdit;
 class QPushButton;
 class TPageControl;
 class TWizardLiveDisplays;
+class TFormPicture;
 namespace session {
 class TLink;
 }
@@ -100,6 +101,10 @@ private:
     void ShowEngineNotes();  // horse power and the suggested nozzle
     void DetectInjSystem();  // "Wykryj"
     void SwitchValve();      // the valve switch
+    // The photo buttons: one picture window for the item of the list beside the button that is down.
+    void ConnectPhotos();
+    void ShowPhoto();
+    void OpenLevelSensor();  // "Konfiguracja..."
 
     bool StepChanging(QWidget* from, QWidget* to);
     void StepChanged(QWidget* sheet);
@@ -131,5 +136,6 @@ private:
     TWizardLiveDisplays* liveInstallation_ = nullptr;
     TWizardLiveDisplays* liveVerification_ = nullptr;
     QPushButton* valve_ = nullptr;
+    TFormPicture* picture_ = nullptr;
     std::vector<QLabel*> finishLabels_;
 };

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 
 #include <array>
@@ -14,9 +15,11 @@
 #include "config/ConfigActions.h"
 #include "config/Wizard.h"
 #include "config/ui/ConfigWizard.h"
+#include "config/ui/LevelSensorWindow.h"
 #include "session/link/Link.h"
 #include "settings/LangText.h"
 #include "widgets/Common.h"
+#include "widgets/FPicture.h"
 
 namespace {
 
@@ -81,6 +84,7 @@ void TConfigWizard::ConnectRules() {
             [this] { ApplyRpmWireRule(); });
     connect(findChild<QComboBox*>(QStringLiteral("CmBConfPressSensType")), &QComboBox::activated, this,
             [this] { PressureSensorChosen(); });
+    ConnectPhotos();
     // The suggested nozzle follows the engine; the horse-power label the power.
     for (const char* name : {"CmBConfInjCount", "CmBConfInjSystemType", "CmBConfEngineType"})
         connect(findChild<QComboBox*>(QString::fromLatin1(name)), &QComboBox::currentIndexChanged, this,
@@ -93,6 +97,68 @@ void TConfigWizard::ConnectRules() {
     });
     connect(findChild<QLineEdit*>(QStringLiteral("YEdConfCubicCap")), &QLineEdit::textChanged, this,
             [this] { Edited(); });
+}
+
+namespace {
+
+// Each photo button shows the item of its list; the window's caption is the list's label and item.
+struct TPhoto {
+    const char* Button;
+    const char* List;
+};
+constexpr TPhoto kPhotos[] = {{"SpBConfPhotoInj", "CmBConfInjType"},
+                              {"SpBConfPhotoPress", "CmBConfPressSensType"},
+                              {"SpBConfPhotoRed", "CmBConfRedType"}};
+
+}  // namespace
+
+void TConfigWizard::ConnectPhotos() {
+    for (const TPhoto& photo : kPhotos) {
+        auto* button = findChild<QPushButton*>(QString::fromLatin1(photo.Button));
+        button->setCheckable(true);
+        connect(button, &QPushButton::clicked, this, [this, button](bool down) {
+            // Only one button is down at a time.
+            for (const TPhoto& other : kPhotos)
+                if (auto* b = findChild<QPushButton*>(QString::fromLatin1(other.Button)); b != button)
+                    b->setChecked(false);
+            if (!down && picture_) picture_->hide();
+            if (down) ShowPhoto();
+        });
+        connect(findChild<QComboBox*>(QString::fromLatin1(photo.List)), &QComboBox::currentIndexChanged, this,
+                [this] {
+                    if (picture_ && picture_->isVisible()) ShowPhoto();
+                });
+    }
+    auto* levelSensor = findChild<QComboBox*>(QStringLiteral("CmBConfLevSensType"));
+    auto* configure = findChild<QPushButton*>(QStringLiteral("BtnConfLevSensConfig"));
+    connect(levelSensor, &QComboBox::currentIndexChanged, this,
+            [levelSensor, configure] { configure->setEnabled(levelSensor->currentIndex() >= 0); });
+    connect(configure, &QPushButton::clicked, this, [this] { OpenLevelSensor(); });
+}
+
+void TConfigWizard::ShowPhoto() {
+    for (const TPhoto& photo : kPhotos) {
+        const auto* button = findChild<QPushButton*>(QString::fromLatin1(photo.Button));
+        if (!button->isChecked()) continue;
+        const auto* list = findChild<QComboBox*>(QString::fromLatin1(photo.List));
+        const auto* label =
+            findChild<QLabel*>(QStringLiteral("Lbl") + QString::fromLatin1(photo.List).mid(3));
+        if (picture_ == nullptr) {
+            picture_ = new TFormPicture(this);
+            picture_->OnClose = [this] {
+                for (const TPhoto& p : kPhotos)
+                    findChild<QPushButton*>(QString::fromLatin1(p.Button))->setChecked(false);
+            };
+        }
+        picture_->LoadPicture(list->currentText().toStdString());
+        picture_->ShowBeside(this, (label ? label->text() : QString()) + ": " + list->currentText());
+    }
+}
+
+void TConfigWizard::OpenLevelSensor() {
+    if (!Unlocked()) return;
+    const TPollPause pause(PollTimerActive, SetPollTimerActive);
+    TFrmConfigLevelSensor(link_, this).exec();
 }
 
 void TConfigWizard::ShowEngineNotes() {
@@ -115,6 +181,8 @@ void TConfigWizard::ShowEngineNotes() {
 void TConfigWizard::ApplyRules() {
     for (const TBoxRule& rule : kBoxRules) ApplyBoxRule(rule.Box);
     ShowEngineNotes();
+    findChild<QPushButton*>(QStringLiteral("BtnConfLevSensConfig"))
+        ->setEnabled(findChild<QComboBox*>(QStringLiteral("CmBConfLevSensType"))->currentIndex() >= 0);
     ApplyEmulatorRule();
     ApplyRpmWireRule();
 }

@@ -61,7 +61,8 @@ std::string Text(EValue value, const TZefroData& d, const session::TPageValues& 
         case Psys:
             return readings::FormatSystemPressure(
                 d.PsysRaw, readings::SystemPressure(d.PsysRaw, d.PressureSensorType, v.Value13, v.Value15));
-        case Pcol: return readings::FormatPressure(readings::ManifoldPressure(d.PcolRaw, d.PressureSensorType));
+        case Pcol:
+            return readings::FormatPressure(readings::ManifoldPressure(d.PcolRaw, d.PressureSensorType));
         case Tred: return readings::FormatTemperature(d.TredRaw);
         case Tgas: return readings::FormatTemperature(d.TgasRaw);
         case Lambda: return readings::FormatLambda(d.LambdaRaw, d.LambdaType);
