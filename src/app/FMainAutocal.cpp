@@ -68,8 +68,11 @@ void TFormMain::BuildAutocalPages(TModel2Page* model2, const std::function<void(
         return model2->findChild<QComboBox*>(QStringLiteral("CmBConfWorkPressure"));
     };
     autocalStep_->ShowIdleTime = [model2](uint16_t ticks) {
-        if (auto* list = model2->findChild<QComboBox*>(QStringLiteral("CmBConfIdleHotTb")))
+        // The controller has the time already: showing it is not an edit.
+        if (auto* list = model2->findChild<QComboBox*>(QStringLiteral("CmBConfIdleHotTb"))) {
+            const QSignalBlocker quiet(list);
             list->setEditText(common::DecimalText(QString::number(ticks / 187.0, 'f', 2)));
+        }
     };
     // "ZAKOŃCZ": on to the wizard's closing page.
     autocalStep_->Finish = [this] { wizard_->Next(); };

@@ -149,6 +149,64 @@ TEST_F(WizardJourney, DetectReadsTheInjectionSystemByRevision) {
     }
 }
 
+// The requests the simulator logged since the last call.
+std::vector<std::string> Requests(const std::string& log, size_t& mark) {
+    std::vector<std::string> all;
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("> ", 0) == 0) all.push_back(line.substr(2));
+    std::vector<std::string> since(all.begin() + static_cast<long>(std::min(mark, all.size())), all.end());
+    mark = all.size();
+    return since;
+}
+
+bool Writes(const std::vector<std::string>& requests) {
+    // The configuration block, byte and word parameters, the markers.
+    for (const std::string& r : requests)
+        for (const char* write : {"C0 D9", "C0 08", "C0 0A", "C0 18"})
+            if (r.rfind(write, 0) == 0) return true;
+    return false;
+}
+
+TEST_F(WizardJourney, ALockedControllerIsWalkedWithoutAnyWrite) {
+    StartSim({"--fw", "30", "--rev", "F", "--locked", "--engine", "idle", "--log", log_});
+    TConfigWizard& wizard = OpenWizard();
+    size_t mark = 0;
+    Requests(log_, mark);
+    window_->findChild<QPushButton*>("BtnConfCheckInjSystem")->click();
+    window_->findChild<QPushButton*>("BtnConfWriteConfig")->click();
+    WalkToVerification(wizard);
+    window_->findChild<QPushButton*>("DpSConfValve")->click();
+    EXPECT_FALSE(Writes(Requests(log_, mark)));
+    EXPECT_EQ(wizard.CurrentStep(), "TbSConfVerify");
+}
+
+TEST_F(WizardJourney, WhileTheControllerCalibratesNothingIsWritten) {
+    StartSim({"--fw", "30", "--rev", "C", "--engine", "idle", "--warm", "--log", log_});
+    TConfigWizard& wizard = OpenWizard();
+    answer_ = [](const TDialogRequest& r) {
+        return r.Text.contains(QStringLiteral("standard")) || r.Text.contains(QStringLiteral("standardowy"))
+                   ? EModalResult::No
+                   : EModalResult::Yes;
+    };
+    window_->findChild<TPageControl*>("PgCConfWizard")->SwitchTo(window_->Sheet("TbSConfAutoCal"));
+    window_->findChild<QPushButton*>("BtnConfAutoCalStart")->click();
+    ASSERT_TRUE(WaitFor(
+        [this] {
+            window_->TimerekTimer();
+            return window_->AutocalActive();
+        },
+        10000));
+    // Back on the engine page: "ZAPISZ" beeps, "DALEJ" moves on without writing.
+    window_->findChild<TPageControl*>("PgCConfWizard")->SwitchTo(window_->Sheet("TbSConfEngine"));
+    size_t mark = 0;
+    Requests(log_, mark);
+    window_->findChild<QPushButton*>("BtnConfWriteConfig")->click();
+    window_->findChild<QPushButton*>("BtnConfWizNext")->click();
+    EXPECT_EQ(wizard.CurrentStep(), "TbSConfGasElements");
+    for (const std::string& r : Requests(log_, mark)) EXPECT_NE(r.rfind("C0 D9", 0), 0u) << r;
+}
+
 TEST_F(WizardJourney, BoxesOpenTheirListsAndTakeTheirDefaults) {
     for (const char* revision : {"F", "C", "B"}) {
         SCOPED_TRACE(revision);
