@@ -36,10 +36,12 @@ const QStringList kListsFilledByCode = {QStringLiteral("CmbOdcInjDisplay"), QStr
 
 // Texts the same in every language: the status bar's copyright line names the maker; the model
 // chart's hidden editing-state line is for a look while debugging; the map page's live displays
-// show a number and its unit ("rpm", "bar"), and its stored-map box the map's name.
+// show a number and its unit ("rpm", "bar"), and its stored-map box the map's name; the wizard's
+// valve switch shows its state, "ON" or "OFF", set by the code.
 const QStringList kSameInEveryLanguage = {
-    QStringLiteral("StatusField"), QStringLiteral("PnlModelKeyboardStatus"), QStringLiteral("DgDCalMapRPM"),
-    QStringLiteral("DgDCalMapPressure"), QStringLiteral("ChBMapG3Visible")};
+    QStringLiteral("StatusField"),     QStringLiteral("PnlModelKeyboardStatus"),
+    QStringLiteral("DgDCalMapRPM"),    QStringLiteral("DgDCalMapPressure"),
+    QStringLiteral("ChBMapG3Visible"), QStringLiteral("DpSConfValve")};
 
 bool Addressable(const QString& name) {
     return !name.isEmpty() && !name.startsWith(u"qt_") && !kSameInEveryLanguage.contains(name);
