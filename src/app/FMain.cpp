@@ -125,6 +125,7 @@ TFormMain::TFormMain(const QStringList& args, QWidget* parent)
     BuildPages();
     BuildMenu();
     BuildConfigFiles();  // its menu items exist now
+    BuildAdvancedView();
     for (const QString& name : kItemsBuiltLater) Allow(Action(name.toLatin1().constData()), true);
     BuildStatusBar();
     link_->Detector().SetDetectedDevices({TDetectedDevice::ddZefro30, TDetectedDevice::ddBootloader40});

@@ -181,6 +181,9 @@ private:
     // The autocalibration sheet (firmware 0x14/0x15) and the wizard's autocalibration step
     // (FMainAutocal.cpp).
     void BuildAutocalPages(TModel2Page* model2, const std::function<void(QWidget*, QWidget*)>& host);
+    // "Widok zaawansowany" and what it shows.
+    void BuildAdvancedView();
+    void ApplyAdvancedView(bool on);
     // A status poll of a running autocalibration: both autocalibration pages follow it.
     void AutocalStatusPolled();
     // The readings layout and the configuration's injector-count list for the hardware.

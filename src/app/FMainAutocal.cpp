@@ -2,7 +2,9 @@
 // calibration page (firmware 0x14/0x15), and the configuration wizard (firmware 0x30) with its
 // step "Autokalibracja".
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QMenuBar>
 
 #include "app/FMain.h"
 #include "calibration/ui/AutocalPage.h"
@@ -79,6 +81,23 @@ void TFormMain::BuildAutocalPages(TModel2Page* model2, const std::function<void(
     autocalStep_->WriteModelFromIdlePoints = [model2](int idlePoints) {
         return model2->SetNewModel(idlePoints) && model2->Write();
     };
+}
+
+void TFormMain::BuildAdvancedView() {
+    // "Widok zaawansowany" at the top right: unticked at start, applied now and on every click.
+    auto* box = new QCheckBox(QStringLiteral("Widok zaawansowany"), menuBar());
+    box->setObjectName(QStringLiteral("ChBAdvancedView"));
+    menuBar()->setCornerWidget(box, Qt::TopRightCorner);
+    connect(box, &QCheckBox::toggled, this, [this](bool on) { ApplyAdvancedView(on); });
+    ApplyAdvancedView(false);
+}
+
+void TFormMain::ApplyAdvancedView(bool on) {
+    wizard_->SetAdvancedView(on);
+    if (auto* swap = findChild<QCheckBox*>(QStringLiteral("ChBCalMapChangeAxies"))) swap->setVisible(on);
+    // The Model2 sheet's corrections tab follows the box through the adaptation rule.
+    if (auto* model2 = Sheet(QStringLiteral("TbSCalModel2"))->findChild<TModel2Page*>())
+        model2->UpdateAdaptationControls();
 }
 
 void TFormMain::AutocalStatusPolled() {

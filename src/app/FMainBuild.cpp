@@ -345,13 +345,12 @@ void TFormMain::BuildMapPage(TModel1Page* model1, TModel2Page* model2,
     model1->ModelWritten = offer;
     model2->ModelWritten = offer;
     // Adaptation: the map page's model buttons follow the Model2 page, whose tab "Adaptacja" reads
-    // the map when opened. Until the advanced-view box exists the corrections tab stays reachable
-    // (its lists and the bank correction have no other place).
+    // the map when opened; its corrections tab shows in the advanced view ("Widok zaawansowany").
     model2->ShowAdapting = [map](bool adapting) { map->SetAdapting(adapting); };
     model2->ReadMap = [map] { map->ReadMap(); };
     model2->AdvancedView = [this] {
         const auto* box = findChild<QCheckBox*>(QStringLiteral("ChBAdvancedView"));
-        return !box || box->isChecked();
+        return box != nullptr && box->isChecked();
     };
     connect(timerMapa_, &QTimer::timeout, map, [this, map] {
         if (pgCMain_->ActiveSheet() == Sheet("TbSCalibration") &&

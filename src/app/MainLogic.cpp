@@ -37,6 +37,7 @@ constexpr TGateEntry kGating[] = {
     {"MnIWindowCnfAdv", P::VisibleEnabled, R::Old, S::None},
     {"TbSConfigurator", P::VisibleEnabled, R::F30, S::None},
     {"MnIConfigurator", P::VisibleEnabled, R::F30, S::None},
+    {"ChBAdvancedView", P::Visible, R::F30, S::None},
     {"TbSRecords", P::Visible, R::Never, S::None},
     {"MnIWindowSep2", P::Visible, R::Never, S::None},
     {"MnIWindowRecords", P::VisibleEnabled, R::Never, S::None},

@@ -213,6 +213,8 @@ TEST_F(WizardJourney, BoxesOpenTheirListsAndTakeTheirDefaults) {
         StartSim({"--fw", "30", "--rev", revision, "--engine", "idle"});
         OpenWizard();
         const auto box = [this](const char* name) { return window_->findChild<QCheckBox*>(name); };
+        // The emulator and probe boxes belong to the advanced view.
+        box("ChBAdvancedView")->setChecked(true);
         const auto list = [this](const char* name) { return window_->findChild<QComboBox*>(name); };
         const bool revD = std::string(revision) >= "D";
 

@@ -53,6 +53,8 @@ public:
     std::string CurrentStep() const;
     TPageControl* Steps() const { return steps_; }
     int Level() const { return level_; }
+    // "Widok zaawansowany": the controls of the advanced view shown or hidden.
+    void SetAdvancedView(bool on);
     // The injector models offered, by code.
     void SetInjectorCodes(std::span<const uint8_t> codes);
     // The pressure sensors offered, by code.
@@ -124,7 +126,8 @@ private:
     bool locked_ = false;
     bool filling_ = false;
     int level_ = 6;
-    bool startPending_ = false;  // a connection asks for the start page on the next entry
+    bool startPending_ = false;
+    bool advanced_ = true;  // the advanced view  // a connection asks for the start page on the next entry
     std::vector<QWidget*> sheets_;
     std::vector<QPlainTextEdit*> memos_;  // pages 1 to 4
     QPushButton* prev_ = nullptr;

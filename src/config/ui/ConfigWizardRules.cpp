@@ -210,7 +210,36 @@ void TConfigWizard::ApplyBoxRule(std::string_view name) {
 void TConfigWizard::ApplyEmulatorRule() {
     const bool external = findChild<QCheckBox*>(QStringLiteral("ChBConfExternalEmulator"))->isChecked();
     for (const char* name : kEarlyValve)
-        if (auto* w = findChild<QWidget*>(QString::fromLatin1(name))) w->setVisible(!external);
+        if (auto* w = findChild<QWidget*>(QString::fromLatin1(name))) w->setVisible(advanced_ && !external);
+}
+
+namespace {
+
+// What the advanced view shows besides the plain one.
+// clang-format off
+constexpr const char* kAdvancedControls[] = {
+    // Installation
+    "ChBConfPressSensInFlow", "LblConfRedType", "CmBConfRedType", "SpBConfPhotoRed", "ChBConfLambda",
+    "LblConfLambdaType", "CmBConfLambdaType",
+    // Switching
+    "ChBConfRaisingTswitching", "LblConfNomRPM", "CmBConfNomRPM", "LblConfNomRPMUnit", "LblConfEmulatorSwitchDelay",
+    "CmBConfEmulatorSwitchDelay", "LblConfEmulatorSwitchDelayUnit", "LblConfSwToPetrol", "LblConfLowPressThreshold",
+    "CmBConfLowPressThreshold", "LblConfLowPressThresholdUnit", "LblConfLowPressDelay", "CmBConfLowPressDelay",
+    "LblConfLowPressDelayUnit", "ChBConfTuningMode",
+    // Advanced
+    "ChBConfNonSequential", "ChBConfHemiEngine", "ChBConfPetrolInjPlusControl", "ChBConfExternalEmulator",
+    "ChBConfSemiSeqGasControl", "ChBConfMasterMode", "ChBConfPreinjectionProcessDuringCutOff",
+    "CmBConfPressurePreinjectionProcessDuringCutOff", "LblConfPressurePreinjectionProcessDuringCutOffUnit",
+};
+// clang-format on
+
+}  // namespace
+
+void TConfigWizard::SetAdvancedView(bool on) {
+    advanced_ = on;
+    for (const char* name : kAdvancedControls)
+        if (auto* w = findChild<QWidget*>(QString::fromLatin1(name))) w->setVisible(on);
+    ApplyEmulatorRule();
 }
 
 void TConfigWizard::ApplyRpmWireRule() {

@@ -163,7 +163,9 @@ TEST_F(AdaptationInWindow, TheBoxFollowsTheRevisionTheStoredMapAndTheSwitch) {
         EXPECT_EQ(Warning(), c.Warning);
         const bool adapting = c.Enabled && c.Switches == kSwitchesOn;
         ExpectModelControls(adapting, c.Revision);
-        // The corrections tab goes while adapting; without the advanced-view box it stays otherwise.
+        // The corrections tab belongs to the advanced view and goes while adapting.
+        EXPECT_FALSE(TabVisible("TbSModel2Corrections"));
+        w.findChild<QCheckBox*>("ChBAdvancedView")->setChecked(true);
         EXPECT_EQ(TabVisible("TbSModel2Corrections"), !adapting);
 
         // The write sends the switch as the box shows it, the byte's other bits kept.
