@@ -53,19 +53,22 @@ void TFormMain::BuildAutocalPages(TModel2Page* model2, const std::function<void(
         link_->Run([](session::TJobContext& c) { c.Manager().SwitchFuel(kPetrolNow); });
         SwitchToWindowItem("TbSCalibration", "TbSCalMap");
     };
+    // The standard model (of the injector the record names), read first so that what the standard
+    // settings leave goes back as the controller has it: after an injector change in the wizard and
+    // at the autocalibration's start.
+    const auto writeStandardModel = [model2] {
+        if (!model2->Read()) return;
+        model2->LoadStandardSettings();
+        model2->Write();
+    };
+    wizard_->WriteStandardModel = writeStandardModel;
     wizard_->HooksSet();
     SetPage("TbSConfigurator", wizard_);
     autocalStep_ = new TAutocalStep(*link_);
     wizard_->HostAutocalStep(autocalStep_, autocalStep_);
     autocalStep_->AutocalFlag = [this] { return autocalActive_; };
     autocalStep_->RunEnded = [this] { autocalActive_ = false; };
-    // The model page's standard model, read first so that what the standard settings leave goes
-    // back as the controller has it.
-    autocalStep_->WriteStandardModel = [model2] {
-        if (!model2->Read()) return;
-        model2->LoadStandardSettings();
-        model2->Write();
-    };
+    autocalStep_->WriteStandardModel = writeStandardModel;
     autocalStep_->WorkPressureList = [model2] {
         return model2->findChild<QComboBox*>(QStringLiteral("CmBConfWorkPressure"));
     };

@@ -346,5 +346,7 @@ bool TConfigWizard::Write() {
     if (result.Outcome == config::EWriteOutcome::Failed) ShowWriteFailed(result.FailedStep);
     const bool written = result.Outcome == config::EWriteOutcome::Written;
     if (written && SetModified) SetModified(false);
+    if (written && standardModelPending_ && WriteStandardModel) WriteStandardModel();
+    standardModelPending_ = false;
     return written;
 }

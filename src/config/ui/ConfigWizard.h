@@ -75,6 +75,9 @@ public:
     std::function<void(bool)> SetModified;  // the change marker
     std::function<bool()> IsModified;
     std::function<bool()> AutocalBusy;  // an autocalibration runs
+    // Yes to the injector-change question, after the configuration was written: the standard model
+    // of the new injector written.
+    std::function<void()> WriteStandardModel;
     // The quick settings and the closing page's buttons; a button whose hook is empty stays off.
     std::function<void()> LoadFile;          // "Odczyt z pliku..."
     std::function<void()> FactorySettings;   // "Ustawienia fabryczne"
@@ -107,6 +110,9 @@ private:
     void ConnectPhotos();
     void ShowPhoto();
     void OpenLevelSensor();  // "Konfiguracja..."
+    // Another gas injector chosen: the standard model offered (written after the configuration),
+    // and from revision D the stored injector corrections offered to be cleared.
+    void InjectorChosen();
 
     bool StepChanging(QWidget* from, QWidget* to);
     void StepChanged(QWidget* sheet);
@@ -127,7 +133,9 @@ private:
     bool filling_ = false;
     int level_ = 6;
     bool startPending_ = false;
-    bool advanced_ = true;  // the advanced view  // a connection asks for the start page on the next entry
+    bool advanced_ = true;               // the advanced view
+    bool standardModelPending_ = false;  // the standard model follows the next write  // a connection asks
+                                         // for the start page on the next entry
     std::vector<QWidget*> sheets_;
     std::vector<QPlainTextEdit*> memos_;  // pages 1 to 4
     QPushButton* prev_ = nullptr;

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -19,6 +20,7 @@
 #include "session/link/Link.h"
 #include "settings/LangText.h"
 #include "widgets/Common.h"
+#include "widgets/Dialogs.h"
 #include "widgets/FPicture.h"
 
 namespace {
@@ -85,6 +87,8 @@ void TConfigWizard::ConnectRules() {
     connect(findChild<QComboBox*>(QStringLiteral("CmBConfPressSensType")), &QComboBox::activated, this,
             [this] { PressureSensorChosen(); });
     ConnectPhotos();
+    connect(findChild<QComboBox*>(QStringLiteral("CmBConfInjType")), &QComboBox::activated, this,
+            [this] { InjectorChosen(); });
     // The suggested nozzle follows the engine; the horse-power label the power.
     for (const char* name : {"CmBConfInjCount", "CmBConfInjSystemType", "CmBConfEngineType"})
         connect(findChild<QComboBox*>(QString::fromLatin1(name)), &QComboBox::currentIndexChanged, this,
@@ -159,6 +163,36 @@ void TConfigWizard::OpenLevelSensor() {
     if (!Unlocked()) return;
     const TPollPause pause(PollTimerActive, SetPollTimerActive);
     TFrmConfigLevelSensor(link_, this).exec();
+}
+
+void TConfigWizard::InjectorChosen() {
+    const auto* injectors = findChild<QComboBox*>(QStringLiteral("CmBConfInjType"));
+    if (!Unlocked() || injectors->currentIndex() < 0) return;
+    const auto code = static_cast<uint8_t>(injectors->currentData().toInt());
+    const TZefroData& d = link_.Record();
+    if (code == d.InjTypeName) return;
+    const auto text = [](const char* key, const char* builtIn) {
+        return QString::fromStdString(lang::Text(key, builtIn));
+    };
+    if (WriteStandardModel)
+        standardModelPending_ = dialogs::AskYesNo(text("strQuestInjChangeModel",
+                                                       "Zmieniono typ wtryskiwaczy. Czy wczytać standardowe "
+                                                       "ustawienia modelu dla tych wtryskiwaczy?"),
+                                                  text("strQCaptInjChangeModel", "Zmiana wtryskiwaczy"));
+    // The stored corrections of the old injectors.
+    if (!RevisionAtLeast(d, 'D')) return;
+    const int n = std::clamp<int>(d.InjSW, 0, MaxCylinders);
+    int sum = 0;
+    for (int i = 1; i <= n; ++i) sum += static_cast<int8_t>(d.InjCorr[i]);
+    if (sum <= 0 ||
+        !dialogs::AskYesNo(text("strQuestInjEraseCorrect",
+                                "Zmieniono typ wtryskiwaczy. Czy wyzerować korekty wtryskiwaczy gazowych?"),
+                           text("strQCaptInjEraseCorrect", "Korekty wtryskiwaczy")))
+        return;
+    link_.Run([n](session::TJobContext& c) {
+        for (int i = 1; i <= n; ++i) c.Data().InjCorr[i] = 0;
+        return c.Manager().WriteGasInjTable();
+    });
 }
 
 void TConfigWizard::ShowEngineNotes() {
