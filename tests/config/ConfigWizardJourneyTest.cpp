@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <fstream>
 #include <set>
@@ -17,7 +18,10 @@
 #include <vector>
 
 #include "MainWindowFixture.h"
+#include "calibration/Autocalibration.h"
+#include "calibration/ui/AutocalStep.h"
 #include "config/ui/ConfigWizard.h"
+#include "config/ui/WorkingPressureWindow.h"
 #include "widgets/PageControl.h"
 
 namespace {
@@ -101,6 +105,50 @@ TEST_F(WizardJourney, AWalkWithoutEditsChangesNothing) {
         // steps open, so its progress is recorded by the autocalibration's start, not here.
         EXPECT_EQ(Changed(untouched, walked), std::vector<std::string>{});
     }
+}
+
+TEST_F(WizardJourney, AWholeInstallationEndsOnTheClosingPageWithItsProgressRecorded) {
+    const std::vector<std::string> args{"--fw", "30", "--rev", "F", "--cylinders", "4"};
+    answer_ = [](const TDialogRequest& r) {
+        // No to the standard model, yes to every other question of the autocalibration.
+        return r.Text.contains(QStringLiteral("standardowy")) ? EModalResult::No : EModalResult::Yes;
+    };
+    config::SetWorkPressureWindowRunner([](TFormWorkingPressure& w) { w.BtnWorkPressAcceptClick(); });
+    const std::set<std::string> finished = Settings(args, [this] {
+        TConfigWizard& wizard = OpenWizard();
+        window_->findChild<TPageControl*>("PgCConfWizard")->SwitchTo(window_->Sheet("TbSConfEngine"));
+        WalkToVerification(wizard);
+        window_->findChild<QPushButton*>("BtnConfWizNext")->click();
+        EXPECT_EQ(wizard.CurrentStep(), "TbSConfAutoCal");
+        // Before the autocalibration the closing page warns.
+        EXPECT_FALSE(window_->findChild<QLabel*>("LblConfFinishWarnAutoCal")->isHidden());
+        auto* step = dynamic_cast<TAutocalStep*>(window_->findChild<QWidget*>("PnlConfAutoCal"));
+        ASSERT_NE(step, nullptr);
+        step->IdleCaptureWait = [](int) {};
+        step->Start();
+        const auto pollUntil = [this, step](calibration::EAutocalStep shown, int seconds) {
+            return WaitFor(
+                [this, step, shown] {
+                    window_->TimerekTimer();
+                    QTest::qWait(150);
+                    return step->Shown() == shown;
+                },
+                seconds * 1000);
+        };
+        ASSERT_TRUE(pollUntil(calibration::EAutocalStep::WaitLoad, 40));
+        window_->findChild<QPushButton*>("BtnConfAutoCalNext")->click();
+        ASSERT_TRUE(pollUntil(calibration::EAutocalStep::Result, 40));
+        // "ZAKOŃCZ": the closing page without the warning.
+        auto* finish = window_->findChild<QPushButton*>("BtnConfAutoCalFinish");
+        ASSERT_TRUE(finish->isEnabled());
+        finish->click();
+        EXPECT_EQ(wizard.CurrentStep(), "TbSConfFinish");
+        EXPECT_TRUE(window_->findChild<QLabel*>("LblConfFinishWarnAutoCal")->isHidden());
+        EXPECT_FALSE(window_->findChild<QLabel*>("LblConfFinish1")->isHidden());
+    });
+    config::SetWorkPressureWindowRunner({});
+    // Past the settings and the verification, autocalibrated, the model kept without idle points.
+    EXPECT_TRUE(finished.contains("[words]14 = 15")) << "markers";
 }
 
 TEST_F(WizardJourney, OneEditedListChangesExactlyItsParameter) {
