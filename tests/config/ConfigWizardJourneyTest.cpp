@@ -1,6 +1,7 @@
 // The configuration wizard in the main window against zefrosim, as the installer walks it: every
 // step entered, "DALEJ" on each, and what reached the controller (its settings dump against an
-// untouched one): a walk without edits changes nothing; one edit changes exactly its parameter.
+// untouched one): a walk without edits changes nothing but the always-on interrupts measurement;
+// one edit changes exactly its parameter.
 
 #include <gtest/gtest.h>
 
@@ -88,7 +89,7 @@ protected:
     }
 };
 
-TEST_F(WizardJourney, AWalkWithoutEditsChangesNothing) {
+TEST_F(WizardJourney, AWalkWithoutEditsChangesNothingButTheHiddenInterruptsBox) {
     for (const char* revision : {"F", "D", "B"}) {
         SCOPED_TRACE(revision);
         const std::vector<std::string> args{"--fw", "30", "--rev", revision};
@@ -101,9 +102,10 @@ TEST_F(WizardJourney, AWalkWithoutEditsChangesNothing) {
             EXPECT_EQ(wizard.CurrentStep(), "TbSConfEngine");
             WalkToVerification(wizard);
         });
-        // Every step's write sent back what the controller holds; the wizard starts with all its
-        // steps open, so its progress is recorded by the autocalibration's start, not here.
-        EXPECT_EQ(Changed(untouched, walked), std::vector<std::string>{});
+        // Every step's write sent back what the controller holds, except the interrupts measurement,
+        // whose box the wizard keeps hidden and writes on. The wizard starts with all its steps
+        // open, so its progress is recorded by the autocalibration's start, not here.
+        EXPECT_EQ(Changed(untouched, walked), std::vector<std::string>{"[config]CapTie = 1"});
     }
 }
 
@@ -165,7 +167,8 @@ TEST_F(WizardJourney, OneEditedListChangesExactlyItsParameter) {
         EXPECT_FALSE(window_->Modified());
         (void)wizard;
     });
-    const std::vector<std::string> changed = Changed(untouched, edited);
+    std::vector<std::string> changed = Changed(untouched, edited);
+    std::erase(changed, "[config]CapTie = 1");  // always written on, as above
     ASSERT_EQ(changed.size(), 1u);
     EXPECT_EQ(changed[0].rfind("[config]T = ", 0), 0u) << changed[0];
 }

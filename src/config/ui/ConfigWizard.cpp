@@ -160,6 +160,7 @@ config::TConfigChoices TConfigWizard::Choices() const {
     fields_.Collect(c);
     if (!findChild<QCheckBox*>(QStringLiteral("ChBConfLambda"))->isChecked()) c.Values["LambdaType"] = 0;
     c.Values["FuelType"] = findChild<QRadioButton*>(QStringLiteral("RdBConfFuelCNG"))->isChecked() ? 1 : 0;
+    c.CapTieShown = !findChild<QCheckBox*>(QStringLiteral("ChBConfCapTieEnabled"))->isHidden();
     // The engine-speed correction's variant is the model page's; the write keeps the controller's.
     const TZefroData& d = link_.Record();
     constexpr uint8_t kRpmCorrectionActive = 0x04;

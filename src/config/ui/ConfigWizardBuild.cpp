@@ -109,7 +109,7 @@ const TRow kRows[] = {
     {P::Advanced, K::Check, "ChBConfPetrolInjPlusControl", "PetrolInjPlusControl", "Wtryskiwacze benzynowe sterowane plusem"},
     {P::Advanced, K::Check, "ChBConfExternalEmulator", "ExternalEmulator", "Zewnętrzny emulator wtryskiwaczy benzynowych"},
     {P::Advanced, K::Check, "ChBConfSemiSeqGasControl", "SemiGasControl", "Półsekwencyjne sterowanie gazem"},
-    {P::Advanced, K::Check, "ChBConfCapTieEnabled", "CapTieEnabled", "CapTie"},
+    {P::Advanced, K::Check, "ChBConfCapTieEnabled", "CapTieEnabled", "Pomiar z przerwaniami"},
     {P::Advanced, K::Check, "ChBConfMasterMode", "MasterMode", "MASTER MODE"},
     {P::Advanced, K::Check, "ChBConfHemiEngine", "HemiEngine", "Silnik HEMI"},
     {P::Advanced, K::Check, "ChBConfAlwaysStartOnGas", "AlWorkOnGas", "Zawsze start na gazie"},
@@ -196,6 +196,9 @@ void TConfigWizard::Build() {
     for (int page = 1; page <= static_cast<int>(EWizardPage::Advanced); ++page)
         BuildStepPage(page, sheets_[static_cast<size_t>(page)]);
     BuildVerify(sheets_[static_cast<size_t>(EWizardPage::Verify)]);
+    // Kept in the layout but hidden: the interrupts (then always written on) and the start on gas.
+    for (const char* name : {"ChBConfCapTieEnabled", "ChBConfAlwaysStartOnGas"})
+        findChild<QWidget*>(QString::fromLatin1(name))->hide();
     BuildFinish(sheets_[static_cast<size_t>(EWizardPage::Finish)]);
 }
 
