@@ -61,8 +61,8 @@ constexpr const char* kWriteButtons[] = {"BtnKnfWrite", "BtBModWrite", "BtBModel
 // The main window's extended hints.
 constexpr int kHintDisplayMs = 2500;
 constexpr int kHintDescriptionWidth = 300;
-// The write button whose caption shows the mark.
-constexpr const char* kMarkedWriteButton = "BtnKnfWrite";
+// The buttons whose caption shows the mark: the configuration page's write, the wizard's "DALEJ".
+constexpr const char* kMarkedButtons[] = {"BtnKnfWrite", "BtnConfWizNext"};
 
 QString Lang(const char* key, const char* builtIn) {
     return QString::fromStdString(lang::Text(key, builtIn));
@@ -500,8 +500,9 @@ void TFormMain::ShowModified(bool modified) {
     changeHelper_->SetModified(modified);
     for (const char* name : kWriteButtons)
         for (QAbstractButton* button : findChildren<QAbstractButton*>(name)) button->setEnabled(modified);
-    for (QAbstractButton* button : findChildren<QAbstractButton*>(kMarkedWriteButton))
-        common::HighlightWriteButton(button, modified);
+    for (const char* name : kMarkedButtons)
+        for (QAbstractButton* button : findChildren<QAbstractButton*>(name))
+            common::HighlightWriteButton(button, modified);
 }
 
 void TFormMain::WatchPanels() {

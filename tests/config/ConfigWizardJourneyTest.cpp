@@ -162,6 +162,9 @@ TEST_F(WizardJourney, OneEditedListChangesExactlyItsParameter) {
         window_->findChild<TPageControl*>("PgCConfWizard")->SwitchTo(window_->Sheet("TbSConfSwitching"));
         auto* temperature = window_->findChild<QComboBox*>("CmBConfNomTred");
         temperature->setCurrentIndex(temperature->currentIndex() + 1);
+        // The edit marks the window: "DALEJ" turns red until the write.
+        auto* next = window_->findChild<QPushButton*>("BtnConfWizNext");
+        EXPECT_EQ(next->palette().color(QPalette::ButtonText), QColor(255, 0, 0));
         window_->findChild<QPushButton*>("BtnConfWriteConfig")->click();
         QApplication::processEvents();
         EXPECT_FALSE(window_->Modified());
