@@ -301,6 +301,11 @@ TEST_F(WizardJourney, BoxesOpenTheirListsAndTakeTheirDefaults) {
         box("ChBConfPetrolInjPlusControl")->setChecked(false);
         EXPECT_FALSE(list("CmBConfPostValveDelay")->isHidden());
 
+        // "(SAMOCHODY BEZ OBD)" ticks its box.
+        const bool semi = box("ChBConfSemiSeqGasControl")->isChecked();
+        QTest::mouseClick(window_->findChild<QLabel*>("LblConfSemiSeqGasControl"), Qt::LeftButton);
+        EXPECT_NE(box("ChBConfSemiSeqGasControl")->isChecked(), semi);
+
         // The RPM wire (revision C on): not connected means the petrol injectors give the speed.
         list("CmBConfRPMSourceType")->setCurrentIndex(1);
         box("ChBConfRPMNotConnected")->setChecked(true);

@@ -47,6 +47,10 @@ public:
     void SetLocked(bool locked) override { locked_ = locked; }
     void LanguageChanged() override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+public:
     // The autocalibration step on page 5: its content and its page.
     void HostAutocalStep(QWidget* content, TPage* page);
     // The step shown now (objectName of its sheet).

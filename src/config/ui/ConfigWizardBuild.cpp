@@ -109,6 +109,7 @@ const TRow kRows[] = {
     {P::Advanced, K::Check, "ChBConfPetrolInjPlusControl", "PetrolInjPlusControl", "Wtryskiwacze benzynowe sterowane plusem"},
     {P::Advanced, K::Check, "ChBConfExternalEmulator", "ExternalEmulator", "Zewnętrzny emulator wtryskiwaczy benzynowych"},
     {P::Advanced, K::Check, "ChBConfSemiSeqGasControl", "SemiGasControl", "Półsekwencyjne sterowanie gazem"},
+    {P::Advanced, K::Note, "LblConfSemiSeqGasControl", nullptr, "(SAMOCHODY BEZ OBD)"},
     {P::Advanced, K::Check, "ChBConfCapTieEnabled", "CapTieEnabled", "Pomiar z przerwaniami"},
     {P::Advanced, K::Check, "ChBConfMasterMode", "MasterMode", "MASTER MODE"},
     {P::Advanced, K::Check, "ChBConfHemiEngine", "HemiEngine", "Silnik HEMI"},

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -87,6 +88,8 @@ void TConfigWizard::ConnectRules() {
     connect(findChild<QComboBox*>(QStringLiteral("CmBConfPressSensType")), &QComboBox::activated, this,
             [this] { PressureSensorChosen(); });
     ConnectPhotos();
+    // A click on "(SAMOCHODY BEZ OBD)" ticks or unticks the box beside it.
+    findChild<QLabel*>(QStringLiteral("LblConfSemiSeqGasControl"))->installEventFilter(this);
     connect(findChild<QComboBox*>(QStringLiteral("CmBConfInjType")), &QComboBox::activated, this,
             [this] { InjectorChosen(); });
     // The suggested nozzle follows the engine; the horse-power label the power.
@@ -163,6 +166,18 @@ void TConfigWizard::OpenLevelSensor() {
     if (!Unlocked()) return;
     const TPollPause pause(PollTimerActive, SetPollTimerActive);
     TFrmConfigLevelSensor(link_, this).exec();
+}
+
+bool TConfigWizard::eventFilter(QObject* watched, QEvent* event) {
+    const bool click =
+        event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+    if (click && watched->objectName() == QStringLiteral("LblConfSemiSeqGasControl")) {
+        auto* box = findChild<QCheckBox*>(QStringLiteral("ChBConfSemiSeqGasControl"));
+        box->setFocus();
+        box->toggle();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TConfigWizard::InjectorChosen() {
@@ -262,7 +277,7 @@ constexpr const char* kAdvancedControls[] = {
     "LblConfLowPressDelayUnit", "ChBConfTuningMode",
     // Advanced
     "ChBConfNonSequential", "ChBConfHemiEngine", "ChBConfPetrolInjPlusControl", "ChBConfExternalEmulator",
-    "ChBConfSemiSeqGasControl", "ChBConfMasterMode", "ChBConfPreinjectionProcessDuringCutOff",
+    "ChBConfSemiSeqGasControl", "LblConfSemiSeqGasControl", "ChBConfMasterMode", "ChBConfPreinjectionProcessDuringCutOff",
     "CmBConfPressurePreinjectionProcessDuringCutOff", "LblConfPressurePreinjectionProcessDuringCutOffUnit",
 };
 // clang-format on
