@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "app/readings/ColorRules.h"
+#include "protocol/readings/ColorRules.h"
 #include "protocol/readings/Conversions.h"
 #include "settings/Editions.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/readings/ColorRules.h"
 #include "protocol/FamilyProfile.h"
+#include "protocol/readings/ColorRules.h"
 #include "protocol/readings/Conversions.h"
 #include "protocol/readings/TextForms.h"
 

@@ -7,12 +7,12 @@
 #include <algorithm>
 #include <span>
 
-#include "app/readings/ColorRules.h"
 #include "app/readings/InjectionPanel.h"
 #include "app/readings/PageColors.h"
 #include "app/readings/PageLogic.h"
 #include "app/readings/SwitchPanel.h"
 #include "protocol/FamilyProfile.h"
+#include "protocol/readings/ColorRules.h"
 #include "protocol/readings/Conversions.h"
 #include "protocol/readings/TextForms.h"
 #include "session/link/Link.h"

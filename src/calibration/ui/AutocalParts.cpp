@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/readings/ColorRules.h"
+#include "protocol/readings/ColorRules.h"
 #include "protocol/readings/TextForms.h"
 #include "settings/Palette.h"
 #include "widgets/DigitalDisplay.h"

@@ -5,7 +5,7 @@
 
 #include <numeric>
 
-#include "app/readings/ColorRules.h"
+#include "protocol/readings/ColorRules.h"
 #include "protocol/readings/Conversions.h"
 #include "protocol/readings/TextForms.h"
 #include "session/PollPlan.h"

@@ -1,6 +1,6 @@
 // Colour rules of the live-value displays and their bindings.
 
-#include "app/readings/ColorRules.h"
+#include "protocol/readings/ColorRules.h"
 
 #include <algorithm>
 
