@@ -62,6 +62,11 @@ void TFormMain::BuildAutocalPages(TModel2Page* model2, const std::function<void(
         model2->Write();
     };
     wizard_->WriteStandardModel = writeStandardModel;
+    wizard_->AdaptationBox = [model2]() -> std::optional<bool> {
+        const auto* box = model2->findChild<QCheckBox*>(QStringLiteral("ChBModel2Adaptation"));
+        if (box == nullptr || !box->isEnabled()) return std::nullopt;
+        return box->isChecked();
+    };
     wizard_->HooksSet();
     SetPage("TbSConfigurator", wizard_);
     autocalStep_ = new TAutocalStep(*link_);

@@ -161,6 +161,9 @@ config::TConfigChoices TConfigWizard::Choices() const {
     if (!findChild<QCheckBox*>(QStringLiteral("ChBConfLambda"))->isChecked()) c.Values["LambdaType"] = 0;
     c.Values["FuelType"] = findChild<QRadioButton*>(QStringLiteral("RdBConfFuelCNG"))->isChecked() ? 1 : 0;
     c.CapTieShown = !findChild<QCheckBox*>(QStringLiteral("ChBConfCapTieEnabled"))->isHidden();
+    // The switch goes with the configuration as the model page's box shows it.
+    if (const std::optional<bool> adaptation = AdaptationBox ? AdaptationBox() : std::nullopt)
+        c.Values["AdaptationMode"] = *adaptation ? 1 : 0;
     // The engine-speed correction's variant is the model page's; the write keeps the controller's.
     const TZefroData& d = link_.Record();
     constexpr uint8_t kRpmCorrectionActive = 0x04;

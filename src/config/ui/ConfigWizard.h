@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -82,6 +83,8 @@ public:
     // Yes to the injector-change question, after the configuration was written: the standard model
     // of the new injector written.
     std::function<void()> WriteStandardModel;
+    // The adaptation box of the model page (ticked or not; empty: the controller's state is kept).
+    std::function<std::optional<bool>()> AdaptationBox;
     // The quick settings and the closing page's buttons; a button whose hook is empty stays off.
     std::function<void()> LoadFile;          // "Odczyt z pliku..."
     std::function<void()> FactorySettings;   // "Ustawienia fabryczne"
