@@ -12,8 +12,10 @@
 #include <QLabel>
 #include <QTimer>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -83,6 +85,20 @@ protected:
             QApplication::processEvents(QEventLoop::AllEvents, 20);
         }
         return true;
+    }
+
+    // A settings dump of the simulator (--dump), each line prefixed by its section ("[bytes]3 = 2").
+    static std::set<std::string> ReadSettingsDump(const std::string& path) {
+        std::set<std::string> lines;
+        std::ifstream in(path);
+        std::string section;
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind('[', 0) == 0)
+                section = line;
+            else
+                lines.insert(section + line);
+        }
+        return lines;
     }
 
     bool Hidden(const char* name) const { return window_->findChild<QWidget*>(name)->isHidden(); }

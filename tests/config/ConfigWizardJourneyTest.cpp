@@ -48,15 +48,7 @@ protected:
         window_.reset();
         sim_.Stop();
         testsupport::ResetProgramGlobals();
-        std::set<std::string> lines;
-        std::ifstream in(DumpPath());
-        std::string section;
-        for (std::string line; std::getline(in, line);) {
-            if (line.rfind('[', 0) == 0)
-                section = line;
-            else
-                lines.insert(section + line);
-        }
+        const std::set<std::string> lines = ReadSettingsDump(DumpPath());
         EXPECT_FALSE(lines.empty()) << "no settings dump";
         return lines;
     }

@@ -99,18 +99,7 @@ protected:
     }
 
     // The settings the simulator dumped at exit, each line prefixed by its section.
-    std::set<std::string> Dump() const {
-        std::set<std::string> lines;
-        std::ifstream in(DumpPath());
-        std::string section;
-        for (std::string line; std::getline(in, line);) {
-            if (line.rfind('[', 0) == 0)
-                section = line;
-            else
-                lines.insert(section + line);
-        }
-        return lines;
-    }
+    std::set<std::string> Dump() const { return ReadSettingsDump(DumpPath()); }
 };
 
 TEST(AutocalViews, StatesOfBothFamiliesAsThePagesShowThem) {
