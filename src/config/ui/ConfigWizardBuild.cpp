@@ -157,6 +157,16 @@ QLabel* Label(const QString& name, const char* caption, QWidget* parent) {
     return label;
 }
 
+// The read-only summary beside a step.
+QPlainTextEdit* Memo(const char* name, QWidget* sheet) {
+    auto* memo = new QPlainTextEdit(sheet);
+    memo->setObjectName(Str(name));
+    memo->setReadOnly(true);
+    memo->setMinimumWidth(260);
+    memo->setMaximumWidth(340);
+    return memo;
+}
+
 // "CmBConfNomRPM" -> "LblConfNomRPM": the label of a control.
 QString LabelName(const char* control) { return QStringLiteral("Lbl") + Str(control).mid(3); }
 
@@ -268,13 +278,8 @@ QWidget* TConfigWizard::BuildStepPage(int page, QWidget* sheet) {
     grid->setRowStretch(row + 1, 1);
     layout->addWidget(group, 1);
     if (step.Memo) {
-        auto* memo = new QPlainTextEdit(sheet);
-        memo->setObjectName(Str(step.Memo));
-        memo->setReadOnly(true);
-        memo->setMinimumWidth(260);
-        memo->setMaximumWidth(340);
-        memos_.push_back(memo);
-        layout->addWidget(memo);
+        memos_.push_back(Memo(step.Memo, sheet));
+        layout->addWidget(memos_.back());
     }
     return group;
 }
@@ -336,13 +341,8 @@ QWidget* TConfigWizard::BuildVerify(QWidget* sheet) {
     column->addLayout(valveRow);
     column->addStretch(1);
     layout->addWidget(group, 1);
-    auto* memo = new QPlainTextEdit(sheet);
-    memo->setObjectName(Str(kSteps[4].Memo));
-    memo->setReadOnly(true);
-    memo->setMinimumWidth(260);
-    memo->setMaximumWidth(340);
-    memos_.push_back(memo);
-    layout->addWidget(memo);
+    memos_.push_back(Memo(kSteps[4].Memo, sheet));
+    layout->addWidget(memos_.back());
     return group;
 }
 
