@@ -6,6 +6,7 @@
 
 #include "protocol/DataManager.h"
 #include "protocol/FamilyProfile.h"
+#include "protocol/Secrets.h"
 
 using protocol::ECommand;
 
@@ -141,23 +142,45 @@ bool TDataManager::ReadLockStateParam1() {
 }
 
 namespace {
-std::array<uint8_t, 4> CodeBytes(uint32_t code) {
-    // The lock code travels least significant byte first.
-    return {static_cast<uint8_t>(code), static_cast<uint8_t>(code >> 8), static_cast<uint8_t>(code >> 16),
-            static_cast<uint8_t>(code >> 24)};
+
+// Lock and unlock carry the controller's code. Their request is built here, in one buffer of its
+// own, rather than by Transact, so that the one copy of the code this layer makes is overwritten
+// once it is sent. (The code argument itself is a plain value on the stack and in registers, and
+// what the port's driver and the OS keep of the written bytes is out of the program's reach.)
+// Otherwise these are Transact's steps in Transact's order; a frame trace that joins Transact
+// joins here too, through RequestLogText.
+TReply SendCode(TDataManager& manager, ECommand command, uint32_t code) {
+    const protocol::TCommandSpec& spec = protocol::CommandSpec(command);
+    // The code travels least significant byte first.
+    std::array<uint8_t, 7> request = {protocol::RequestLead,
+                                      spec.Code,
+                                      static_cast<uint8_t>(code),
+                                      static_cast<uint8_t>(code >> 8),
+                                      static_cast<uint8_t>(code >> 16),
+                                      static_cast<uint8_t>(code >> 24),
+                                      0};
+    request.back() = protocol::Checksum(std::span<const uint8_t>(request.data(), request.size() - 1));
+    manager.Port().ExpectReply(spec.ReplyLength);
+    protocol::WriteFrame(manager.Port(), request);
+    protocol::SecureClear(request.data(), request.size());
+
+    TReply reply;
+    reply.Ok = manager.ReadReply(reply.Bytes.data(), spec.ReplyLength);
+    if (!manager.Link.LinkOk) reply.Bytes.fill(0);
+    reply.Decode = !manager.ReportResult(reply.Ok);
+    return reply;
 }
+
 }  // namespace
 
 bool TDataManager::Lock(uint32_t code) {
-    const auto bytes = CodeBytes(code);
-    const TReply r = Transact(ECommand::Lock, bytes.data(), bytes.size());
+    const TReply r = SendCode(*this, ECommand::Lock, code);
     if (r.Ok) data_.LockState = r.Byte(2);
     return r.Ok;
 }
 
 bool TDataManager::Unlock(uint32_t code) {
-    const auto bytes = CodeBytes(code);
-    const TReply r = Transact(ECommand::Unlock, bytes.data(), bytes.size());
+    const TReply r = SendCode(*this, ECommand::Unlock, code);
     if (r.Ok) data_.LockState = r.Byte(2);
     return r.Ok;
 }
