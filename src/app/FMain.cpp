@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QTimer>
 #include <QUrl>
 
@@ -23,6 +24,7 @@
 #include "config/ui/ConfigFileActions.h"
 #include "config/ui/ConfigPage.h"
 #include "config/ui/ConfigWizard.h"
+#include "lock/FHaslo.h"
 #include "platform/PortList.h"
 #include "protocol/DataManager.h"
 #include "session/Connection.h"
@@ -100,9 +102,10 @@ namespace {
 
 // Menu items whose windows come later: they stay disabled until then, whatever their rule allows
 // (the rule is kept in the item's "allowed" property).
-const QStringList kItemsBuiltLater = {QStringLiteral("MnIFilePrintSch"), QStringLiteral("MnIDeviceLock"),
-                                      QStringLiteral("MnIDeviceUnlock"),
+const QStringList kItemsBuiltLater = {QStringLiteral("MnIFilePrintSch"),
                                       QStringLiteral("MnIDeviceUpgradeFirmware")};
+// How long the status bar says that the controller did not take a lock or unlock.
+constexpr int kLockRefusedMs = 30000;
 
 }  // namespace
 
@@ -487,6 +490,23 @@ void TFormMain::ShowLockState(session::ELock lock) {
     Action("MnIFileSaveAs")->setVisible(editable_);
     Action("MnIFileLoadCnf")->setVisible(editable_);
     // The wizard's load-settings button follows the same rule once the wizard page exists.
+}
+
+void TFormMain::MnIDeviceLockClick() {
+    if (!lockui::AskAndSend(*link_, lock::ELockMode::Lock, this)) return;
+    ApplyLockState();
+    statusBar()->showMessage(QString::fromStdString(lock::RefusedText(lock::ELockMode::Lock, locked_)),
+                             kLockRefusedMs);
+}
+
+void TFormMain::MnIDeviceUnlockClick() {
+    if (!lockui::AskAndSend(*link_, lock::ELockMode::Unlock, this)) return;
+    ApplyLockState();
+    // While locked, every tick wiped the record: the settings are read again and the next tick
+    // fills the pages as after a connection.
+    if (editable_) link_->Run([](session::TJobContext& c) { lock::ReadBackAfterUnlock(c.Manager()); });
+    statusBar()->showMessage(QString::fromStdString(lock::RefusedText(lock::ELockMode::Unlock, locked_)),
+                             kLockRefusedMs);
 }
 
 void TFormMain::SetModified(bool modified) {

@@ -71,6 +71,10 @@ public:
     void MnIFileExitClick();
     void MnIHelpAboutClick();
     void MnIHelpDocsClick();
+    // "Zablokuj" / "Odblokuj": the password window, the command, then the lock refresh; the status
+    // bar says so when the controller did not do as asked.
+    void MnIDeviceLockClick();
+    void MnIDeviceUnlockClick();
 
     // ---- Rules that follow the connection
     void ApplyFirmwareGating();

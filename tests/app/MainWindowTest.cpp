@@ -75,11 +75,10 @@ TEST_F(MainWindowTest, StartConnectsAndTheWindowFollowsTheFamily) {
         EXPECT_FALSE(TabShown("TbSTests"));
         EXPECT_EQ(Item(c.F3Item)->shortcut(), QKeySequence(Qt::Key_F3));
         EXPECT_TRUE(Item(c.OtherItem)->shortcut().isEmpty());
-        // The lock rule allows locking; the items stay off until the password window exists.
-        EXPECT_TRUE(Item("MnIDeviceLock")->property("allowed").toBool());
-        EXPECT_FALSE(Item("MnIDeviceUnlock")->property("allowed").toBool());
-        for (const char* later :
-             {"MnIDeviceLock", "MnIDeviceUnlock", "MnIFilePrintSch", "MnIDeviceUpgradeFirmware"})
+        // The lock rule allows locking; the items whose windows come later stay off.
+        EXPECT_TRUE(Item("MnIDeviceLock")->isEnabled());
+        EXPECT_FALSE(Item("MnIDeviceUnlock")->isEnabled());
+        for (const char* later : {"MnIFilePrintSch", "MnIDeviceUpgradeFirmware"})
             EXPECT_FALSE(Item(later)->isEnabled()) << later;
         EXPECT_EQ(w.Timerek()->interval(), 200);
         EXPECT_TRUE(shown_.empty());
