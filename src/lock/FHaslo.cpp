@@ -8,7 +8,6 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
-#include <algorithm>
 
 #include "protocol/Secrets.h"
 #include "session/link/Link.h"
@@ -67,7 +66,7 @@ lock::TPassword Take(QLineEdit* edit) {
     QString text = edit->text();
     edit->setText(QString());
     lock::TPassword password = FromText(text);
-    std::fill(text.data(), text.data() + text.size(), QChar(u'\0'));
+    protocol::SecureClear(text.data(), static_cast<size_t>(text.size()) * sizeof(QChar));
     return password;
 }
 
