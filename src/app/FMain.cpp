@@ -489,7 +489,7 @@ void TFormMain::ShowLockState(session::ELock lock) {
     Allow(Action("MnIDeviceUnlock"), !editable_);
     Action("MnIFileSaveAs")->setVisible(editable_);
     Action("MnIFileLoadCnf")->setVisible(editable_);
-    // The wizard's load-settings button follows the same rule once the wizard page exists.
+    if (auto* load = findChild<QWidget*>(QStringLiteral("BtnConfLoadSettings"))) load->setVisible(editable_);
 }
 
 void TFormMain::MnIDeviceLockClick() {

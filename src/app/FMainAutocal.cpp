@@ -7,6 +7,7 @@
 #include <QMenuBar>
 
 #include "app/FMain.h"
+#include "app/readings/ReadingsPage.h"
 #include "calibration/ui/AutocalPage.h"
 #include "calibration/ui/AutocalStep.h"
 #include "calibration/ui/Model2Page.h"
@@ -66,6 +67,10 @@ void TFormMain::BuildAutocalPages(TModel2Page* model2, const std::function<void(
         const auto* box = model2->findChild<QCheckBox*>(QStringLiteral("ChBModel2Adaptation"));
         if (box == nullptr || !box->isEnabled()) return std::nullopt;
         return box->isChecked();
+    };
+    wizard_->PressureSensorChanged = [this, model2](uint8_t code, const QString& info) {
+        readings_->SetPressureSensorInfo(info);
+        model2->SetAdaptationTabAllowed(code != 1);
     };
     wizard_->HooksSet();
     SetPage("TbSConfigurator", wizard_);

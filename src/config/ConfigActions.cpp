@@ -40,7 +40,7 @@ std::optional<double> SuggestNozzle(double powerKw, int count, int injSystemInde
     return mm;
 }
 
-std::optional<int> DetectInjSystem(TDataManager& manager) {
+std::optional<int> DetectInjSystem(TDataManager& manager, std::array<uint16_t, 2>* assignment) {
     const TZefroData& data = manager.Data();
     if (data.LockState != LockStateUnlocked) return std::nullopt;
     constexpr uint8_t kInjSystemValue = 38;
@@ -51,6 +51,7 @@ std::optional<int> DetectInjSystem(TDataManager& manager) {
     const int n = std::min<int>(data.InjSW, MaxCylinders);
     const uint16_t words[2] = {manager.ReadInjectorAssignment(1),
                                n > 4 ? manager.ReadInjectorAssignment(2) : uint16_t{0}};
+    if (assignment) *assignment = {words[0], words[1]};
     int high = 0, low = 255;
     for (int i = 0; i < n; ++i) {
         const int entry = words[i / 4] >> (4 * (i % 4)) & 0xF;
@@ -62,6 +63,12 @@ std::optional<int> DetectInjSystem(TDataManager& manager) {
     if (high * 2 == n && low == 1) return SemiSequential;
     if (high == 1 && low == 1) return FullGroup;
     return Other;
+}
+
+std::string AssignmentText(uint16_t word) {
+    std::string text = "Inj= ";
+    for (int i = 0; i < 4; ++i) text += (i ? ", " : "") + std::to_string(word >> (4 * i) & 0xF);
+    return text;
 }
 
 std::optional<uint16_t> CaptureIdleHotTb(TDataManager& manager, const TIdleCaptureHooks& hooks) {

@@ -2,9 +2,11 @@
 // Calculations and small device procedures of the configuration: the suggested nozzle, the
 // horse-power figure and the capture of the hot-idle injection time.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
 class TDataManager;
 
@@ -21,7 +23,11 @@ std::optional<double> SuggestNozzle(double powerKw, int count, int injSystemInde
 // family 30 from revision F reports it (read-only value 38, high byte); otherwise it follows
 // from the injector assignment words (1 to InjSW): each injector its own output -> sequential,
 // pairs -> semi-sequential, all on one -> full group, else other. Nothing while not unlocked.
-std::optional<int> DetectInjSystem(TDataManager& manager);
+// assignment, when given, receives the two assignment words read (untouched from revision F).
+std::optional<int> DetectInjSystem(TDataManager& manager, std::array<uint16_t, 2>* assignment = nullptr);
+
+// The four 4-bit entries of an assignment word, first injector first: "Inj= 1, 2, 3, 4".
+std::string AssignmentText(uint16_t word);
 
 struct TIdleCaptureHooks {
     std::function<bool()> AskContinue;  // "save the time now?" yes/no

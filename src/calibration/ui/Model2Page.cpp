@@ -653,6 +653,12 @@ bool TModel2Page::Write() {
 
 bool TModel2Page::Adapting() const { return adaptation_->isEnabled() && adaptation_->isChecked(); }
 
+void TModel2Page::SetAdaptationTabAllowed(bool allowed) {
+    updatingAdaptation_ = true;
+    tabs_->setTabVisible(tabs_->indexOf(adaptationTab_), allowed);
+    updatingAdaptation_ = false;
+}
+
 void TModel2Page::UpdateAdaptationControls() {
     const TZefroData& d = link_.Record();
     if (HasFeature(d, EFeature::ModelAdaptation)) {

@@ -88,6 +88,8 @@ public:
     void UpdateAdaptationControls();
     // Adapting: the adaptation box enabled and ticked.
     bool Adapting() const;
+    // The tab "Adaptacja" offered (the wizard takes it away for the first pressure sensor).
+    void SetAdaptationTabAllowed(bool allowed);
 
     // ---- Hooks of the main window (each may stay empty)
     std::function<void(bool)> SetPollTimerActive;

@@ -20,6 +20,7 @@
 #include "protocol/FamilyProfile.h"
 #include "session/link/Link.h"
 #include "widgets/Dialogs.h"
+#include "widgets/FPicture.h"
 #include "widgets/PageControl.h"
 
 using config::EWizardPage;
@@ -56,7 +57,7 @@ void TConfigWizard::ConnectHandlers() {
     });
     // The quick settings and the closing page's buttons run the window's hooks.
     const std::pair<const char*, std::function<void()> TConfigWizard::*> actions[] = {
-        {"BtnConfLoadFile", &TConfigWizard::LoadFile},
+        {"BtnConfLoadSettings", &TConfigWizard::LoadFile},
         {"BtnConfFactorySettings", &TConfigWizard::FactorySettings},
         {"BtnConfUpgrade", &TConfigWizard::Upgrade},
         {"BtnConfDocs", &TConfigWizard::OpenDocs},
@@ -82,9 +83,9 @@ void TConfigWizard::ConnectHandlers() {
 
 void TConfigWizard::HooksSet() {
     const std::pair<const char*, const std::function<void()>*> actions[] = {
-        {"BtnConfLoadFile", &LoadFile}, {"BtnConfFactorySettings", &FactorySettings},
-        {"BtnConfUpgrade", &Upgrade},   {"BtnConfDocs", &OpenDocs},
-        {"BtnConfSaveFile", &SaveFile}, {"BtnConfCollectPetrolMap", &CollectPetrolMap},
+        {"BtnConfLoadSettings", &LoadFile}, {"BtnConfFactorySettings", &FactorySettings},
+        {"BtnConfUpgrade", &Upgrade},       {"BtnConfDocs", &OpenDocs},
+        {"BtnConfSaveFile", &SaveFile},     {"BtnConfCollectPetrolMap", &CollectPetrolMap},
     };
     for (const auto& [name, hook] : actions)
         findChild<QPushButton*>(QString::fromLatin1(name))->setEnabled(static_cast<bool>(*hook));
@@ -254,7 +255,21 @@ bool TConfigWizard::StepChanging(QWidget* from, QWidget*) {
     return true;
 }
 
-void TConfigWizard::StepChanged(QWidget*) { EnterStep(steps_->currentIndex()); }
+void TConfigWizard::StepChanged(QWidget*) {
+    EnterStep(steps_->currentIndex());
+    if (steps_->currentIndex() == static_cast<int>(EWizardPage::GasElements)) ShowPhoto();
+}
+
+// The picture of the photo button that is down comes back with the page and goes with it.
+void TConfigWizard::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    ShowPhoto();
+}
+
+void TConfigWizard::hideEvent(QHideEvent* event) {
+    if (picture_) picture_->hide();
+    QWidget::hideEvent(event);
+}
 
 bool TConfigWizard::CanLeave(bool modified) {
     if (steps_->currentIndex() == kAutocalPage && autocalPage_) return autocalPage_->CanLeave(modified);
@@ -288,11 +303,19 @@ void TConfigWizard::LanguageChanged() {
 void TConfigWizard::DetectInjSystem() {
     if (!Unlocked()) return;
     std::optional<int> index;
+    std::array<uint16_t, 2> assignment{};
     {
         const TPollPause pause(PollTimerActive, SetPollTimerActive);
-        index = link_.Run([](session::TJobContext& c) { return config::DetectInjSystem(c.Manager()); });
+        index = link_.Run([&assignment](session::TJobContext& c) {
+            return config::DetectInjSystem(c.Manager(), &assignment);
+        });
     }
     if (!index) return;
+    // The entries behind the guess, per injector, for the service engineer (labels kept hidden).
+    findChild<QLabel*>(QStringLiteral("LblConfSysInj"))
+        ->setText(QString::fromStdString(config::AssignmentText(assignment[0])));
+    findChild<QLabel*>(QStringLiteral("LblConfSysInj2"))
+        ->setText(QString::fromStdString(config::AssignmentText(assignment[1])));
     findChild<QComboBox*>(QStringLiteral("CmBConfInjSystemType"))->setCurrentIndex(*index);
     ShowEngineNotes();
     if (SetModified) SetModified(true);

@@ -14,12 +14,14 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "config/ConfigWrite.h"
 #include "config/ui/FieldControls.h"
 #include "widgets/Page.h"
 
+class QGridLayout;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -50,6 +52,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 public:
     // The autocalibration step on page 5: its content and its page.
@@ -85,6 +89,9 @@ public:
     std::function<void()> WriteStandardModel;
     // The adaptation box of the model page (ticked or not; empty: the controller's state is kept).
     std::function<std::optional<bool>()> AdaptationBox;
+    // The pressure sensor shown (code 0: none): the readings page's info text, the model page's
+    // adaptation tab (not for code 1).
+    std::function<void(uint8_t code, const QString& info)> PressureSensorChanged;
     // The quick settings and the closing page's buttons; a button whose hook is empty stays off.
     std::function<void()> LoadFile;          // "Odczyt z pliku..."
     std::function<void()> FactorySettings;   // "Ustawienia fabryczne"
@@ -102,6 +109,7 @@ private:
     QWidget* BuildStepPage(int page, QWidget* sheet);
     QWidget* BuildVerify(QWidget* sheet);
     QWidget* BuildFinish(QWidget* sheet);
+    void AlignLabelColumns();
     void ConnectHandlers();
     // The rules between controls (ConfigWizardRules.cpp).
     void ConnectRules();
@@ -109,10 +117,11 @@ private:
     void ApplyBoxRule(std::string_view box);
     void ApplyEmulatorRule();
     void ApplyRpmWireRule();
-    void PressureSensorChosen();
-    void ShowEngineNotes();  // horse power and the suggested nozzle
-    void DetectInjSystem();  // "Wykryj"
-    void SwitchValve();      // the valve switch
+    void PressureSensorChosen();        // a sensor chosen by the user
+    void ApplyPressureSensorEffects();  // what follows from the sensor shown
+    void ShowEngineNotes();             // horse power and the suggested nozzle
+    void DetectInjSystem();             // "Wykryj"
+    void SwitchValve();                 // the valve switch
     // The photo buttons: one picture window for the item of the list beside the button that is down.
     void ConnectPhotos();
     void ShowPhoto();
@@ -139,12 +148,11 @@ private:
     bool locked_ = false;
     bool filling_ = false;
     int level_ = 6;
-    bool startPending_ = false;
-    bool advanced_ = true;               // the advanced view
-    bool standardModelPending_ = false;  // the standard model follows the next write  // a connection asks
-                                         // for the start page on the next entry
+    bool startPending_ = false;          // a connection asks for the start page on the next entry
+    bool standardModelPending_ = false;  // the standard model follows the next write
     std::vector<QWidget*> sheets_;
-    std::vector<QPlainTextEdit*> memos_;  // pages 1 to 4
+    std::vector<std::pair<int, QGridLayout*>> labelGrids_;  // the steps' grids, by page
+    std::vector<QPlainTextEdit*> memos_;                    // pages 1 to 4
     QPushButton* prev_ = nullptr;
     QPushButton* next_ = nullptr;
     QPushButton* read_ = nullptr;

@@ -3,16 +3,21 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <string_view>
 
 #include "config/InjectorTables.h"
@@ -33,6 +38,9 @@ enum class EKind : uint8_t {
     Beside,   // a list on the row of the control above
     Button,   // a button on the row of the control above
     Note,     // a label on the row of the control above, filled by the wizard
+    Panel,    // the rows that follow, up to End, sit in a panel of their own (shown and hidden as one)
+    End,      // the end of the panel
+    Bevel,    // a line across the step
 };
 
 struct TRow {
@@ -54,6 +62,8 @@ const TRow kRows[] = {
     {P::Engine, K::Number, "YEdConfCubicCap", "EngineCubicCapacity", "Pojemność skokowa", "[cm3]"},
     {P::Engine, K::List, "CmBConfInjSystemType", "InjSystemType", "Typ układu wtryskowego"},
     {P::Engine, K::Button, "BtnConfCheckInjSystem", nullptr, "Wykryj"},
+    {P::Engine, K::Note, "LblConfSysInj", nullptr, ""},
+    {P::Engine, K::Note, "LblConfSysInj2", nullptr, ""},
     {P::Engine, K::List, "CmBConfEngineType", "EngineType", "Typ silnika"},
     {P::Engine, K::Number, "YEdConfPower", "Power", "Moc", "[kW]"},
     {P::Engine, K::Note, "LblConfPowerHP", nullptr, ""},
@@ -71,7 +81,9 @@ const TRow kRows[] = {
     {P::GasElements, K::List, "CmBConfRPMSource", "RPMsource", "Typ układu zapłonowego"},
     {P::GasElements, K::Check, "ChBConfRPMNotConnected", "RPMWireNotConnect", "Przewód obrotów nie podłączony"},
     {P::GasElements, K::Check, "ChBConfLambda", nullptr, "Podłączona sonda LAMBDA"},
+    {P::GasElements, K::Panel, "PnlConfLambdaTypeVal", nullptr, ""},
     {P::GasElements, K::List, "CmBConfLambdaType", "LambdaType", "Typ"},
+    {P::GasElements, K::End, nullptr, nullptr, ""},
     {P::GasElements, K::List, "CmBConfRedType", "RedType", "Typ reduktora"},
     {P::GasElements, K::Button, "SpBConfPhotoRed", nullptr, "Zdjęcie"},
 
@@ -85,10 +97,12 @@ const TRow kRows[] = {
     {P::Switching, K::Check, "ChBConfFuelOverlap", "FuelOverlap", "Nakładanie faz"},
     {P::Switching, K::Beside, "CmBConfFuelOverlapCycles", "MaxCyclesMixedFuel", "", "[cykli]"},
     {P::Switching, K::Beside, "CmBConfFuelOverlapTime", "MaxTimeMixedFuel", "", "[ms]"},
+    {P::Switching, K::Panel, "PnlConfSwitchToPetrol", nullptr, ""},
     {P::Switching, K::Section, "LblConfSwToPetrol", nullptr, "Przełącz na benzynę gdy:"},
     {P::Switching, K::List, "CmBConfLowPressThreshold", "LowPT", "ciśnienie mniejsze od", "[bara]"},
     {P::Switching, K::List, "CmBConfLowPressDelay", "LowPD", "przez", "[sekund]"},
     {P::Switching, K::Check, "ChBConfTuningMode", "TuningMode", "Wtryskiwacze benzynowe ciągle otwarte"},
+    {P::Switching, K::End, nullptr, nullptr, ""},
     {P::Switching, K::Section, "LblConfSwToPetrolAuto", nullptr, "Przełącz na benzynę z automatycznym powrotem na gaz gdy:"},
     {P::Switching, K::Check, "ChBConfLowRPMReturnToPetrol", "RPM<", "RPM <"},
     {P::Switching, K::Beside, "CmBConfLowRPMReturnToPetrol", "RPM<val", ""},
@@ -108,8 +122,12 @@ const TRow kRows[] = {
     {P::Advanced, K::Beside, "CmBConfMicroInjTime", "MicroInjectionTime", "", "[ms]"},
     {P::Advanced, K::Check, "ChBConfPetrolInjPlusControl", "PetrolInjPlusControl", "Wtryskiwacze benzynowe sterowane plusem"},
     {P::Advanced, K::Check, "ChBConfExternalEmulator", "ExternalEmulator", "Zewnętrzny emulator wtryskiwaczy benzynowych"},
+    {P::Advanced, K::Bevel, "BvlConfAdvanced2", nullptr, ""},
+    {P::Advanced, K::Panel, "PnlConfSemiSeqGasControl", nullptr, ""},
     {P::Advanced, K::Check, "ChBConfSemiSeqGasControl", "SemiGasControl", "Półsekwencyjne sterowanie gazem"},
     {P::Advanced, K::Note, "LblConfSemiSeqGasControl", nullptr, "(SAMOCHODY BEZ OBD)"},
+    {P::Advanced, K::End, nullptr, nullptr, ""},
+    {P::Advanced, K::Bevel, "BvlConfAdvanced3", nullptr, ""},
     {P::Advanced, K::Check, "ChBConfCapTieEnabled", "CapTieEnabled", "Pomiar z przerwaniami"},
     {P::Advanced, K::Check, "ChBConfMasterMode", "MasterMode", "MASTER MODE"},
     {P::Advanced, K::Check, "ChBConfHemiEngine", "HemiEngine", "Silnik HEMI"},
@@ -121,8 +139,19 @@ const TRow kRows[] = {
     {P::Advanced, K::Beside, "CmBConfMaxRpmForEnrichmentDuringCutOff", "MaxRpmForEnrichmentDuringCutOff", "", "[obr/min]"},
     {P::Advanced, K::Check, "ChBConfMazdaIgnitionTypeCorr", "MazdaIgnitionTypeCorrEnabled", "Korekta dla zapłonu typu Mazda"},
     {P::Advanced, K::Beside, "CmBConfMazdaEnrichmentPercentage", "MazdaEnrichmentPercentage", "", "[%]", "LblConfMazdaCorrectionUnit"},
+    {P::Advanced, K::Panel, "PnlConfPostValveDelay", nullptr, ""},
     {P::Advanced, K::List, "CmBConfPostValveDelay", "PostValveDelay", "Czas wcześniejszego otwarcia zaworów gazowych", "[sekund]"},
+    {P::Advanced, K::End, nullptr, nullptr, ""},
+    // Kept in the layout but never shown (see kHidden).
+    {P::Advanced, K::Section, "LblConfAdvSkip", nullptr, "Pomiń"},
+    {P::Advanced, K::Check, "ChBConfPreinjectionMode1", nullptr, "Tryb wtrysków wstępnych 1"},
+    {P::Advanced, K::Check, "ChBConfSwitchSeqPetrol", nullptr, "Sekwencyjne przełączanie na benzynę"},
 };
+
+// Controls in the layout that never show; the last one is also disabled.
+constexpr const char* kHidden[] = {"ChBConfCapTieEnabled",     "ChBConfAlwaysStartOnGas", "LblConfAdvSkip",
+                                   "ChBConfPreinjectionMode1", "LblConfSysInj",           "LblConfSysInj2",
+                                   "ChBConfSwitchSeqPetrol"};
 
 // The steps: sheet, caption, the group's name and caption.
 struct TStep {
@@ -157,14 +186,39 @@ QLabel* Label(const QString& name, const char* caption, QWidget* parent) {
     return label;
 }
 
-// The read-only summary beside a step.
+// The read-only summary beside a step, in its panel ("MemConfGasDetails" in
+// "PnlConfGasDetailsResize"), at most 340 pixels wide.
 QPlainTextEdit* Memo(const char* name, QWidget* sheet) {
-    auto* memo = new QPlainTextEdit(sheet);
+    auto* panel = new QWidget(sheet);
+    panel->setObjectName(QStringLiteral("Pnl") + Str(name).mid(3) + QStringLiteral("Resize"));
+    panel->setMinimumWidth(260);
+    panel->setMaximumWidth(340);
+    auto* memo = new QPlainTextEdit(panel);
     memo->setObjectName(Str(name));
     memo->setReadOnly(true);
-    memo->setMinimumWidth(260);
-    memo->setMaximumWidth(340);
+    auto* layout = new QHBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(memo);
     return memo;
+}
+
+// The steps' tab pictures: the step's number in a green disc.
+QIcon StepIcon(int number) {
+    constexpr int kSize = 20;
+    QPixmap picture(kSize, kSize);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 128, 64));
+    painter.drawEllipse(1, 1, kSize - 2, kSize - 2);
+    painter.setPen(Qt::white);
+    QFont bold = painter.font();
+    bold.setBold(true);
+    bold.setPixelSize(12);
+    painter.setFont(bold);
+    painter.drawText(picture.rect(), Qt::AlignCenter, QString::number(number));
+    return QIcon(picture);
 }
 
 // "CmBConfNomRPM" -> "LblConfNomRPM": the label of a control.
@@ -177,7 +231,10 @@ void TConfigWizard::Build() {
     outer->setContentsMargins(0, 0, 0, 0);
     steps_ = new TPageControl(this);
     steps_->setObjectName(QStringLiteral("PgCConfWizard"));
-    for (const TStep& step : kSteps) sheets_.push_back(steps_->AddSheet(Str(step.Sheet), Str(step.Caption)));
+    for (const TStep& step : kSteps) {
+        sheets_.push_back(steps_->AddSheet(Str(step.Sheet), Str(step.Caption)));
+        steps_->setTabIcon(steps_->count() - 1, StepIcon(steps_->count()));
+    }
     outer->addWidget(steps_, 1);
 
     // The navigation bar.
@@ -207,10 +264,30 @@ void TConfigWizard::Build() {
     for (int page = 1; page <= static_cast<int>(EWizardPage::Advanced); ++page)
         BuildStepPage(page, sheets_[static_cast<size_t>(page)]);
     BuildVerify(sheets_[static_cast<size_t>(EWizardPage::Verify)]);
-    // Kept in the layout but hidden: the interrupts (then always written on) and the start on gas.
-    for (const char* name : {"ChBConfCapTieEnabled", "ChBConfAlwaysStartOnGas"})
-        findChild<QWidget*>(QString::fromLatin1(name))->hide();
+    // The interrupts box is hidden, so the write always switches them on.
+    for (const char* name : kHidden) findChild<QWidget*>(QString::fromLatin1(name))->hide();
+    findChild<QWidget*>(QStringLiteral("ChBConfSwitchSeqPetrol"))->setEnabled(false);
     BuildFinish(sheets_[static_cast<size_t>(EWizardPage::Finish)]);
+    AlignLabelColumns();
+}
+
+void TConfigWizard::AlignLabelColumns() {
+    // A step's panels have grids of their own: their first columns take the widest label of the
+    // step, so that the lists of the step line up.
+    for (int page = 0; page < config::WizardPageCount; ++page) {
+        int widest = 0;
+        for (const auto& [p, grid] : labelGrids_) {
+            if (p != page) continue;
+            for (int i = 0; i < grid->count(); ++i) {
+                int row = 0, column = 0, rows = 0, columns = 0;
+                grid->getItemPosition(i, &row, &column, &rows, &columns);
+                if (column == 0 && columns == 1 && grid->itemAt(i)->widget())
+                    widest = std::max(widest, grid->itemAt(i)->widget()->sizeHint().width());
+            }
+        }
+        for (const auto& [p, grid] : labelGrids_)
+            if (p == page) grid->setColumnMinimumWidth(0, widest);
+    }
 }
 
 QWidget* TConfigWizard::BuildStepPage(int page, QWidget* sheet) {
@@ -218,15 +295,44 @@ QWidget* TConfigWizard::BuildStepPage(int page, QWidget* sheet) {
     auto* layout = new QHBoxLayout(sheet);
     auto* group = new QGroupBox(Str(step.GroupCaption), sheet);
     group->setObjectName(Str(step.Group));
-    auto* grid = new QGridLayout(group);
+    auto* stepGrid = new QGridLayout(group);
+    QGridLayout* grid = stepGrid;
+    QWidget* parent = group;
     int row = -1;
+    int stepRow = -1;
     int column = 0;
     for (const TRow& r : kRows) {
         if (static_cast<int>(r.Page) != page) continue;
         QWidget* control = nullptr;
         switch (r.Kind) {
+            case EKind::Panel: {
+                auto* panel = new QWidget(group);
+                panel->setObjectName(Str(r.Control));
+                stepGrid->addWidget(panel, ++row, 0, 1, 7);
+                stepRow = row;
+                grid = new QGridLayout(panel);
+                grid->setContentsMargins(0, 0, 0, 0);
+                grid->setColumnStretch(6, 1);
+                labelGrids_.emplace_back(page, grid);
+                parent = panel;
+                row = -1;
+                continue;
+            }
+            case EKind::End:
+                grid = stepGrid;
+                parent = group;
+                row = stepRow;
+                continue;
+            case EKind::Bevel: {
+                auto* line = new QFrame(group);
+                line->setObjectName(Str(r.Control));
+                line->setFrameShape(QFrame::HLine);
+                line->setFrameShadow(QFrame::Sunken);
+                grid->addWidget(line, ++row, 0, 1, 7);
+                continue;
+            }
             case EKind::Section: {
-                QLabel* section = Label(Str(r.Control), r.Caption, group);
+                QLabel* section = Label(Str(r.Control), r.Caption, parent);
                 QFont bold = section->font();
                 bold.setBold(true);
                 section->setFont(bold);
@@ -234,43 +340,44 @@ QWidget* TConfigWizard::BuildStepPage(int page, QWidget* sheet) {
                 continue;
             }
             case EKind::Check:
-                control = r.Key ? static_cast<QWidget*>(fields_.AddCheck(r.Key, r.Control, r.Caption, group))
-                                : new QCheckBox(Str(r.Caption), group);
+                control = r.Key ? static_cast<QWidget*>(fields_.AddCheck(r.Key, r.Control, r.Caption, parent))
+                                : new QCheckBox(Str(r.Caption), parent);
                 control->setObjectName(Str(r.Control));
                 grid->addWidget(control, ++row, 0);
                 column = 1;
                 break;
             case EKind::List:
             case EKind::Number:
-                grid->addWidget(Label(LabelName(r.Control), r.Caption, group), ++row, 0);
+                grid->addWidget(Label(LabelName(r.Control), r.Caption, parent), ++row, 0);
                 if (r.Kind == EKind::Number)
-                    control = fields_.AddNumber(r.Key, r.Control, group);
+                    control = fields_.AddNumber(r.Key, r.Control, parent);
                 else if (IsCodeList(r.Key))
-                    control = fields_.AddCodeList(r.Key, r.Control, group);
+                    control = fields_.AddCodeList(r.Key, r.Control, parent);
                 else
-                    control = fields_.AddList(r.Key, r.Control, group);
+                    control = fields_.AddList(r.Key, r.Control, parent);
                 grid->addWidget(control, row, 1);
                 column = 2;
                 break;
             case EKind::Beside:
-                control = fields_.AddList(r.Key, r.Control, group);
+                control = fields_.AddList(r.Key, r.Control, parent);
                 grid->addWidget(control, row, column++);
                 break;
             case EKind::Button: {
-                auto* button = new QPushButton(Str(r.Caption), group);
+                auto* button = new QPushButton(Str(r.Caption), parent);
                 button->setObjectName(Str(r.Control));
                 button->setAutoDefault(false);
                 grid->addWidget(button, row, column++);
                 break;
             }
-            case EKind::Note: grid->addWidget(Label(Str(r.Control), r.Caption, group), row, column++); break;
+            case EKind::Note: grid->addWidget(Label(Str(r.Control), r.Caption, parent), row, column++); break;
         }
         if (r.Unit) {
             const QString unitName = r.UnitName ? Str(r.UnitName) : LabelName(r.Control) + "Unit";
-            grid->addWidget(Label(unitName, r.Unit, group), row, column++);
+            grid->addWidget(Label(unitName, r.Unit, parent), row, column++);
         }
     }
     grid->setColumnStretch(6, 1);
+    labelGrids_.emplace_back(page, grid);
     if (page == static_cast<int>(EWizardPage::GasElements)) {
         liveInstallation_ = new TWizardLiveDisplays(TWizardLiveDisplays::EKind::Installation, group);
         grid->addWidget(liveInstallation_, ++row, 0, 1, 6);
@@ -279,7 +386,7 @@ QWidget* TConfigWizard::BuildStepPage(int page, QWidget* sheet) {
     layout->addWidget(group, 1);
     if (step.Memo) {
         memos_.push_back(Memo(step.Memo, sheet));
-        layout->addWidget(memos_.back());
+        layout->addWidget(memos_.back()->parentWidget());
     }
     return group;
 }
@@ -289,7 +396,7 @@ QWidget* TConfigWizard::BuildEngine(QWidget* sheet) {
     auto* quick = new QGroupBox(QStringLiteral(" Szybkie ustawienia "), sheet);
     quick->setObjectName(QStringLiteral("GrBConfQuickSettings"));
     auto* quickRow = new QHBoxLayout(quick);
-    for (const auto& [name, caption] : {std::pair{"BtnConfLoadFile", "Odczyt z pliku..."},
+    for (const auto& [name, caption] : {std::pair{"BtnConfLoadSettings", "Odczyt z pliku..."},
                                         std::pair{"BtnConfFactorySettings", "Ustawienia fabryczne"},
                                         std::pair{"BtnConfUpgrade", "Aktualizacja sterownika"},
                                         std::pair{"BtnConfDocs", "Dokumentacja..."}}) {
@@ -342,7 +449,7 @@ QWidget* TConfigWizard::BuildVerify(QWidget* sheet) {
     column->addStretch(1);
     layout->addWidget(group, 1);
     memos_.push_back(Memo(kSteps[4].Memo, sheet));
-    layout->addWidget(memos_.back());
+    layout->addWidget(memos_.back()->parentWidget());
     return group;
 }
 

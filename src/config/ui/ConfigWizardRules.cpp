@@ -70,6 +70,7 @@ constexpr const char* kEarlyValve[] = {"LblConfPostValveDelay", "CmBConfPostValv
                                        "LblConfPostValveDelayUnit"};
 
 constexpr uint8_t kSensorOutOfFlowMax = 2;  // pressure sensors 1 and 2 measure the gas out of the flow
+constexpr int kSensorNoRpmWire = 1;         // the sensor without the speed-wire setting and adaptation
 
 }  // namespace
 
@@ -234,6 +235,7 @@ void TConfigWizard::ApplyRules() {
         ->setEnabled(findChild<QComboBox*>(QStringLiteral("CmBConfLevSensType"))->currentIndex() >= 0);
     ApplyEmulatorRule();
     ApplyRpmWireRule();
+    ApplyPressureSensorEffects();
 }
 
 void TConfigWizard::ApplyBoxRule(std::string_view name) {
@@ -259,7 +261,7 @@ void TConfigWizard::ApplyBoxRule(std::string_view name) {
 void TConfigWizard::ApplyEmulatorRule() {
     const bool external = findChild<QCheckBox*>(QStringLiteral("ChBConfExternalEmulator"))->isChecked();
     for (const char* name : kEarlyValve)
-        if (auto* w = findChild<QWidget*>(QString::fromLatin1(name))) w->setVisible(advanced_ && !external);
+        if (auto* w = findChild<QWidget*>(QString::fromLatin1(name))) w->setVisible(!external);
 }
 
 namespace {
@@ -269,26 +271,23 @@ namespace {
 constexpr const char* kAdvancedControls[] = {
     // Installation
     "ChBConfPressSensInFlow", "LblConfRedType", "CmBConfRedType", "SpBConfPhotoRed", "ChBConfLambda",
-    "LblConfLambdaType", "CmBConfLambdaType",
+    "PnlConfLambdaTypeVal",
     // Switching
     "ChBConfRaisingTswitching", "LblConfNomRPM", "CmBConfNomRPM", "LblConfNomRPMUnit", "LblConfEmulatorSwitchDelay",
-    "CmBConfEmulatorSwitchDelay", "LblConfEmulatorSwitchDelayUnit", "LblConfSwToPetrol", "LblConfLowPressThreshold",
-    "CmBConfLowPressThreshold", "LblConfLowPressThresholdUnit", "LblConfLowPressDelay", "CmBConfLowPressDelay",
-    "LblConfLowPressDelayUnit", "ChBConfTuningMode",
+    "CmBConfEmulatorSwitchDelay", "LblConfEmulatorSwitchDelayUnit", "PnlConfSwitchToPetrol",
     // Advanced
     "ChBConfNonSequential", "ChBConfHemiEngine", "ChBConfPetrolInjPlusControl", "ChBConfExternalEmulator",
-    "ChBConfSemiSeqGasControl", "LblConfSemiSeqGasControl", "ChBConfMasterMode", "ChBConfPreinjectionProcessDuringCutOff",
-    "CmBConfPressurePreinjectionProcessDuringCutOff", "LblConfPressurePreinjectionProcessDuringCutOffUnit",
+    "PnlConfPostValveDelay", "BvlConfAdvanced2", "PnlConfSemiSeqGasControl", "BvlConfAdvanced3", "ChBConfMasterMode",
+    "ChBConfPreinjectionProcessDuringCutOff", "CmBConfPressurePreinjectionProcessDuringCutOff",
+    "LblConfPressurePreinjectionProcessDuringCutOffUnit",
 };
 // clang-format on
 
 }  // namespace
 
 void TConfigWizard::SetAdvancedView(bool on) {
-    advanced_ = on;
     for (const char* name : kAdvancedControls)
         if (auto* w = findChild<QWidget*>(QString::fromLatin1(name))) w->setVisible(on);
-    ApplyEmulatorRule();
 }
 
 void TConfigWizard::ApplyRpmWireRule() {
@@ -305,4 +304,18 @@ void TConfigWizard::PressureSensorChosen() {
     if (sensors->currentIndex() < 0) return;
     const auto code = static_cast<uint8_t>(sensors->currentData().toInt());
     findChild<QCheckBox*>(QStringLiteral("ChBConfPressSensInFlow"))->setChecked(code > kSensorOutOfFlowMax);
+    // The first sensor cannot tell a missing speed wire: the box is cleared (a choice of the user
+    // only; a filled page keeps what the controller holds).
+    if (code == kSensorNoRpmWire)
+        findChild<QCheckBox*>(QStringLiteral("ChBConfRPMNotConnected"))->setChecked(false);
+    ApplyPressureSensorEffects();
+}
+
+void TConfigWizard::ApplyPressureSensorEffects() {
+    const auto* sensors = findChild<QComboBox*>(QStringLiteral("CmBConfPressSensType"));
+    const int code = sensors->currentIndex() < 0 ? 0 : sensors->currentData().toInt();
+    findChild<QCheckBox*>(QStringLiteral("ChBConfRPMNotConnected"))->setEnabled(code != kSensorNoRpmWire);
+    QString info = QString::fromStdString(lang::Text("strPSTInfo", "Czujnik ciśnienia:"));
+    if (sensors->currentIndex() >= 0) info += " " + sensors->currentText();
+    if (PressureSensorChanged) PressureSensorChanged(static_cast<uint8_t>(code), info);
 }
