@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 
 #include <fstream>
@@ -185,6 +186,11 @@ TEST_F(WizardJourney, DetectReadsTheInjectionSystemByRevision) {
         for (std::string line; std::getline(in, line);)
             asked = asked || line.rfind(std::string("> ") + request, 0) == 0;
         EXPECT_TRUE(asked);
+        // The assignment entries behind the guess, on their hidden label.
+        if (std::string(revision) == "D") {
+            EXPECT_EQ(window_->findChild<QLabel*>("LblConfSysInj")->text(),
+                      QStringLiteral("Inj= 1, 2, 3, 4"));
+        }
         // The suggested nozzle follows the power.
         window_->findChild<QLineEdit*>("YEdConfPower")->setText("100");
         EXPECT_FALSE(window_->findChild<QLabel*>("LblConfSugNozzle")->text().isEmpty());
@@ -225,6 +231,8 @@ TEST_F(WizardJourney, ALockedControllerIsWalkedWithoutAnyWrite) {
     window_->findChild<QPushButton*>("DpSConfValve")->click();
     EXPECT_FALSE(Writes(Requests(log_, mark)));
     EXPECT_EQ(wizard.CurrentStep(), "TbSConfVerify");
+    // No settings to load into a locked controller.
+    EXPECT_TRUE(window_->findChild<QWidget*>("BtnConfLoadSettings")->isHidden());
 }
 
 TEST_F(WizardJourney, WhileTheControllerCalibratesNothingIsWritten) {
@@ -308,6 +316,63 @@ TEST_F(WizardJourney, BoxesOpenTheirListsAndTakeTheirDefaults) {
         sim_.Stop();
         testsupport::ResetProgramGlobals();
     }
+}
+
+TEST_F(WizardJourney, TheSensorTheAdvancedViewAndThePhotoShowWhatFollowsFromThem) {
+    StartSim({"--fw", "30", "--rev", "F", "--engine", "idle"});
+    TConfigWizard& wizard = OpenWizard();
+    const auto widget = [this](const char* name) { return window_->findChild<QWidget*>(name); };
+
+    // The advanced view shows its panels and lines; the controls kept hidden stay hidden.
+    auto* advanced = window_->findChild<QCheckBox*>("ChBAdvancedView");
+    for (const bool on : {false, true}) {
+        advanced->setChecked(on);
+        for (const char* name : {"PnlConfLambdaTypeVal", "PnlConfSwitchToPetrol", "PnlConfPostValveDelay",
+                                 "BvlConfAdvanced2", "PnlConfSemiSeqGasControl", "BvlConfAdvanced3"})
+            EXPECT_EQ(widget(name)->isHidden(), !on) << name;
+        for (const char* name : {"LblConfAdvSkip", "ChBConfPreinjectionMode1", "ChBConfSwitchSeqPetrol",
+                                 "LblConfSysInj", "LblConfSysInj2", "ChBConfCapTieEnabled"})
+            EXPECT_TRUE(widget(name)->isHidden()) << name;
+    }
+    EXPECT_FALSE(widget("ChBConfSwitchSeqPetrol")->isEnabled());
+
+    // The quick page items jump to their step.
+    Item("MnICalAutoPage2")->trigger();
+    EXPECT_EQ(wizard.CurrentStep(), "TbSConfGasElements");
+
+    // Choosing the first pressure sensor: no RPM-wire setting, no adaptation tab, the readings
+    // page names it; another sensor gives both back.
+    auto* sensors = window_->findChild<QComboBox*>("CmBConfPressSensType");
+    auto* wire = window_->findChild<QCheckBox*>("ChBConfRPMNotConnected");
+    auto* modelTabs = window_->findChild<QTabWidget*>("PgCModel2");
+    const int adaptationTab = modelTabs->count() - 1;
+    const auto choose = [sensors](int code) {
+        const int index = sensors->findData(code);
+        ASSERT_GE(index, 0) << code;
+        sensors->setCurrentIndex(index);
+        emit sensors->activated(index);
+    };
+    wire->setChecked(true);
+    choose(1);
+    EXPECT_FALSE(wire->isChecked());
+    EXPECT_FALSE(wire->isEnabled());
+    EXPECT_FALSE(modelTabs->isTabVisible(adaptationTab));
+    EXPECT_TRUE(window_->findChild<QLabel*>("LblOdcPSTInfo")->text().endsWith(sensors->currentText()));
+    choose(3);
+    EXPECT_TRUE(wire->isEnabled());
+    EXPECT_TRUE(window_->findChild<QCheckBox*>("ChBConfPressSensInFlow")->isChecked());
+    EXPECT_TRUE(modelTabs->isTabVisible(adaptationTab));
+
+    // A photo that is down goes with the wizard page and comes back with it.
+    window_->findChild<QPushButton*>("SpBConfPhotoInj")->click();
+    QWidget* picture = widget("FormPicture");
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(picture->isVisible());
+    answer_ = [](const TDialogRequest&) { return EModalResult::No; };  // the edits are not kept
+    Item("MnIWindowMeasure")->trigger();
+    EXPECT_FALSE(picture->isVisible());
+    Item("MnIConfigurator")->trigger();
+    EXPECT_TRUE(picture->isVisible());
 }
 
 }  // namespace
