@@ -32,6 +32,13 @@ std::string UsageText() {
            "  --autocal-fail STEP\n"
            "                     the autocalibration fails at STEP: conditions, noload,\n"
            "                     waitload, load; nozzle: it ends with a nozzle verdict\n"
+           "  --car-fault NAME[@FROM[-TO]]\n"
+           "                     a fault of the car from FROM to TO seconds of engine time\n"
+           "                     (default: all the time); repeatable: pressure (the gas\n"
+           "                     pressure falls), gastemp (gas temperature sensor open),\n"
+           "                     supply (supply voltage low); each sets its trouble code\n"
+           "  --active-code G:B  the trouble code of group G, bit B (1..8) active; repeatable\n"
+           "  --stored-code G:B  the trouble code stored; repeatable\n"
            "  --state FILE       load the controller state from FILE (see README.md)\n"
            "  --no-pace          reply at once instead of at 9600 baud\n"
            "  --link PATH        also make PATH a symbolic link to the port (kept across a vanish)\n"
@@ -95,6 +102,15 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
             if (!o.AutocalFail)
                 return fail("autocalibration failure must be conditions, noload, waitload, load or nozzle");
             takes();
+        } else if (arg == "--car-fault") {
+            std::string error;
+            const auto f = ParseCarFault(value, error);
+            if (!f) return fail(error);
+            o.CarFaults.push_back(*f), takes();
+        } else if (arg == "--active-code" || arg == "--stored-code") {
+            const auto code = ParseTroubleCode(value);
+            if (!code) return fail("a trouble code is GROUP:BIT, both 1..8: " + value);
+            (arg == "--active-code" ? o.ActiveCodes : o.StoredCodes).push_back(*code), takes();
         } else if (arg == "--state")
             o.StatePath = value, takes();
         else if (arg == "--link")
@@ -142,6 +158,9 @@ bool BuildSetup(const SimOptions& o, ControllerState& state, EngineOptions& engi
     if (o.Engine) engine.Mode = *o.Engine;
     if (o.Warm) engine.Warm = true;
     if (o.AutocalFail) engine.AutocalFail = *o.AutocalFail;
+    engine.CarFaults.insert(engine.CarFaults.end(), o.CarFaults.begin(), o.CarFaults.end());
+    for (const TroubleCode code : o.ActiveCodes) SetActiveCode(state, code, true);
+    for (const TroubleCode code : o.StoredCodes) SetStoredCode(state, code);
     return true;
 }
 

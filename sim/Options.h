@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ControllerState.h"
+#include "TroubleCodes.h"
 #include "engine/Engine.h"
 #include "host/Faults.h"
 #include "host/HostOptions.h"
@@ -24,6 +25,8 @@ struct SimOptions {
     std::optional<EngineMode> Engine;
     bool Warm = false;
     std::optional<AutocalFailure> AutocalFail;
+    std::vector<TimedCarFault> CarFaults;  // added to the state file's
+    std::vector<TroubleCode> ActiveCodes, StoredCodes;
     std::string StatePath;
     uint64_t Seed = 1;
     std::vector<FaultSpec> Faults;

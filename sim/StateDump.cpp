@@ -2,11 +2,19 @@
 
 #include <cstdio>
 
+#include "TroubleCodes.h"
+
 namespace sim {
 namespace {
 
 void Value(std::string& out, const char* key, unsigned value) {
     out.append(key).append(" = ").append(std::to_string(value)).append("\n");
+}
+
+void Hex(std::string& out, uint8_t byte) {
+    char hex[4];
+    std::snprintf(hex, sizeof hex, "%02X", byte);
+    out.append(" ").append(hex);
 }
 
 template <typename Array>
@@ -56,12 +64,16 @@ std::string DumpSettings(const ControllerState& s) {
     List(out, "table", s.GasInjectorTable);
     List(out, "profile", s.InjectorProfile);
     out += "[memory]\n" + std::to_string(mem::Thresholds) + " =";
-    for (uint16_t a = mem::Thresholds; a < mem::Thresholds + 8; ++a) {
-        char hex[4];
-        std::snprintf(hex, sizeof hex, "%02X", s.Memory[a]);
-        out.append(" ").append(hex);
-    }
+    for (uint16_t a = mem::Thresholds; a < mem::Thresholds + 8; ++a) Hex(out, s.Memory[a]);
+    out += "\n[trouble]\ncodes =";
+    for (const uint8_t byte : s.TroubleCodes) Hex(out, byte);
     out += '\n';
+    if (HasFreezeFrame(s)) {
+        out += "[freeze]\n";
+        Value(out, "group", s.Memory[FreezeGroup] + 1u);
+        Value(out, "mask", s.Memory[FreezeMask]);
+        for (const FreezeItem& item : FreezeItems) Value(out, item.Key, FreezeValue(s, item));
+    }
     return out;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The controller's settings as a state file (the format --state reads): what a write reached.
-// Identification, lock, engine and the live values are left out; a dump loads back with --state.
+// Also the trouble codes and the freeze frame. Identification, lock, engine and the live values are
+// left out; a dump loads back with --state.
 
 #include <string>
 

@@ -6,6 +6,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "TroubleCodes.h"
+#include "engine/Sensors.h"
+
 namespace sim {
 namespace {
 
@@ -39,6 +42,16 @@ bool Numbers(const std::string& text, std::vector<long>& out, int base = 0) {
         out.push_back(v);
     }
     return true;
+}
+
+// Words separated by blanks or commas.
+std::vector<std::string> Tokens(const std::string& text) {
+    std::string t = text;
+    std::replace(t.begin(), t.end(), ',', ' ');
+    std::istringstream in(t);
+    std::vector<std::string> out;
+    for (std::string token; in >> token;) out.push_back(token);
+    return out;
 }
 
 template <typename Array>
@@ -168,8 +181,46 @@ struct Applier {
 
     bool Trouble(const std::string& key, const std::string& value) {
         std::vector<long> v;
-        return key == "codes" && Numbers(value, v, 16) && Fill(S.TroubleCodes, v);
+        if (key == "codes") return Numbers(value, v, 16) && Fill(S.TroubleCodes, v);
+        if (key != "active" && key != "stored") return false;
+        std::vector<TroubleCode> codes;
+        for (const std::string& token : Tokens(value)) {
+            const auto code = ParseTroubleCode(token);
+            if (!code) return false;
+            codes.push_back(*code);
+        }
+        for (const TroubleCode code : codes)
+            key == "active" ? SetActiveCode(S, code, true) : SetStoredCode(S, code);
+        return true;
     }
+
+    // The freeze frame by its items; a frame needs its group.
+    bool Freeze(const StateEntry& e, const std::string& key) {
+        long v = 0;
+        if (!Number(e.Value, v) || v < 0) return false;
+        if (!FreezeLine) FreezeLine = e.Line;
+        if (key == "group" && v >= 1 && v <= 255) {
+            S.Memory[FreezeGroup] = static_cast<uint8_t>(v - 1);
+            FreezeGroupGiven = true;
+        } else if (key == "bit" && v >= 1 && v <= 8)
+            S.Memory[FreezeMask] = static_cast<uint8_t>(1u << (v - 1));
+        else if (key == "mask" && v <= 255)
+            S.Memory[FreezeMask] = static_cast<uint8_t>(v);
+        else if (key == "rpm" && v <= 100000)
+            S.SetMemWord(FreezeItems[0].Address, sensors::RpmWord(static_cast<double>(v)));
+        else {
+            for (const FreezeItem& item : FreezeItems) {
+                if (key != item.Key) continue;
+                if (v > (item.Word ? 0xFFFF : 0xFF)) return false;
+                SetFreezeValue(S, item, static_cast<uint16_t>(v));
+                return true;
+            }
+            return false;
+        }
+        return true;
+    }
+    std::optional<int> FreezeLine;
+    bool FreezeGroupGiven = false;
 
     bool Engine(const std::string& key, const std::string& value) {
         long v = 0;
@@ -191,7 +242,13 @@ struct Applier {
             E.InjectionSystem = static_cast<uint8_t>(v);
         else if (key == "reducer_bar")
             E.ReducerBar = std::strtod(value.c_str(), nullptr);
-        else if (key == "autocal_fail") {
+        else if (key == "faults") {
+            for (const std::string& token : Tokens(name)) {
+                const auto fault = ParseCarFault(token, Error);
+                if (!fault) return false;
+                E.CarFaults.push_back(*fault);
+            }
+        } else if (key == "autocal_fail") {
             const auto failure = AutocalFailureNamed(name);
             if (!failure) return false;
             E.AutocalFail = *failure;
@@ -212,6 +269,7 @@ struct Applier {
         if (s == "storedmap") return StoredMap(key, e.Value);
         if (s == "memory") return Memory(key, e.Value);
         if (s == "trouble") return Trouble(key, e.Value);
+        if (s == "freeze") return Freeze(e, key);
         if (s == "engine") return Engine(key, e.Value);
         return Indexed(e);
     }
@@ -272,13 +330,17 @@ std::optional<StateText> LoadStateFile(const std::string& path, std::string& err
 }
 
 bool ApplyState(const StateText& text, ControllerState& state, EngineOptions& engine, std::string& error) {
-    Applier a{state, engine, {}};
+    Applier a{state, engine, {}, {}, false};
     for (const auto& e : text.Entries) {
         if (!a.Apply(e)) {
             error = "line " + std::to_string(e.Line) + ": cannot use [" + e.Section + "] " + e.Key + " = " +
                     e.Value;
             return false;
         }
+    }
+    if (a.FreezeLine && !a.FreezeGroupGiven) {
+        error = "line " + std::to_string(*a.FreezeLine) + ": [freeze] needs the group of its code";
+        return false;
     }
     return true;
 }

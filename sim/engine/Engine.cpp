@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ControllerState.h"
+#include "TroubleCodes.h"
 #include "engine/Sensors.h"
 
 namespace sim {
@@ -180,9 +181,9 @@ void Engine::Step(ControllerState& s, uint32_t ms) {
     if (boardRaw < s.Memory[mem::MaxBoardTemp]) s.Memory[mem::MaxBoardTemp] = boardRaw;
 
     UpdateFuel(s, ms);
-    const double reducerRaw = 94.5 * options_.ReducerBar + 10.24;
-    const double psysTarget = ValveOpen() && running ? reducerRaw - 6 * load_ : 0;
+    const double psysTarget = ValveOpen() && running ? ReducerPressureRaw() : 0;
     psys_ = Approach(psys_, psysTarget, ms, psysTarget > psys_ ? 300 : 4000);
+    UpdateTroubleCodes(s, ms);
 
     if (measurement_.Active) {
         measurement_.Timer += ms;
@@ -213,40 +214,85 @@ void Engine::UpdateFuel(ControllerState& s, uint32_t ms) {
         fuel_ = FuelPetrol;
         return;
     }
-    if (request_ == Request::GasNow && fuel_ != FuelGas) {
-        fuel_ = FuelGas;
-        lowPressureTimer_ = 0;
-    }
+    if (request_ == Request::GasNow) fuel_ = FuelGas;
     const bool warm = sensors::TempRaw(reducerC_) <= s.SwitchTemp;
     const bool fastEnough = rpm_ >= sensors::RpmOf(s.SwitchRpm);
     if (fuel_ == FuelPetrol && warm && fastEnough) {
         fuel_ = FuelWaiting;
         switchTimer_ = 0;
-        lowPressureTimer_ = 0;
     }
     if (fuel_ == FuelWaiting) {
         switchTimer_ += ms;
         const uint32_t done = s.WordParams[10] + s.WordParams[9] * static_cast<uint32_t>(s.InjectorCount());
         if (switchTimer_ >= std::max<uint32_t>(done, 1000)) fuel_ = FuelGas;
     }
-    if (fuel_ == FuelGas) {
-        // Back to petrol when the gas pressure stays below the threshold for the delay.
-        lowPressureTimer_ = psys_ < s.ByteParams[4] ? lowPressureTimer_ + ms : 0;
-        if (s.ByteParams[4] > 0 && lowPressureTimer_ > 100u * std::max<uint8_t>(s.ByteParams[3], 1)) {
-            // The code of group 1, bit 1, active and stored, with the readings frozen at the moment.
-            const Readings r = Read(s);
-            s.TroubleCodes[0] |= 0x01;
-            s.TroubleCodes[8] |= 0x01;
-            s.Memory[mem::FreezeFrame] = 0;
-            s.Memory[mem::FreezeFrame + 1] = 0x01;
-            s.SetMemWord(mem::FreezeFrame + 2, r.RpmWord);
-            s.SetMemWord(mem::FreezeFrame + 4, r.Petrol[0]);
-            s.SetMemWord(mem::FreezeFrame + 6, r.Gas[0]);
-            const uint8_t frozen[] = {r.Psys, r.Pcol, r.Tred, r.Tgas, r.Supply};
-            std::copy(std::begin(frozen), std::end(frozen), s.Memory.begin() + mem::FreezeFrame + 8);
-            fuel_ = FuelPetrol;
-            request_ = Request::Petrol;
+}
+
+bool Engine::FaultPresent(CarFault fault) const {
+    return std::any_of(options_.CarFaults.begin(), options_.CarFaults.end(),
+                       [&](const TimedCarFault& f) { return f.Fault == fault && f.At(timeMs_); });
+}
+
+double Engine::ReducerPressureRaw() const {
+    const double bar = FaultPresent(CarFault::Pressure) ? std::min(options_.ReducerBar, FaultReducerBar)
+                                                        : options_.ReducerBar;
+    return 94.5 * bar + 10.24 - 6 * load_;
+}
+
+double Engine::SupplyVolts() const {
+    if (FaultPresent(CarFault::LowSupply)) return FaultSupplyVolts;
+    return Running() ? 14.1 + 0.05 * Jitter(11) : 12.4;
+}
+
+uint8_t Engine::GasTempRaw() const {
+    return FaultPresent(CarFault::GasTempSensor) ? FaultSensorRaw : sensors::TempRaw(gasC_);
+}
+
+void Engine::UpdateTroubleCodes(ControllerState& s, uint32_t ms) {
+    // Back to petrol when on gas the pressure stays below the threshold for the delay; the code
+    // stays active while the reducer cannot reach the threshold.
+    const uint8_t threshold = s.ByteParams[4];
+    lowPressureTimer_ = fuel_ == FuelGas && psys_ < threshold ? lowPressureTimer_ + ms : 0;
+    const bool lowPressure = lowPressureTimer_ > 100u * std::max<uint8_t>(s.ByteParams[3], 1);
+    const uint8_t gasTemp = GasTempRaw();
+    const bool gasTempOut = gasTemp <= SensorRawLow || gasTemp >= SensorRawHigh;
+    const bool lowSupply = SupplyVolts() < LowSupplyVolts;
+    struct Seen {
+        bool Sets;   // the controller takes it for a fault (after the delay)
+        bool Holds;  // an active code stays active
+    };
+    std::array<Seen, CarFaultCount> seen{};
+    seen[static_cast<size_t>(CarFault::Pressure)] = {lowPressure,
+                                                     lowPressure || ReducerPressureRaw() < threshold};
+    seen[static_cast<size_t>(CarFault::GasTempSensor)] = {gasTempOut, gasTempOut};
+    seen[static_cast<size_t>(CarFault::LowSupply)] = {lowSupply, lowSupply};
+
+    for (size_t i = 0; i < CarFaultCount; ++i) {
+        const CarFaultInfo& info = CarFaultTable[i];
+        const size_t k = static_cast<size_t>(info.Fault);
+        // A clear while the fault lasts: the code comes back once the fault is seen again.
+        if (faultCodeActive_[k] && !(s.TroubleCodes[info.Code.Group - 1u] & info.Code.Mask()))
+            faultCodeActive_[k] = false;
+        if (faultCodeActive_[k]) {
+            if (!seen[k].Holds) faultCodeActive_[k] = false, SetActiveCode(s, info.Code, false);
+            continue;
         }
+        faultSeenMs_[k] = seen[k].Sets ? faultSeenMs_[k] + ms : 0;
+        if (!seen[k].Sets || faultSeenMs_[k] < info.DelayMs) continue;
+        faultCodeActive_[k] = true;
+        SetActiveCode(s, info.Code, true);
+        SetStoredCode(s, info.Code);
+        // The first code of a controller without a freeze frame freezes the readings of the moment.
+        if (!HasFreezeFrame(s)) {
+            const Readings r = Read(s);
+            FreezeFrame(s, info.Code,
+                        {r.RpmWord, r.Petrol[0], r.Gas[0], r.Psys, r.Pcol, r.Tred, r.Tgas, r.Supply});
+        }
+    }
+    if (lowPressure) {
+        fuel_ = FuelPetrol;
+        request_ = Request::Petrol;
+        lowPressureTimer_ = 0;
     }
 }
 
@@ -407,8 +453,8 @@ Readings Engine::Read(const ControllerState& s) const {
     const bool running = Running();
     r.Psys = static_cast<uint8_t>(std::clamp(std::lround(psys_ + (psys_ > 5 ? Jitter(10) : 0)), 0L, 255L));
     r.Tred = sensors::TempRaw(reducerC_);
-    r.Tgas = sensors::TempRaw(gasC_);
-    r.Supply = sensors::SupplyRaw(running ? 14.1 + 0.05 * Jitter(11) : 12.4);
+    r.Tgas = GasTempRaw();
+    r.Supply = sensors::SupplyRaw(SupplyVolts());
     const uint8_t reserve = s.Fam() == Family::Current ? s.ByteParams[33] : (s.BaseFlags >> 2 & 3);
     r.Level = reserve == 3 ? 55 : reserve == 0 ? 200 : 110;
     r.Lambda =

@@ -12,7 +12,9 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
+#include "engine/CarFaults.h"
 #include "engine/Procedures.h"
 
 namespace sim {
@@ -29,6 +31,7 @@ struct EngineOptions {
     double ReducerBar = 1.2;      // pressure the reducer holds above the manifold
     AutocalFailure AutocalFail = AutocalFailure::None;
     uint64_t Seed = 1;
+    std::vector<TimedCarFault> CarFaults{};  // faults of the car and their trouble codes
 };
 
 enum FuelState : uint8_t { FuelPetrol = 3, FuelWaiting = 4, FuelGas = 5 };
@@ -74,6 +77,7 @@ public:
     double Rpm() const { return rpm_; }
     uint8_t Fuel() const { return fuel_; }
     uint64_t Ticks() const { return timeMs_; }
+    bool FaultPresent(CarFault fault) const;
 
     // The gas time (ms) this car really needs where its petrol controller injects petrolMs on
     // petrol: leaner than the factory model at idle and light load, richer at high load.
@@ -99,6 +103,13 @@ private:
     // The petrol controller's trim on gas (-0.25 .. +0.25) of the petrol times it would inject on
     // petrol: half the shortfall or excess of the gas delivered against the gas needed.
     double PetrolTrim(const ControllerState& s) const;
+    // The trouble codes of the car's faults as the controller sees them; a low gas pressure on gas
+    // also sends the engine back to petrol.
+    void UpdateTroubleCodes(ControllerState& s, uint32_t ms);
+    // The system pressure (raw) the reducer gives at the present load with the valve open.
+    double ReducerPressureRaw() const;
+    double SupplyVolts() const;
+    uint8_t GasTempRaw() const;
     double ManifoldBar(const ControllerState& s) const;
     uint8_t ManifoldRaw(const ControllerState& s) const;
     uint8_t ChannelsOnGas(const ControllerState& s) const;
@@ -121,6 +132,8 @@ private:
     uint8_t otherInjection_ = 0;
     std::array<double, 8> cylinderFactor_{};
     std::array<double, 8> injectorEfficiency_{};
+    std::array<uint32_t, CarFaultCount> faultSeenMs_{};  // how long each fault has been seen
+    std::array<bool, CarFaultCount> faultCodeActive_{};
     Autocalibration autocal_;
     InjectorTest test_;
     PressureMeasurement measurement_;

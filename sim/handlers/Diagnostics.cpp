@@ -1,6 +1,7 @@
 // Diagnostics: trouble codes, valve and emulator outputs, injector assignment, the learned
 // injection system, the gas injector test and the gas injector table.
 
+#include "TroubleCodes.h"
 #include "handlers/Handlers.h"
 
 namespace sim::handlers {
@@ -8,8 +9,7 @@ namespace sim::handlers {
 Reply TroubleCodes(Device& d, const Bytes& r) { return Body(r[1]).All(d.State.TroubleCodes); }
 
 Reply ClearTroubleCodes(Device& d, const Bytes& r) {
-    d.State.TroubleCodes.fill(0);
-    d.State.Memory[mem::FreezeFrame] = 0xFF;  // no freeze frame any more
+    sim::ClearTroubleCodes(d.State);  // the codes and the freeze frame
     return Ack(r);
 }
 

@@ -174,9 +174,9 @@ TEST(Engine, ReturnsToPetrolOnLowGasPressureWithATroubleCodeAndFreezeFrame) {
     c.Advance(5000);
     EXPECT_EQ(Read(c).Switch, 3);
     const auto codes = Ask(c, {0xC0, 0x13, 0x13});
-    EXPECT_EQ(codes[2], 0x01);
-    EXPECT_EQ(codes[10], 0x01);
-    EXPECT_EQ(Ask(c, {0xC0, 0x33, 0x00, 0x94}).at(4), 0) << "freeze frame of group 1";
+    EXPECT_EQ(codes[2 + 2], 0x10) << "gas pressure too low: group 3, bit 5, active";
+    EXPECT_EQ(codes[10 + 2], 0x10) << "and stored";
+    EXPECT_EQ(Ask(c, {0xC0, 0x33, 0x00, 0x94}).at(4), 2) << "freeze frame of group 3";
     const auto speed = Ask(c, {0xC0, 0x31, 0x00, 0x96});
     EXPECT_NE(speed[4] << 8 | speed[5], 0);
     Ask(c, {0xC0, 0x14, 0x14});
