@@ -10,6 +10,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -24,6 +26,7 @@
 #include "calibration/ui/AutocalStep.h"
 #include "config/ui/ConfigWizard.h"
 #include "config/ui/WorkingPressureWindow.h"
+#include "settings/LangManager.h"
 #include "widgets/PageControl.h"
 
 namespace {
@@ -373,6 +376,30 @@ TEST_F(WizardJourney, TheSensorTheAdvancedViewAndThePhotoShowWhatFollowsFromThem
     EXPECT_FALSE(picture->isVisible());
     Item("MnIConfigurator")->trigger();
     EXPECT_TRUE(picture->isVisible());
+}
+
+// The summaries speak the program's language: the lists' texts as the steps show them.
+TEST_F(WizardJourney, TheSummariesFollowTheLanguage) {
+    StartSim({"--fw", "30", "--rev", "F", "--engine", "idle"});
+    TConfigWizard& wizard = OpenWizard();
+    for (const char* code : {"EN", "PL"}) {
+        SCOPED_TRACE(code);
+        QMenu* menu = window_->findChild<QMenu*>("MenuLang");
+        emit menu->aboutToShow();
+        window_->findChild<QAction*>(QString::fromLatin1(FindLanguage(code)->MenuItem.data()))->trigger();
+        ASSERT_EQ(LM().CurrentCode(), code);
+        Item("MnICalAutoPage5")->trigger();
+        ASSERT_EQ(wizard.CurrentStep(), "TbSConfVerify");
+        const QString summary = window_->findChild<QPlainTextEdit*>("MemConfVerifyDetails")->toPlainText();
+        for (const char* list : {"CmBConfInjSystemType", "CmBConfRPMSource", "CmBConfRPMSourceType"}) {
+            const QString shown = window_->findChild<QComboBox*>(list)->currentText();
+            ASSERT_FALSE(shown.isEmpty()) << list;
+            EXPECT_TRUE(summary.contains(shown)) << list << ": " << shown.toStdString();
+        }
+        if (std::string(code) == "EN") {
+            EXPECT_FALSE(summary.contains("SEKWENCYJNY")) << summary.toStdString();
+        }
+    }
 }
 
 }  // namespace

@@ -175,7 +175,16 @@ config::TConfigChoices TConfigWizard::Choices() const {
 }
 
 void TConfigWizard::ShowSummaries() {
-    const config::TProgramLogic logic(link_.Record(), config::RecordView(link_.Record()));
+    // The lists' texts as the steps show them (in the program's language); a list the wizard does
+    // not carry (the working pressure sits on the model page) as the record has it.
+    const config::TWizardView record = config::RecordView(link_.Record());
+    config::TWizardView shown = record;
+    shown.ListText = [this, &record](std::string_view name) {
+        const auto* list =
+            findChild<QComboBox*>(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+        return list ? list->currentText().toStdString() : record.ListText(name);
+    };
+    const config::TProgramLogic logic(link_.Record(), shown);
     const std::string engine = logic.EngineSummary();
     const std::string installation = logic.InstallationSummary();
     const std::string switching = logic.SwitchingSummary();
