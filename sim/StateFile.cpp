@@ -335,6 +335,7 @@ bool ApplyState(const StateText& text, ControllerState& state, EngineOptions& en
         if (!a.Apply(e)) {
             error = "line " + std::to_string(e.Line) + ": cannot use [" + e.Section + "] " + e.Key + " = " +
                     e.Value;
+            if (!a.Error.empty()) error += " (" + a.Error + ")";
             return false;
         }
     }
