@@ -315,7 +315,7 @@ void TFormMain::ApplyTick(const session::TTickResult& r, bool fromTimer) {
     // The Model2 adaptation check box and the map page's model and adaptation buttons follow the
     // revision, the stored map and the box.
     UpdateAdaptation(*this);
-    if (r.TroubleCodesPending) pgCDiagnostyka_->SwitchTo(Sheet("TbSDgnErrorCodes"));
+    if (r.TroubleCodesPending) SwitchToWindowItem("TbSDiagnostic", "TbSDgnErrorCodes");
 
     device_ = r.Device;
     RefreshStatusTexts();

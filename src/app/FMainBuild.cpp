@@ -19,6 +19,7 @@
 #include "calibration/ui/Model2Page.h"
 #include "config/ui/ConfigFileActions.h"
 #include "config/ui/ConfigPage.h"
+#include "diagnostics/ui/TroubleCodesPage.h"
 #include "protocol/DataManager.h"
 #include "protocol/DevData.h"
 #include "settings/Editions.h"
@@ -230,6 +231,17 @@ void TFormMain::BuildPages() {
         const uint8_t work = link.WorkType;
         return link.LinkOk && autocalActive_ && (work == 3 || work == 6 || work == 7);
     };
+    // The trouble-code sheet: polling waits for its reads.
+    auto* troubleCodes = new TTroubleCodesPage(*link_);
+    host(Sheet("TbSDgnErrorCodes"), troubleCodes);
+    troubleCodes->SetPollTimerActive = configPage_->SetPollTimerActive;
+    troubleCodes->PollTimerActive = configPage_->PollTimerActive;
+    SetPage("TbSDgnErrorCodes", troubleCodes);
+    // A diagnostics sheet chosen while the diagnostics page shows is entered: the trouble codes are
+    // read, the emulator state too.
+    pgCDiagnostyka_->Changed = [this](QWidget* sheet) {
+        if (pgCMain_->ActiveSheet() == Sheet("TbSDiagnostic")) EnterSheet(sheet);
+    };
     BuildSheetReads();
 }
 
@@ -304,7 +316,6 @@ constexpr struct {
     TSheetRead::TRead Read;
     // clang-format off
 } kSheetReads[] = {
-    {"TbSDgnErrorCodes", [](session::TJobContext& c) { c.Manager().ReadTroubleCodes(); }},
     {"TbSDgnAdvance", [](session::TJobContext& c) { c.Manager().ReadEmulatorState(); }},
 };
 // clang-format on
