@@ -1,8 +1,9 @@
 // The trouble-code sheet in the main window against the simulated controller: a controller that
-// stored codes opens the sheet by itself with its codes and freeze frame listed, "Usuń kody błędów"
-// clears them; a locked controller is not cleared, and a read without a link keeps the memos.
+// stored codes opens the sheet by itself with its codes and freeze frame listed, "Usuń kody
+// błędów" clears them; a locked controller is not cleared, and a read without a link keeps the
+// memos; the sheet's font and upper half follow the window's size.
 // TROUBLE_CODES_PNG=<prefix> also writes pictures of the window on the sheet at 1024x768 in Polish
-// and English.
+// and English, and of the empty page alone at 800x600.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,10 @@
 
 #include "MainWindowFixture.h"
 #include "app/FMain.h"
+#include "comm/SharedPort.h"
+#include "diagnostics/ui/TroubleCodesPage.h"
+#include "protocol/DataManager.h"
+#include "session/link/Link.h"
 #include "settings/LangManager.h"
 #include "settings/LangText.h"
 #include "widgets/PageControl.h"
@@ -97,9 +102,15 @@ TEST_F(TroubleCodesJourney, StoredCodesOpenTheSheetAndTheClearEmptiesIt) {
               "Kod/Code= E1020\nRpm=5000 rpm\nTb=2,00 ms\nTg=2,00 ms\nP=1,25 bar\n"
               "Pcol=1,25 bar\nTred=0 C\nTgas=35,5 C\nUsupply=9,08 V");
 
+    // At 1024 pixels the main panel's font is 14 points; the upper half is half the panel less 30.
+    w.setWindowState(Qt::WindowNoState);
+    w.resize(1024, 768);
+    QApplication::processEvents();
+    auto* panel = w.findChild<QWidget*>("PnlOdcTroubleCode");
+    EXPECT_EQ(panel->font().pointSize(), 14);
+    EXPECT_EQ(w.findChild<QWidget*>("PnlOdcActTroubleCode")->height(), panel->height() / 2 - 30);
+
     if (const QString prefix = qEnvironmentVariable("TROUBLE_CODES_PNG"); !prefix.isEmpty()) {
-        w.setWindowState(Qt::WindowNoState);
-        w.resize(1024, 768);
         for (const std::string code : {"PL", "EN"}) {
             SwitchLanguage(code);
             QApplication::processEvents();
@@ -140,6 +151,20 @@ TEST_F(TroubleCodesJourney, LockedControllerIsNotClearedAndAReadWithoutLinkKeeps
     Click("SpBOdcReadTC");
     EXPECT_EQ(Memo("MemOdcTroubleCodeAct"), active);
     EXPECT_EQ(Memo("MemOdcTroubleFrame"), frame);
+}
+
+// The font rule's narrow side: the page alone is its own window, at 800 pixels wide.
+TEST(TroubleCodesSheet, NarrowWindowTakesTheSmallFont) {
+    testsupport::App("trouble_codes_journey_tests");
+    session::TLink link(SharedPort(), DataManager());
+    TTroubleCodesPage page(link);
+    page.resize(800, 600);
+    page.show();
+    QApplication::processEvents();
+    EXPECT_EQ(page.font().pointSize(), 11);
+    EXPECT_EQ(page.findChild<QWidget*>("PnlOdcActTroubleCode")->height(), 600 / 2 - 30);
+    if (const QString prefix = qEnvironmentVariable("TROUBLE_CODES_PNG"); !prefix.isEmpty())
+        page.grab().save(prefix + "-page-800x600.png");
 }
 
 }  // namespace
