@@ -30,9 +30,9 @@
 namespace {
 
 // Active: group 1 bit 1 and group 3 bit 5; stored: group 1 bit 1, group 4 bit 4 and a code of
-// group 6, which is never listed. The Hemi engine flag is set, the tuning flag is not. The frame:
-// group index 1 with a mask of two bits, 4488 (5000 rpm), 374 ticks twice, both pressures 128 on
-// sensor type 1, a cold reducer sensor (raw 0), gas 100 and supply 100.
+// group 6, which is never listed. The Hemi engine flag (byte 18) is set, the tuning flag (byte 21)
+// is not; pressure sensor type 1. The frame: group 2 with a mask of two bits, 5000 rpm, 2 ms
+// twice, both pressures 128, a reducer sensor reading 0, gas and supply 100.
 constexpr const char* kState =
     "[bytes]\n"
     "18 = 1\n"
@@ -40,8 +40,17 @@ constexpr const char* kState =
     "28 = 1\n"
     "[trouble]\n"
     "codes = 01 00 10 00 00 00 00 00 01 00 00 08 00 04 00 00\n"
-    "[memory]\n"
-    "148 = 01 03 11 88 01 76 01 76 80 80 00 64 64\n";
+    "[freeze]\n"
+    "group = 2\n"
+    "mask = 0x03\n"
+    "period = 4488\n"
+    "petrol = 374\n"
+    "gas = 374\n"
+    "pressure = 128\n"
+    "manifold = 128\n"
+    "reducer = 0\n"
+    "gastemp = 100\n"
+    "supply = 100\n";
 
 class TroubleCodesJourney : public testsupport::MainWindowFixture {
 protected:
