@@ -18,6 +18,7 @@
 #include "TestApp.h"
 #include "lock/FHaslo.h"
 #include "protocol/ZefroData.h"
+#include "settings/LangText.h"
 #include "widgets/Dialogs.h"
 
 namespace {
@@ -191,7 +192,7 @@ TEST_F(LockJourney, LockWrongCodeAndUnlockAgainstTheController) {
     // A code beyond 32 bits is refused before anything is sent.
     EXPECT_FALSE(lockui::SendPassword(w.Link(), ELockMode::Lock, lock::TPassword("4294967296")));
     ASSERT_EQ(shown_.size(), 1u);
-    EXPECT_EQ(shown_[0].Text.toStdString(), "Hasło musi być liczbą całkowitą od 0 do 4294967295.");
+    EXPECT_EQ(shown_[0].Text.toStdString(), lang::Text("strPasswordInvalid", ""));
     w.Link().Sync();
     EXPECT_TRUE(Requests("C0 3D").empty());
     shown_.clear();

@@ -71,6 +71,7 @@ constexpr const char* kEarlyValve[] = {"LblConfPostValveDelay", "CmBConfPostValv
 
 constexpr uint8_t kSensorOutOfFlowMax = 2;  // pressure sensors 1 and 2 measure the gas out of the flow
 constexpr int kSensorNoRpmWire = 1;         // the sensor without the speed-wire setting and adaptation
+constexpr uint8_t kWizardFirmware = 0x30;   // the type byte of the controllers the wizard configures
 
 }  // namespace
 
@@ -315,6 +316,9 @@ void TConfigWizard::ApplyPressureSensorEffects() {
     const auto* sensors = findChild<QComboBox*>(QStringLiteral("CmBConfPressSensType"));
     const int code = sensors->currentIndex() < 0 ? 0 : sensors->currentData().toInt();
     findChild<QCheckBox*>(QStringLiteral("ChBConfRPMNotConnected"))->setEnabled(code != kSensorNoRpmWire);
+    // The readings page names the wizard's sensor only where the wizard is the configuration page.
+    const uint8_t firmware = link_.Record().FirmwareVersion;
+    if (firmware != 0 && firmware != kWizardFirmware) return;
     QString info = QString::fromStdString(lang::Text("strPSTInfo", "Czujnik ciśnienia:"));
     if (sensors->currentIndex() >= 0) info += " " + sensors->currentText();
     if (PressureSensorChanged) PressureSensorChanged(static_cast<uint8_t>(code), info);
