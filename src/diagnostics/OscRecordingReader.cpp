@@ -3,12 +3,11 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <limits>
 
 namespace diagnostics {
 namespace {
 
-using Sample = TOscRecordedSample;
+using Sample = OscSample;
 
 // The row's columns after the sample number, in file order. Voltage comes before Lambda here,
 // unlike the sample's own field order.
@@ -39,8 +38,10 @@ static_assert(kHeader.size() == kColumns.size() + 1);
 constexpr int kGasState = 5;
 // Longer lines are never rows of ours; they are skipped without being looked into.
 constexpr std::size_t kMaxRowLength = 512;
-// A number field longer than this is not one the oscilloscope wrote.
+// A number field longer than this, or a value beyond this size, is not one the oscilloscope wrote
+// (a whole day in seconds, the readings' ranges are far below).
 constexpr std::size_t kMaxFieldLength = 24;
+constexpr double kMaxMagnitude = 1e9;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -56,7 +57,7 @@ bool ParseInt(std::string_view text, int32_t& out) {
 }
 
 // A decimal: an optional minus, digits, and optionally one separator ('.' or ',') with digits
-// after it. No exponent, no signs elsewhere, no spaces.
+// after it, at most 1e9 either way. No exponent, no signs elsewhere, no spaces.
 bool ParseDecimal(std::string_view text, double& out) {
     if (text.empty() || text.size() > kMaxFieldLength) return false;
     std::array<char, kMaxFieldLength> buffer{};
@@ -81,7 +82,7 @@ bool ParseDecimal(std::string_view text, double& out) {
     if (!digitBefore || (separator && !digitAfter)) return false;
     const auto [end, error] =
         std::from_chars(buffer.data(), buffer.data() + text.size(), out, std::chars_format::fixed);
-    return error == std::errc{} && end == buffer.data() + text.size() && std::isfinite(out);
+    return error == std::errc{} && end == buffer.data() + text.size() && std::fabs(out) <= kMaxMagnitude;
 }
 
 // The fields of a row split at tabs; false when there are not exactly as many as the header.
@@ -128,10 +129,14 @@ std::string_view NextLine(std::string_view bytes, std::size_t& at) {
 
 bool IsBlank(std::string_view line) { return line.find_first_not_of(" \t\r") == std::string_view::npos; }
 
-bool HasControlCharacters(std::string_view line) {
-    for (const char c : line) {
+// A file whose first line is not the header is called binary when its beginning holds control
+// characters. A recording with its header is never: a tail of zeros left by a crash is rows skipped.
+constexpr std::size_t kBinaryProbe = 1024;
+
+bool HasControlCharacters(std::string_view text) {
+    for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        if ((byte < 0x20 && c != '\t' && c != '\r') || byte == 0x7F) return true;
+        if ((byte < 0x20 && c != '\t' && c != '\r' && c != '\n') || byte == 0x7F) return true;
     }
     return false;
 }
@@ -163,14 +168,16 @@ TOscRecordingLoad ReadOscRecording(std::string_view bytes) {
     std::size_t at = 0;
     int lineNumber = 0;
     std::string_view header;
-    while (at < bytes.size()) {
+    while (at < bytes.size() && IsBlank(header)) {
         header = NextLine(bytes, at);
         ++lineNumber;
-        if (HasControlCharacters(header)) return Refused(EOscRecordingRefusal::Binary);
-        if (!IsBlank(header)) break;
     }
     if (IsBlank(header)) return Refused(EOscRecordingRefusal::Empty);
-    if (!IsHeader(header)) return Refused(EOscRecordingRefusal::WrongHeader);
+    if (!IsHeader(header)) {
+        return Refused(HasControlCharacters(bytes.substr(0, kBinaryProbe))
+                           ? EOscRecordingRefusal::Binary
+                           : EOscRecordingRefusal::WrongHeader);
+    }
 
     TOscRecordingLoad load;
     std::size_t samples = 0;

@@ -3,8 +3,9 @@
 // sample (sample number, Time, Tb, Tg, Psys, Pcol, TempG, TempR, RPM, Voltage, LambdaV, SysState),
 // every sweep written from sample 1 on. Rows are read with either decimal separator (the file has
 // the writer's locale) and with CR LF or LF line ends. A row that does not parse is skipped and
-// counted; a file that is not a recording (empty, binary, another header, too large) is refused
-// with the reason. No Qt: the replay on the oscilloscope sheet shows what this gives.
+// counted; a file that is not a recording (empty, binary, another header, too large, more samples
+// than the limit) is refused with the reason. No Qt: the replay on the oscilloscope sheet shows what this
+// gives.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,27 +13,12 @@
 #include <string_view>
 #include <vector>
 
+#include "diagnostics/Oscilloscope.h"
+
 namespace diagnostics {
 
-// One sample as the oscilloscope keeps it.
-struct TOscRecordedSample {
-    double Tb = 0.0;
-    double Tg = 0.0;
-    double Psys = 0.0;
-    double Pcol = 0.0;
-    double TempG = 0.0;
-    double TempR = 0.0;
-    double RPM = 0.0;
-    double Lambda = 0.0;
-    double Voltage = 0.0;
-    int32_t SysState = 0;
-    int32_t GasFlag = 0;
-    double Time = 0.0;
-    bool operator==(const TOscRecordedSample&) const = default;
-};
-
 // The oscilloscope's buffer: sample numbers run from 1 to this.
-inline constexpr int OscRecordingColumns = 501;
+inline constexpr int OscRecordingColumns = OscBufferSize;
 // Files above this size are refused before they are read (a day of recording is about 35 MB).
 inline constexpr std::size_t OscRecordingMaxBytes = 48u * 1024u * 1024u;
 // At most this many samples are kept (about 28 hours of sweeps at five samples a second).
@@ -42,7 +28,7 @@ enum class EOscRecordingRefusal {
     None,
     Empty,           // no bytes, or only blank lines
     TooLarge,        // more than OscRecordingMaxBytes
-    Binary,          // the first line holds control characters: not a text file
+    Binary,          // not the header, and control characters in the first kilobyte
     WrongHeader,     // the first line is not the recording's header
     NoSamples,       // the header, but not one row that parses
     TooManySamples,  // more than OscRecordingMaxSamples
@@ -52,7 +38,7 @@ struct TOscRecordingLoad {
     EOscRecordingRefusal Refusal = EOscRecordingRefusal::None;
     // The sweeps in file order; sample i of a sweep is the row numbered i + 1. A number missing
     // within a sweep (its row was skipped) leaves a zero sample at its column.
-    std::vector<std::vector<TOscRecordedSample>> Sweeps;
+    std::vector<std::vector<OscSample>> Sweeps;
     int SkippedRows = 0;       // rows (not blank lines) that did not parse
     int FirstSkippedLine = 0;  // the first of them, counting lines from 1; 0 when none
     bool Ok() const { return Refusal == EOscRecordingRefusal::None; }
