@@ -240,6 +240,8 @@ struct Applier {
             E.AmbientC = static_cast<double>(v);
         else if (key == "injection" && Number(value, v) && v >= 0 && v <= 3)
             E.InjectionSystem = static_cast<uint8_t>(v);
+        else if (key == "other_injection" && Number(value, v) && v >= 0 && v <= 3)
+            E.OtherInjection = static_cast<uint8_t>(v);
         else if (key == "reducer_bar")
             E.ReducerBar = std::strtod(value.c_str(), nullptr);
         else if (key == "faults") {

@@ -128,6 +128,7 @@ Engine::Engine(EngineOptions options) : options_(options) {
     reducerC_ = options_.Warm ? RunningReducerC - 5 : options_.AmbientC;
     gasC_ = options_.Warm ? 35 : options_.AmbientC;
     boardC_ = options_.AmbientC + (options_.Warm ? 15 : 0);
+    otherInjection_ = options_.OtherInjection;
     uint64_t x = options_.Seed;
     for (auto& f : cylinderFactor_) f = 0.97 + 0.06 * Unit(x);
     for (auto& e : injectorEfficiency_) e = 0.95 + 0.12 * Unit(x);

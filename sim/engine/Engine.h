@@ -28,6 +28,7 @@ struct EngineOptions {
     bool Warm = false;  // start with the reducer at running temperature
     double AmbientC = 20;
     uint8_t InjectionSystem = 1;  // the car's: 0 other, 1 sequential, 2 semi-sequential, 3 full group
+    uint8_t OtherInjection = 0;   // another system the controller detected (same codes) until reset
     double ReducerBar = 1.2;      // pressure the reducer holds above the manifold
     AutocalFailure AutocalFail = AutocalFailure::None;
     uint64_t Seed = 1;
