@@ -37,6 +37,12 @@ std::string UsageText() {
            "                     (default: all the time); repeatable: pressure (the gas\n"
            "                     pressure falls), gastemp (gas temperature sensor open),\n"
            "                     supply (supply voltage low); each sets its trouble code\n"
+           "  --injector-efficiency LIST\n"
+           "                     the gas injectors' efficiencies, injector 1 first (1.0 nominal,\n"
+           "                     0..2; 0.85 is slow): the injector test's cycle counts\n"
+           "  --injector-test-load S\n"
+           "                     S seconds into an injector test the throttle opens (the load\n"
+           "                     changes until the test ends)\n"
            "  --active-code G:B  the trouble code of group G, bit B (1..8) active; repeatable\n"
            "  --stored-code G:B  the trouble code stored; repeatable\n"
            "  --state FILE       load the controller state from FILE (see README.md)\n"
@@ -107,6 +113,15 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
             const auto f = ParseCarFault(value, error);
             if (!f) return fail(error);
             o.CarFaults.push_back(*f), takes();
+        } else if (arg == "--injector-efficiency") {
+            std::string error;
+            o.InjectorEfficiency = ParseInjectorEfficiency(value, error);
+            if (!o.InjectorEfficiency) return fail(error);
+            takes();
+        } else if (arg == "--injector-test-load") {
+            o.InjectorTestLoadMs = ParseInjectorTestLoad(value);
+            if (!o.InjectorTestLoadMs) return fail("bad injector test load time " + value);
+            takes();
         } else if (arg == "--active-code" || arg == "--stored-code") {
             const auto code = ParseTroubleCode(value);
             if (!code) return fail("a trouble code is GROUP:BIT, both 1..8: " + value);
@@ -159,6 +174,8 @@ bool BuildSetup(const SimOptions& o, ControllerState& state, EngineOptions& engi
     if (o.Warm) engine.Warm = true;
     if (o.AutocalFail) engine.AutocalFail = *o.AutocalFail;
     engine.CarFaults.insert(engine.CarFaults.end(), o.CarFaults.begin(), o.CarFaults.end());
+    if (o.InjectorEfficiency) engine.InjectorEfficiency = *o.InjectorEfficiency;
+    if (o.InjectorTestLoadMs) engine.InjectorTestLoadMs = o.InjectorTestLoadMs;
     for (const TroubleCode code : o.ActiveCodes) SetActiveCode(state, code, true);
     for (const TroubleCode code : o.StoredCodes) SetStoredCode(state, code);
     return true;

@@ -26,6 +26,8 @@ struct SimOptions {
     bool Warm = false;
     std::optional<AutocalFailure> AutocalFail;
     std::vector<TimedCarFault> CarFaults;  // added to the state file's
+    std::optional<std::vector<double>> InjectorEfficiency;
+    std::optional<uint32_t> InjectorTestLoadMs;
     std::vector<TroubleCode> ActiveCodes, StoredCodes;
     std::string StatePath;
     uint64_t Seed = 1;

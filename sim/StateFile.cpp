@@ -250,6 +250,13 @@ struct Applier {
                 if (!fault) return false;
                 E.CarFaults.push_back(*fault);
             }
+        } else if (key == "injector_efficiency") {
+            auto efficiency = ParseInjectorEfficiency(value, Error);
+            if (!efficiency) return false;
+            E.InjectorEfficiency = *efficiency;
+        } else if (key == "injector_test_load") {
+            E.InjectorTestLoadMs = ParseInjectorTestLoad(value);
+            if (!E.InjectorTestLoadMs) return false;
         } else if (key == "autocal_fail") {
             const auto failure = AutocalFailureNamed(name);
             if (!failure) return false;

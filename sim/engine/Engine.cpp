@@ -16,6 +16,9 @@ namespace {
 constexpr uint32_t StepMs = 50;
 constexpr double IdleRpm = 800;
 constexpr double IdleLoad = 0.06;
+// The throttle opened during an injector test: manifold about 0.56 bar instead of 0.25 at idle.
+constexpr double ThrottleRpm = 1200;
+constexpr double ThrottleLoad = 0.45;
 constexpr double RunningReducerC = 82;
 // The gas this car needs: about this line up to 6 ms of petrol, 6 % richer than it from 12 ms on.
 constexpr double IdealRatio = 1.12;  // gas ms per petrol ms
@@ -132,6 +135,8 @@ Engine::Engine(EngineOptions options) : options_(options) {
     uint64_t x = options_.Seed;
     for (auto& f : cylinderFactor_) f = 0.97 + 0.06 * Unit(x);
     for (auto& e : injectorEfficiency_) e = 0.95 + 0.12 * Unit(x);
+    for (size_t k = 0; k < std::min(options_.InjectorEfficiency.size(), injectorEfficiency_.size()); ++k)
+        injectorEfficiency_[k] = options_.InjectorEfficiency[k];
     if (options_.Mode != EngineMode::Off) rpm_ = IdleRpm, load_ = IdleLoad;
 }
 
@@ -148,6 +153,8 @@ void Engine::Advance(ControllerState& s, uint32_t ms) {
 Engine::Target Engine::CurrentTarget() const {
     if (options_.Mode == EngineMode::Off) return {0, 0, false};
     const bool procedure = autocal_.Armed || test_.Running || measurement_.Active;
+    if (test_.Running && options_.InjectorTestLoadMs && test_.Elapsed >= *options_.InjectorTestLoadMs)
+        return {ThrottleRpm, ThrottleLoad, false};
     if (options_.Mode == EngineMode::Idle || procedure) return {IdleRpm, IdleLoad, false};
     if (profileMs_ < WarmUp.Ms) return {WarmUp.Rpm, WarmUp.Load, WarmUp.CutOff};
     uint64_t total = 0;

@@ -33,6 +33,12 @@ struct EngineOptions {
     AutocalFailure AutocalFail = AutocalFailure::None;
     uint64_t Seed = 1;
     std::vector<TimedCarFault> CarFaults{};  // faults of the car and their trouble codes
+    // The gas injectors' efficiencies, injector 1 first (1.0 nominal); the rest keep the spread
+    // the seed gives them.
+    std::vector<double> InjectorEfficiency{};
+    // This long into an injector test the driver opens the throttle: speed and load rise until the
+    // test ends (the manifold pressure the program watches moves).
+    std::optional<uint32_t> InjectorTestLoadMs{};
 };
 
 enum FuelState : uint8_t { FuelPetrol = 3, FuelWaiting = 4, FuelGas = 5 };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <utility>
 
 #include "ControllerState.h"
@@ -11,6 +13,9 @@ namespace sim {
 namespace {
 
 constexpr double WarmEnoughC = 50;
+// The injector test's count for "no result".
+constexpr uint16_t NoTestResult = 350;
+constexpr double MaxEfficiency = 2;
 
 // States of the current firmware.
 enum : uint8_t {
@@ -183,11 +188,14 @@ void AdvanceInjectorTest(InjectorTest& t, const std::array<double, 8>& efficienc
     if (!t.Running) return;
     const int total = std::popcount(t.Mask);
     t.Timer += ms;
+    t.Elapsed += ms;
     while (t.Running && t.Timer >= InjectorTestMs) {
         t.Timer -= InjectorTestMs;
         const int k = t.Current;
-        t.Cycles[k] = static_cast<uint16_t>(std::lround(100 * efficiency[k]));
-        t.Times[k] = t.Cycles[k] * 1000u;
+        const double e = efficiency[k];
+        t.Cycles[k] =
+            e > 0 ? static_cast<uint16_t>(std::min(std::lround(100 / e), long{NoTestResult})) : NoTestResult;
+        t.Times[k] = t.Cycles[k] < NoTestResult ? t.Cycles[k] * 1000u : 0;
         ++t.Done;
         t.Progress = static_cast<uint16_t>(t.Done * 100 / total);
         int next = k + 1;
@@ -199,6 +207,41 @@ void AdvanceInjectorTest(InjectorTest& t, const std::array<double, 8>& efficienc
             t.Current = static_cast<uint8_t>(next);
         }
     }
+}
+
+std::optional<std::vector<double>> ParseInjectorEfficiency(std::string_view text, std::string& error) {
+    std::vector<double> out;
+    std::string item;
+    const std::string all(text);
+    for (size_t i = 0; i <= all.size(); ++i) {
+        const bool separator = i == all.size() || all[i] == ',' || all[i] == ' ' || all[i] == '\t';
+        if (!separator) {
+            item += all[i];
+            continue;
+        }
+        if (item.empty()) continue;
+        char* end = nullptr;
+        const double e = std::strtod(item.c_str(), &end);
+        if (*end != '\0' || !(e >= 0 && e <= MaxEfficiency)) {
+            error = "an injector efficiency is a number from 0 to 2: " + item;
+            return std::nullopt;
+        }
+        out.push_back(e);
+        item.clear();
+    }
+    if (out.empty() || out.size() > 8) {
+        error = "one to eight injector efficiencies: " + all;
+        return std::nullopt;
+    }
+    return out;
+}
+
+std::optional<uint32_t> ParseInjectorTestLoad(std::string_view text) {
+    const std::string all(text);
+    char* end = nullptr;
+    const double seconds = std::strtod(all.c_str(), &end);
+    if (all.empty() || *end != '\0' || !(seconds >= 0 && seconds <= 3600)) return std::nullopt;
+    return static_cast<uint32_t>(std::lround(seconds * 1000));
 }
 
 }  // namespace sim

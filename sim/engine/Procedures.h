@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace sim {
 
@@ -40,6 +41,7 @@ struct InjectorTest {
     uint8_t Current = 0;  // injector under test, 0-based
     uint8_t Done = 0;
     uint32_t Timer = 0;
+    uint32_t Elapsed = 0;   // ms since the start
     uint16_t Progress = 0;  // 0..100
     std::array<uint16_t, 8> Cycles{};
     std::array<uint32_t, 8> Times{};
@@ -68,6 +70,16 @@ constexpr uint32_t PressureMeasureMs = 1200;
 
 void StartAutocalibration(Autocalibration& a, ControllerState& s, uint8_t workType);
 void AdvanceAutocalibration(Autocalibration& a, ControllerState& s, const ProcedureInputs& in, uint32_t ms);
+// The injector test: every selected injector in turn, InjectorTestMs each. An injector's cycle
+// count is 100 / its efficiency (the gas it lets through against a nominal one): a slow injector
+// needs more cycles. An efficiency of 0 (an injector that lets nothing through) and counts from
+// 350 on report 350, "no result".
 void AdvanceInjectorTest(InjectorTest& t, const std::array<double, 8>& efficiency, uint32_t ms);
+// The injectors' efficiencies as the command line and the state file give them: up to eight
+// numbers from 0 to 2, separated by commas or blanks, injector 1 first.
+std::optional<std::vector<double>> ParseInjectorEfficiency(std::string_view text, std::string& error);
+// When the throttle opens during an injector test: seconds from the test's start (decimals
+// allowed, up to an hour), as milliseconds.
+std::optional<uint32_t> ParseInjectorTestLoad(std::string_view text);
 
 }  // namespace sim
