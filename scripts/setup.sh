@@ -17,7 +17,7 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core
   libjpeg-dev libsimpleini-dev libgtest-dev
-  xvfb xauth xdotool clang-format-14
+  xvfb xauth xdotool clang-format-14 poppler-utils
 )
 # libFuzzer and clang's sanitizer runtimes come with Debian's compiler-rt package.
 [ "$mode" = --fuzz ] && PACKAGES+=(clang libclang-rt-14-dev)

@@ -1,0 +1,49 @@
+#pragma once
+// The printed installation card: A4 portrait, 20 mm margins, the whole card on one page (the
+// workshop, the title, the general data, the engine, the system's parts, the controller's settings,
+// the model and the notes), drawn by one routine that paints the preview, the printer's page and
+// the PDF file alike.
+//
+// The card is a map of texts keyed by the card file's keys of section "Page", as the card window
+// shows them:
+//   "EdtNazwaFirmy", "EdtAdres", "EdtTelefon", "EdtEmail"       the workshop (also read from
+//                                                                "Company/Name", "Company/Adress",
+//                                                                "Company/Phone", "Company/Email"
+//                                                                when the "Edt" key is missing)
+//   "EdtMarka", "EdtModel", "EdtRok", "EdtPrzebieg", "EdtKodVIN", "EdtKodSilnika",
+//   "EdtPojemnosc", "EdtCylindry", "EdtMoc", "EdtCzasWtrysku"     the car and its engine
+//   "CmbData.Date"                                               the installation date, in the
+//                                                                short date format (dd.MM.yyyy,
+//                                                                yyyy-MM-dd and the locale's
+//                                                                short format are read)
+//   "EdtReduktor", "EdtCisnienieNom", "EdtFiltrFL", "EdtFiltrFC"  the system's parts
+//   "EdtTemp", "EdtRPM", "EdtWtryskiwaczeIlosc", "EdtImpulsy", "EdtWtryskiwacze", "EdtPoziom",
+//   "EdtDysze", "EdtBenzyna1", "EdtBenzyna2"                     the controller's settings
+//   "EdtMULT", "EdtOFFSET", "EdtTA".."EdtTD", "EdtA".."EdtD"       the model
+//   "MemIle" and "MemStr0".."MemStr<n-1>"                        the notes, line by line
+//   "EdtNrRejestracyjny"                                         the registration number, when
+//                                                                the card window has one: it names
+//                                                                the PDF file (else the VIN, else
+//                                                                make and model)
+// A missing key prints as an empty value.
+
+#include <map>
+#include <string>
+
+class QPainter;
+class QPagedPaintDevice;
+class QWidget;
+
+namespace records {
+
+using TCard = std::map<std::string, std::string>;
+
+// The card's preview window (from which it can also be printed or saved as a PDF file).
+void PreviewCardReport(const TCard& card, QWidget* parent);
+// The print dialog, then the card on the chosen printer; a printer error is shown as a message.
+void PrintCardReport(const TCard& card, QWidget* parent);
+// A save dialog (default name from the registration number and today's date), then the card as
+// a PDF file; false when cancelled or the file could not be written (the reason is shown).
+bool ExportCardReportPdf(const TCard& card, QWidget* parent);
+
+}  // namespace records
