@@ -27,16 +27,40 @@
 //                                                                make and model)
 // A missing key prints as an empty value.
 
+#include <QDate>
+#include <QRectF>
+#include <QString>
+
 #include <map>
 #include <string>
+#include <vector>
 
-class QPainter;
-class QPagedPaintDevice;
+#include "records/Printing.h"
+
 class QWidget;
 
 namespace records {
 
 using TCard = std::map<std::string, std::string>;
+
+// One value printed on the card: the card's key, the text as printed and where (the painter's
+// coordinates).
+struct TPrintedValue {
+    std::string Key;
+    QString Text;
+    QRectF Rect;
+};
+
+// Paints the card; notes that do not fit continue on the next page when there is one. Returns the
+// values as printed.
+std::vector<TPrintedValue> PaintCardReport(TReportCanvas& canvas, const TCard& card, const QDate& today);
+// The card's report: A4 portrait, 20 mm margins, printed today.
+TReport CardReport(const TCard& card, const QDate& today = QDate::currentDate());
+// The suggested PDF file: the registration number (else the VIN, else make and model) and the date,
+// "WX12345_2026-05-04.pdf".
+QString CardPdfFileName(const TCard& card, const QDate& today);
+// The installation date read from the card's text ("" when it is no date).
+QDate CardInstallationDate(const std::string& text);
 
 // The card's preview window (from which it can also be printed or saved as a PDF file).
 void PreviewCardReport(const TCard& card, QWidget* parent);
