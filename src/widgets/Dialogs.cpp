@@ -156,6 +156,10 @@ void SetDialogOwner(QWidget* owner) { Owner() = owner; }
 
 void SetApplicationTitle(const QString& title) { ApplicationTitle() = title; }
 
+QString CurrentApplicationTitle() {
+    return ApplicationTitle().isEmpty() ? QApplication::applicationDisplayName() : ApplicationTitle();
+}
+
 bool DialogOpen() { return Depth() != 0; }
 
 void SetDialogAnswerer(TDialogAnswerer answerer) { Answerer() = std::move(answerer); }

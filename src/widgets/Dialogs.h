@@ -40,6 +40,8 @@ EModalResult AskSaveChanges();
 // The application title, the caption of dialogs asked for without one. Unset: the application's
 // display name.
 void SetApplicationTitle(const QString& title);
+// The application title as dialogs use it (the display name while none is set).
+QString CurrentApplicationTitle();
 
 // The window a box belongs to when no window is active (the main window); boxes are centred on it.
 void SetDialogOwner(QWidget* owner);
