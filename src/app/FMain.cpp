@@ -24,6 +24,7 @@
 #include "config/ui/ConfigFileActions.h"
 #include "config/ui/ConfigPage.h"
 #include "config/ui/ConfigWizard.h"
+#include "diagnostics/ui/OscilloscopePage.h"
 #include "lock/FHaslo.h"
 #include "platform/PortList.h"
 #include "protocol/DataManager.h"
@@ -88,6 +89,11 @@ QTabWidget* TabsOf(QWidget* sheet) {
     QWidget* stack = sheet ? sheet->parentWidget() : nullptr;
     if (!qobject_cast<QStackedWidget*>(stack)) return nullptr;
     return qobject_cast<QTabWidget*>(stack->parentWidget());
+}
+
+// The oscilloscope sheet's page (nullptr before it is built).
+TOscilloscopePage* Oscilloscope(const TFormMain& window) {
+    return dynamic_cast<TOscilloscopePage*>(window.Page(QStringLiteral("TbSDgnOscyloskop")));
 }
 
 // On the link thread: a connection on the port at path.
@@ -296,10 +302,13 @@ session::TPollPlan TFormMain::PollPlan() const {
     if (page == Sheet("TbSCalibration")) sheet = pgCCalibration_->ActiveSheet();
     if (page == Sheet("TbSDiagnostic")) sheet = pgCDiagnostyka_->ActiveSheet();
     QWidget* step = page == Sheet("TbSConfigurator") ? pgCConfWizard_->ActiveSheet() : nullptr;
-    // The oscilloscope's sampling joins the plan with its sheet.
-    return session::PlanFor(page ? page->objectName().toStdString() : std::string(),
-                            sheet ? sheet->objectName().toStdString() : std::string(),
-                            step ? step->objectName().toStdString() : std::string());
+    session::TPollPlan plan = session::PlanFor(page ? page->objectName().toStdString() : std::string(),
+                                               sheet ? sheet->objectName().toStdString() : std::string(),
+                                               step ? step->objectName().toStdString() : std::string());
+    // A running oscilloscope samples on every page.
+    const TOscilloscopePage* oscilloscope = Oscilloscope(*this);
+    plan.OscilloscopeSample = oscilloscope && oscilloscope->Running();
+    return plan;
 }
 
 void TFormMain::ApplyTick(const session::TTickResult& r, bool fromTimer) {
@@ -347,6 +356,9 @@ void TFormMain::ApplyTick(const session::TTickResult& r, bool fromTimer) {
     // The autocalibration, Model2 and map sheets show their live speed (with its colour and the
     // map speed window's beep) through PageRefresh when they arrive.
     if (r.PollOk) RefreshVisiblePage(r.Page);
+    // The oscilloscope takes a sample of every successful tick, whichever page shows.
+    if (TOscilloscopePage* oscilloscope = Oscilloscope(*this); oscilloscope && r.PollOk)
+        oscilloscope->Sample(link_->Record(), {r.Osc.ComputedGas, r.Osc.Value13, r.Osc.Value15});
     if (r.StatusPollOk) {
         RefreshVisiblePage(r.Page);
         AutocalStatusPolled();

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
@@ -19,6 +20,7 @@
 #include "calibration/ui/Model2Page.h"
 #include "config/ui/ConfigFileActions.h"
 #include "config/ui/ConfigPage.h"
+#include "diagnostics/ui/OscilloscopePage.h"
 #include "diagnostics/ui/TroubleCodesPage.h"
 #include "protocol/DataManager.h"
 #include "protocol/DevData.h"
@@ -29,6 +31,9 @@
 #include "widgets/PageControl.h"
 
 namespace {
+
+// How long the status bar tells that the oscilloscope's recording cannot be written.
+constexpr int kOscStatusMs = 30000;
 
 // ---- Pages: which page control, the sheet's objectName and caption, in tab order.
 enum EPageControl : uint8_t { PcMain, PcCalibration, PcDiagnostics };
@@ -237,6 +242,15 @@ void TFormMain::BuildPages() {
     troubleCodes->SetPollTimerActive = configPage_->SetPollTimerActive;
     troubleCodes->PollTimerActive = configPage_->PollTimerActive;
     SetPage("TbSDgnErrorCodes", troubleCodes);
+    // The oscilloscope sheet: its samples follow the readings page's injector choice; a recording that
+    // cannot be written is told on the status bar.
+    auto* oscilloscope = new TOscilloscopePage(*link_);
+    host(Sheet("TbSDgnOscyloskop"), oscilloscope);
+    oscilloscope->SetPollTimerActive = configPage_->SetPollTimerActive;
+    if (auto* injectors = readings_->findChild<QComboBox*>(QStringLiteral("CmbOdcInjDisplay")))
+        oscilloscope->InjectorSelection = [injectors] { return std::max(0, injectors->currentIndex()); };
+    oscilloscope->ShowStatus = [this](const QString& text) { statusBar()->showMessage(text, kOscStatusMs); };
+    SetPage("TbSDgnOscyloskop", oscilloscope);
     // A diagnostics sheet chosen while the diagnostics page shows is entered: the trouble codes are
     // read, the emulator state too.
     pgCDiagnostyka_->Changed = [this](QWidget* sheet) {

@@ -33,6 +33,20 @@ TPageValues ReadReadingsValues(TDataManager& m, const TZefroData& d) {
     return v;
 }
 
+// The oscilloscope's reads for a sample: where the gas times come from (byte 24), then the values
+// the system pressure of a sensor other than 1 needs. The readings page read them already.
+TOscValues ReadOscValues(TDataManager& m, const TZefroData& d, const TPollPlan& plan,
+                         const TPageValues& page) {
+    if (plan.Reads == EPageReads::Readings) return {page.ComputedGas, page.Value13, page.Value15};
+    TOscValues v;
+    v.ComputedGas = m.ReadByteParam(24) == 1;
+    if (d.PressureSensorType != 1) {
+        v.Value13 = m.ReadValue(13);
+        v.Value15 = m.ReadValue(15);
+    }
+    return v;
+}
+
 }  // namespace
 
 TPageValues ReadPage(EPageReads reads, TDataManager& manager) {
@@ -108,7 +122,10 @@ TTickResult TSession::Tick(const TPollPlan& plan) {
     manager_.ReadManifold();
     if (plan.CalibrationSpeed) manager_.ReadCalRpm();
     if (pollOk) r.Page = ReadPage(plan.Reads, manager_);
-    if (plan.OscilloscopeSample && pollOk) manager_.ReadManifold();
+    if (plan.OscilloscopeSample && pollOk) {
+        manager_.ReadManifold();
+        r.Osc = ReadOscValues(manager_, d, plan, r.Page);
+    }
 
     if (manager_.Link.WorkType == kWorkTypeAutocal) {
         const TFamilyProfile* profile = ProfileOf(d.FirmwareVersion);

@@ -24,6 +24,13 @@ struct TDeviceText {
     bool RevisionKnown = true;  // false: the hardware is newer than the program knows
 };
 
+// What the oscilloscope's sample reads besides the record.
+struct TOscValues {
+    bool ComputedGas = false;  // configuration byte 24 is 1: gas times predicted from the model
+    uint16_t Value13 = 0;      // read-only values 13 and 15: system pressure of sensors other than 1
+    uint16_t Value15 = 0;
+};
+
 // What one tick found. Each event is reported by the tick that caused it, once.
 struct TTickResult {
     bool HandedOff = false;            // a controller of another generation was handed to its program
@@ -42,6 +49,7 @@ struct TTickResult {
     bool StatusPollOk = false;    // the status poll of a running autocalibration succeeded
     bool AutocalActive = false;   // the controller runs its autocalibration
     TPageValues Page;             // what the visible page read besides the record
+    TOscValues Osc;               // read for the oscilloscope's sample (the plan asked, the poll succeeded)
 };
 
 // The page's own reads (what its refresh shows besides the record).
