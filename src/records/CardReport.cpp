@@ -2,7 +2,6 @@
 
 #include <QFont>
 #include <QFontMetricsF>
-#include <QLocale>
 #include <QPainter>
 
 #include <algorithm>
@@ -65,6 +64,8 @@ public:
     QFont Font(EStyle style) const {
         QFont font(QStringLiteral("Arial"));
         font.setStyleHint(QFont::SansSerif);
+        // No ligatures: "fi" stays two letters for a search in the PDF file.
+        font.setStyleStrategy(QFont::PreferNoShaping);
         font.setPointSizeF(style == EStyle::Title ? 14.0 : style == EStyle::Heading ? 11.0 : 9.5);
         font.setBold(style == EStyle::Title || style == EStyle::Heading);
         font.setItalic(style == EStyle::Sub);
@@ -92,7 +93,9 @@ public:
         const double room = c_.Mm(w);
         QFontMetricsF metrics(font, p_.device());
         if (metrics.horizontalAdvance(text) > room) {
-            font.setPointSizeF(std::max(6.5, font.pointSizeF() * room / metrics.horizontalAdvance(text)));
+            // Hinted glyphs do not shrink in proportion: a little more than the ratio.
+            const double ratio = 0.95 * room / metrics.horizontalAdvance(text);
+            font.setPointSizeF(std::max(6.5, font.pointSizeF() * ratio));
             metrics = QFontMetricsF(font, p_.device());
         }
         const QString shown = metrics.elidedText(text, Qt::ElideRight, room);
@@ -164,7 +167,7 @@ public:
         // clang-format on
         double captions = 0;
         for (const TRow& row : rows) captions = std::max(captions, WidthMm(T(row.CaptionKey, row.Caption)));
-        const QString date = QLocale::system().toString(today, QStringLiteral("d MMMM yyyy"));
+        const QString date = ReportLocale().toString(today, QStringLiteral("d MMMM yyyy"));
         const double dateWidth = WidthMm(date) + 1.0;
         const double end = widthMm_ - dateWidth - kColumnGapMm;
         for (size_t i = 0; i < std::size(rows); ++i) {
@@ -214,11 +217,12 @@ public:
         Gap();
         Heading(T("strKrtEngine", "Dane silnika:"), EStyle::Sub);
         // clang-format off
+        // (The codes in the left column with its short captions: a VIN needs the room.)
         Columns({{"strKrtYear",       "Rok produkcji:",           "EdtRok",        ""},
-                 {"strKrtMileage",    "Przebieg przed montażem:", "EdtPrzebieg",   "[km]"},
                  {"strKrtVin",        "Kod VIN:",                 "EdtKodVIN",     ""},
                  {"strKrtEngineCode", "Kod silnika:",             "EdtKodSilnika", ""}},
-                {{"strKrtCapacity",   "Pojemność:",               "EdtPojemnosc",  ""},
+                {{"strKrtMileage",    "Przebieg przed montażem:", "EdtPrzebieg",   "[km]"},
+                 {"strKrtCapacity",   "Pojemność:",               "EdtPojemnosc",  ""},
                  {"strKrtCylinders",  "Ilość cylindrów:",         "EdtCylindry",   ""},
                  {"strKrtPower",      "Moc:",                     "EdtMoc",        "[KM]"}});
         // clang-format on

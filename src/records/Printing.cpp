@@ -17,6 +17,7 @@
 #include <QToolBar>
 
 #include "settings/AppConfig.h"
+#include "settings/LangManager.h"
 #include "settings/LangText.h"
 #include "widgets/Dialogs.h"
 
@@ -190,6 +191,14 @@ QImage RenderReportPage(const TReport& report, double dpi) {
     TReportCanvas canvas{painter, QRectF(QPointF(0, 0), QSizeF(paint.size())), resolution / 25.4, {}};
     if (report.Paint) report.Paint(canvas);
     return image;
+}
+
+QLocale ReportLocale() {
+    // The language menu's codes are countries' where they differ from the language's.
+    QString code = QString::fromStdString(LM().CurrentCode()).toLower();
+    if (code == QStringLiteral("cz")) code = QStringLiteral("cs");
+    const QLocale locale(code);
+    return locale.language() == QLocale::C ? QLocale::system() : locale;
 }
 
 QString SafeFileName(const QString& name) {

@@ -6,6 +6,7 @@
 // file error is shown as a message.
 
 #include <QImage>
+#include <QLocale>
 #include <QPageLayout>
 #include <QRectF>
 #include <QString>
@@ -55,6 +56,10 @@ bool ExportReportPdf(const TReport& report, QWidget* parent);
 bool WriteReportPdf(const TReport& report, const QString& path);
 // The first page as an image of the whole sheet at dpi dots per inch (white paper).
 QImage RenderReportPage(const TReport& report, double dpi);
+
+// The program's language as a locale, for dates written out in words (the system's locale for a
+// language it does not know).
+QLocale ReportLocale();
 
 // Characters a file name cannot hold (path separators, reserved characters, controls) become
 // "_"; spaces at either end go.
