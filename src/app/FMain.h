@@ -174,14 +174,11 @@ private:
     // The sheet whose content shows: the inner sheet of the calibration and diagnostics pages.
     QWidget* VisibleSheet() const;
     void EnterSheet(QWidget* sheet);
-    // Builds the pages of the sheets whose content is not part of the program yet but whose
-    // reads on entering are.
     void BuildConfigFiles();
     // Enables a menu item as its rule allows, unless its window comes later.
     void Allow(QAction* item, bool allowed);
     void BuildMapPage(TModel1Page* model1, TModel2Page* model2,
                       const std::function<void(QWidget*, QWidget*)>& host);
-    void BuildSheetReads();
     // The autocalibration sheet (firmware 0x14/0x15) and the wizard's autocalibration step
     // (FMainAutocal.cpp).
     void BuildAutocalPages(TModel2Page* model2, const std::function<void(QWidget*, QWidget*)>& host);

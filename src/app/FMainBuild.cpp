@@ -20,6 +20,7 @@
 #include "calibration/ui/Model2Page.h"
 #include "config/ui/ConfigFileActions.h"
 #include "config/ui/ConfigPage.h"
+#include "diagnostics/ui/AdvancedPage.h"
 #include "diagnostics/ui/OscilloscopePage.h"
 #include "diagnostics/ui/TroubleCodesPage.h"
 #include "protocol/DataManager.h"
@@ -242,6 +243,15 @@ void TFormMain::BuildPages() {
     troubleCodes->SetPollTimerActive = configPage_->SetPollTimerActive;
     troubleCodes->PollTimerActive = configPage_->PollTimerActive;
     SetPage("TbSDgnErrorCodes", troubleCodes);
+    // The advanced sheet: polling waits for its reads; its times follow the readings page's
+    // injector choice.
+    auto* advanced = new TAdvancedPage(*link_);
+    host(Sheet("TbSDgnAdvance"), advanced);
+    advanced->SetPollTimerActive = configPage_->SetPollTimerActive;
+    advanced->PollTimerActive = configPage_->PollTimerActive;
+    if (auto* injectors = readings_->findChild<QComboBox*>(QStringLiteral("CmbOdcInjDisplay")))
+        advanced->SelectedInjector = [injectors] { return injectors->currentIndex(); };
+    SetPage("TbSDgnAdvance", advanced);
     // The oscilloscope sheet: its samples follow the readings page's injector choice; a recording that
     // cannot be written is told on the status bar.
     auto* oscilloscope = new TOscilloscopePage(*link_);
@@ -256,7 +266,6 @@ void TFormMain::BuildPages() {
     pgCDiagnostyka_->Changed = [this](QWidget* sheet) {
         if (pgCMain_->ActiveSheet() == Sheet("TbSDiagnostic")) EnterSheet(sheet);
     };
-    BuildSheetReads();
 }
 
 void TFormMain::BuildConfigFiles() {
@@ -311,31 +320,6 @@ void TFormMain::BuildConfigFiles() {
     connect(Action("MnIFileLoadCnf"), &QAction::triggered, this, [this] { configFiles_->LoadClicked(); });
 }
 
-namespace {
-
-// A sheet whose content comes with later work but whose read on entering is already the program's.
-class TSheetRead : public TPage {
-public:
-    using TRead = void (*)(session::TJobContext&);
-    TSheetRead(session::TLink& link, TRead read) : link_(link), read_(read) {}
-    void Enter() override { link_.Run(read_); }
-
-private:
-    session::TLink& link_;
-    TRead read_;
-};
-
-constexpr struct {
-    const char* Sheet;
-    TSheetRead::TRead Read;
-    // clang-format off
-} kSheetReads[] = {
-    {"TbSDgnAdvance", [](session::TJobContext& c) { c.Manager().ReadEmulatorState(); }},
-};
-// clang-format on
-
-}  // namespace
-
 void TFormMain::BuildMapPage(TModel1Page* model1, TModel2Page* model2,
                              const std::function<void(QWidget*, QWidget*)>& host) {
     auto* map = new TMapPage(*link_);
@@ -383,13 +367,6 @@ void TFormMain::BuildMapPage(TModel1Page* model1, TModel2Page* model2,
             map->AutoRead();
     });
     SetPage("TbSCalMap", map);
-}
-
-void TFormMain::BuildSheetReads() {
-    for (const auto& row : kSheetReads) {
-        ownedPages_.push_back(std::make_unique<TSheetRead>(*link_, row.Read));
-        SetPage(row.Sheet, ownedPages_.back().get());
-    }
 }
 
 void TFormMain::BuildConfigPage(const std::function<void(QWidget*, QWidget*)>& host) {

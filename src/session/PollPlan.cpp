@@ -19,6 +19,7 @@ constexpr TPlanRow kPlans[] = {
     {"TbSConfigurator", "",               {.EmptyPollFirst = true}},
     {"TbSCalibration",  "TbSCalAuto",     {.CalibrationSpeed = true}},
     {"TbSCalibration",  "TbSCalMap",      {.CalibrationSpeed = true}},
+    {"TbSDiagnostic",   "TbSDgnAdvance",  {.Reads = EPageReads::Advanced}},
 };
 // clang-format on
 

@@ -5,12 +5,15 @@
 #include <cstdint>
 #include <string_view>
 
+#include "diagnostics/AdvancedDiagnostics.h"
+
 namespace session {
 
 // The page's own reads after a successful poll.
 enum class EPageReads : uint8_t {
     None,
     Readings,  // the readings page: colour and pressure values, the computed-gas flag, the loads
+    Advanced,  // the advanced diagnostics sheet: colour and pressure values, the sheet's values
 };
 
 struct TPollPlan {
@@ -40,6 +43,8 @@ struct TPageValues {
     uint16_t Value9 = 0;       // petrol overload mask
     uint16_t Value10 = 0;      // gas overload mask
     uint16_t Value31 = 0;      // engine load (firmware 0x30)
+    // The advanced diagnostics sheet's values.
+    diagnostics::TAdvancedValues Advanced;
 };
 
 }  // namespace session

@@ -12,17 +12,24 @@ namespace {
 constexpr int kOwnGeneration = 2;
 constexpr uint8_t kWorkTypeAutocal = 3;
 
-// The readings page's reads besides the record, in the order its refresh needs them.
-TPageValues ReadReadingsValues(TDataManager& m, const TZefroData& d) {
+// The values the displays' colours and the system pressure need: value 33 where the family's
+// nominal reducer temperature comes from the controller, values 13 and 15 for sensors other than 1.
+TPageValues ReadDisplayValues(TDataManager& m, const TZefroData& d) {
     TPageValues v;
     const TFamilyProfile* profile = ProfileOf(d.FirmwareVersion);
-    const bool nominalFromController = profile && profile->NominalTred == ENominalTred::ReadOnlyValue33;
-    const bool loadFromController = profile && profile->EngineLoadFromController;
-    if (nominalFromController) v.Value33 = m.ReadValue(33);
+    if (profile && profile->NominalTred == ENominalTred::ReadOnlyValue33) v.Value33 = m.ReadValue(33);
     if (d.PressureSensorType != 1) {
         v.Value13 = m.ReadValue(13);
         v.Value15 = m.ReadValue(15);
     }
+    return v;
+}
+
+// The readings page's reads besides the record, in the order its refresh needs them.
+TPageValues ReadReadingsValues(TDataManager& m, const TZefroData& d) {
+    TPageValues v = ReadDisplayValues(m, d);
+    const TFamilyProfile* profile = ProfileOf(d.FirmwareVersion);
+    const bool loadFromController = profile && profile->EngineLoadFromController;
     v.ComputedGas = m.ReadByteParam(24) == 1;
     if (d.RpmWord != 0) {
         v.LoadsRead = true;
@@ -52,6 +59,12 @@ TOscValues ReadOscValues(TDataManager& m, const TZefroData& d, const TPollPlan& 
 TPageValues ReadPage(EPageReads reads, TDataManager& manager) {
     switch (reads) {
         case EPageReads::Readings: return ReadReadingsValues(manager, manager.Data());
+        case EPageReads::Advanced: {
+            // The displays first, then the sheet's values as its refresh shows them.
+            TPageValues v = ReadDisplayValues(manager, manager.Data());
+            v.Advanced = diagnostics::ReadAdvancedValues(manager, true);
+            return v;
+        }
         case EPageReads::None: break;
     }
     return {};
