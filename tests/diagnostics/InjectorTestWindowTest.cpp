@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 
 #include <unistd.h>
 #include <algorithm>
@@ -282,6 +284,29 @@ TEST_F(InjectorTestWindow, ClosingAsksWhileRunningAndAboutAChangedTable) {
                              [](const std::string& f) { return f.rfind("> C0 94", 0) == 0; }));
 }
 
+TEST_F(InjectorTestWindow, OpensModallyWithTheMainWindowHiddenMeanwhile) {
+    Start();
+    QWidget main;
+    main.show();
+    bool mainShown = true, shown = false;
+    QString title;
+    QTimer::singleShot(300, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* form = dynamic_cast<TFormInjTest*>(w); form && form->isVisible()) {
+                shown = true;
+                title = form->windowTitle();
+                mainShown = main.isVisible();
+                form->BtnCloseClick();
+            }
+    });
+    TFormInjTest::Open(*link, &main);
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(mainShown);
+    EXPECT_TRUE(title.startsWith(QStringLiteral("Test wtryskiwaczy gazowych - "))) << title.toStdString();
+    EXPECT_TRUE(main.isVisible()) << "shown again";
+    EXPECT_EQ(main.findChild<QDialog*>(), nullptr) << "freed";
+}
+
 TEST_F(InjectorTestWindow, ALockedControllerOpensNothing) {
     Start({"--warm", "--locked"});
     QWidget main;
@@ -289,7 +314,7 @@ TEST_F(InjectorTestWindow, ALockedControllerOpensNothing) {
     mark = LogLines().size();
     TFormInjTest::Open(*link, &main);
     EXPECT_TRUE(main.isVisible());
-    EXPECT_EQ(main.findChild<TFormInjTest*>(), nullptr);
+    EXPECT_EQ(main.findChild<QDialog*>(), nullptr);
     EXPECT_TRUE(Requests().empty());
 }
 
