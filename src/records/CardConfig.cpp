@@ -40,13 +40,16 @@ constexpr TListField kListFields[] = {
 
 }  // namespace
 
-std::map<std::string, std::string> CardFromController(const TZefroData& record) {
+std::map<std::string, std::string> CardFromController(const TZefroData& record, const TListText& listText) {
     std::map<std::string, std::string> card;
     for (const TListField& row : kListFields) {
         const protocol::TValueList* list = protocol::ValueListOf(row.ConfigKey);
         if (!list) continue;
         const int at = protocol::FindListRow(*list, ConfigValue(record, row.ConfigKey));
-        if (at >= 0) card[row.Field] = list->Items[static_cast<size_t>(at)].Text;
+        if (at < 0) continue;
+        const protocol::TListItem& item = list->Items[static_cast<size_t>(at)];
+        const std::string shown = listText ? listText(row.ConfigKey, item.Value) : std::string();
+        card[row.Field] = shown.empty() ? item.Text : shown;
     }
     if (record.InjSW != 0) {
         card["EdtWtryskiwaczeIlosc"] = std::to_string(record.InjSW);
