@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -87,9 +88,16 @@ struct ControllerState {
 
     // Modes
     bool InBootloader = false;
-    bool ApplicationValid = true;    // false after an erase until a block is programmed
+    bool ApplicationValid = true;    // false after an erase until a reset finds a whole image
     bool EepromErased = false;       // the next reset restores the factory configuration
     bool BootHeaderPending = false;  // the next program block is a file's first block
+    // The bootloader's flash: the programmed image, where the next block goes (0 after an init),
+    // whether it was erased since the application last ran; and, once per run, a line cut: the
+    // request after this many programmed blocks is lost (handlers/Bootloader.cpp).
+    std::vector<uint8_t> Image;
+    size_t ImageWriteAt = 0;
+    bool FlashErased = false;
+    std::optional<size_t> CutAfterBlock;
 
     Family Fam() const { return FamilyOf(Firmware); }
     bool RevisionAtLeast(char letter) const;

@@ -50,6 +50,10 @@ std::string UsageText() {
            "  --link PATH        also make PATH a symbolic link to the port (kept across a vanish)\n"
            "  --log FILE         log every frame to FILE ('-': standard error)\n"
            "  --dump FILE        write the settings to FILE at exit, as a state file\n"
+           "  --image-out FILE   write the bootloader's programmed image to FILE at exit\n"
+           "  --cut-after-block N\n"
+           "                     once, the program request after N programmed blocks of an\n"
+           "                     update is lost, as if the line were cut\n"
            "  --seed N           seed of the faults and the engine's spread (default 1)\n"
            "  --fault NAME[:PCT] inject a fault into PCT % of the replies; repeatable:\n"
            "                     drop, corrupt, late, stray, vanish\n"
@@ -134,7 +138,12 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
             o.LogPath = value, takes();
         else if (arg == "--dump")
             o.DumpPath = value, takes();
-        else if (arg == "--seed") {
+        else if (arg == "--image-out")
+            o.ImagePath = value, takes();
+        else if (arg == "--cut-after-block") {
+            if (!Unsigned(value, n, 10) || n > 0xFFFF) return fail("bad block count " + value);
+            o.CutAfterBlock = static_cast<size_t>(n), takes();
+        } else if (arg == "--seed") {
             if (!Unsigned(value, n, 10)) return fail("bad seed " + value);
             o.Seed = n, takes();
         } else if (arg == "--fault") {
@@ -170,6 +179,7 @@ bool BuildSetup(const SimOptions& o, ControllerState& state, EngineOptions& engi
     if (o.Locked) state.LockState = 0x0F;
     if (o.LockCode) state.LockCode = *o.LockCode;
     if (o.Bootloader) state.InBootloader = true, state.ApplicationValid = false;
+    state.CutAfterBlock = o.CutAfterBlock;
     if (o.Engine) engine.Mode = *o.Engine;
     if (o.Warm) engine.Warm = true;
     if (o.AutocalFail) engine.AutocalFail = *o.AutocalFail;

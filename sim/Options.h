@@ -33,7 +33,9 @@ struct SimOptions {
     uint64_t Seed = 1;
     std::vector<FaultSpec> Faults;
     std::string LogPath;
-    std::string DumpPath;  // the settings at exit, as a state file
+    std::string DumpPath;                 // the settings at exit, as a state file
+    std::string ImagePath;                // the bootloader's programmed image at exit
+    std::optional<size_t> CutAfterBlock;  // the line is cut once after this many programmed blocks
     HostOptions Host;
 };
 

@@ -75,5 +75,12 @@ int main(int argc, char** argv) {
             std::fclose(f);
         }
     }
+    if (!options.ImagePath.empty()) {
+        if (std::FILE* f = std::fopen(options.ImagePath.c_str(), "wb")) {
+            const auto& image = controller.State().Image;
+            std::fwrite(image.data(), 1, image.size(), f);
+            std::fclose(f);
+        }
+    }
     return vanished ? 3 : 0;
 }
