@@ -37,7 +37,7 @@ struct TUpgradeFile {
     uint8_t VersionCode = 0;     // trailer byte 7 (0x15 or more)
     char RevisionLetter = 0;     // trailer byte 8
     // The file's line under "File:", shaped like the controller's line: "15F (10:24:31 Feb 17 2013)",
-    // or the identity fields as hex bytes ("15F (01 02 ...: 0A 0B ...)") when they are no text.
+    // or the identity fields as hex bytes ("15F (01 02 ... 08 : 0A 0B ... 14)") when they are no text.
     std::string Description;
 
     // The firmware image: every byte before the trailer, sent as consecutive 36-byte blocks.
@@ -100,8 +100,8 @@ struct TUpgradeResult {
     TUpgraderView View;  // the labels as the operation left them
 };
 
-// Back to the start of an upgrade: no firmware version, no descriptions, not in the bootloader.
-// The upgrade start runs it before the window opens.
+// Back to the start of an upgrade: no firmware version, no descriptions, all labels "-". The
+// upgrade start runs it before the window opens.
 void ResetTexts();
 // The in-bootloader flag as the main window's update query found it (the controller answered only
 // its bootloader probe): the window then resets it on leaving even if it never connects.

@@ -1,0 +1,81 @@
+// The upgrade-file fuzzer as a plain test program: the seed files of a corpus folder, mutated with
+// a fixed seed. Arguments: the number of inputs (default 3000) and the corpus folder.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "settings/AtomicFile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+namespace {
+
+// Trailer sum and size byte made right again, so that a mutation reaches the checks behind them.
+void Seal(std::string& file) {
+    if (file.size() < 38) return;
+    const size_t t = file.size() - 38;
+    unsigned sum = 0;
+    for (size_t i = 5; i <= 35; ++i) sum += static_cast<uint8_t>(file[t + i]);
+    file[t + 36] = static_cast<char>(sum);
+    file[t + 37] = static_cast<char>(file.size());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const long count = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 3000;
+    std::vector<std::string> seeds;
+    if (argc > 2) {
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::directory_iterator(argv[2]))
+            if (entry.is_regular_file()) files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        for (const auto& file : files) {
+            std::string bytes;
+            if (settings::ReadWholeFile(file, bytes)) seeds.push_back(std::move(bytes));
+        }
+    }
+    if (seeds.empty()) {
+        std::fprintf(stderr, "upgrade file fuzz: no seed files\n");
+        return 1;
+    }
+    std::mt19937 rng(20261213u);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::uniform_int_distribution<int> percent(0, 99);
+    for (long i = 0; i < count; ++i) {
+        std::string input = seeds[static_cast<size_t>(i) % seeds.size()];
+        const int damage = percent(rng);
+        if (damage < 3) {
+            input.assign(static_cast<size_t>(byte(rng)), '\0');
+            for (auto& c : input) c = static_cast<char>(byte(rng));
+        } else {
+            // Mostly edits inside the trailer (its fields decide everything), some in the body,
+            // some that change the length; most files are sealed again afterwards.
+            const int edits = 1 + damage / 30;
+            for (int e = 0; e < edits && !input.empty(); ++e) {
+                const size_t tail = std::min<size_t>(input.size(), 38);
+                const size_t inTrailer = input.size() - tail + static_cast<size_t>(rng() % tail);
+                const size_t anywhere = static_cast<size_t>(rng() % input.size());
+                switch (rng() % 7) {
+                    case 0:
+                    case 1: input[inTrailer] = static_cast<char>(byte(rng)); break;
+                    case 2: input[inTrailer] = "0123456789#\x01\x14\x15"[rng() % 14]; break;
+                    case 3: input[anywhere] = static_cast<char>(byte(rng)); break;
+                    case 4: input.insert(anywhere, static_cast<size_t>(1 + rng() % 40), '\0'); break;
+                    case 5: input.erase(anywhere, static_cast<size_t>(1 + rng() % 40)); break;
+                    default: input.resize(static_cast<size_t>(rng() % (input.size() + 1))); break;
+                }
+            }
+            if (percent(rng) < 70) Seal(input);
+        }
+        LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(input.data()), input.size());
+    }
+    std::printf("upgrade file fuzz: %ld inputs over %zu seeds\n", count, seeds.size());
+    return 0;
+}
