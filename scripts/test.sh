@@ -17,7 +17,7 @@ case "${1:-}" in
   --fuzz)
     seconds=${2:-60}
     scripts/setup.sh --fuzz
-    for fuzzer in protocol_reply settings_lang calibration_mapfile config_file osc_recording card_file; do
+    for fuzzer in protocol_reply settings_lang calibration_mapfile config_file osc_recording card_file upgrade_file; do
       corpus=build-fuzz/corpus/$fuzzer
       mkdir -p "$corpus" build-fuzz/crashes
       echo "== ${fuzzer}_libfuzzer for ${seconds} s (corpus $corpus)"
