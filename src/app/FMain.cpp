@@ -108,8 +108,7 @@ namespace {
 
 // Menu items whose windows come later: they stay disabled until then, whatever their rule allows
 // (the rule is kept in the item's "allowed" property).
-const QStringList kItemsBuiltLater = {QStringLiteral("MnIFilePrintSch"),
-                                      QStringLiteral("MnIDeviceUpgradeFirmware")};
+const QStringList kItemsBuiltLater = {QStringLiteral("MnIDeviceUpgradeFirmware")};
 // How long the status bar says that the controller did not take a lock or unlock.
 constexpr int kLockRefusedMs = 30000;
 

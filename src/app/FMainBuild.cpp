@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "app/FMain.h"
+#include "app/SchemaPage.h"
 #include "app/readings/FuelLamp.h"
 #include "app/readings/ReadingsPage.h"
 #include "calibration/ui/CorrectionsPage.h"
@@ -25,6 +26,7 @@
 #include "diagnostics/ui/TroubleCodesPage.h"
 #include "protocol/DataManager.h"
 #include "protocol/DevData.h"
+#include "records/SchemaReport.h"
 #include "settings/Editions.h"
 #include "settings/LangManager.h"
 #include "settings/LangText.h"
@@ -438,6 +440,11 @@ void TFormMain::BuildMenu() {
     languageMenu_->Attach(menus[MLang]);
     languageMenu_->ShowItemsOfMask(CustomParameters().LanguageMask);
     ConnectLanguageHooks();
+    // "Drukuj schemat...": the preview of the schema page's picture, printed or saved as PDF there.
+    connect(Action("MnIFilePrintSch"), &QAction::triggered, this, [this] {
+        const auto* schema = Sheet("TbSSchema")->findChild<app::TSchemaPage*>();
+        records::PreviewSchemaReport(schema ? schema->Picture() : QImage(), this);
+    });
     // The update reminder starts as the edition has it; a click toggles it.
     Action("MnIDeviceUpgradeInfo")->setChecked(CustomParameters().UpgradeReminderChecked);
 }

@@ -78,8 +78,8 @@ TEST_F(MainWindowTest, StartConnectsAndTheWindowFollowsTheFamily) {
         // The lock rule allows locking; the items whose windows come later stay off.
         EXPECT_TRUE(Item("MnIDeviceLock")->isEnabled());
         EXPECT_FALSE(Item("MnIDeviceUnlock")->isEnabled());
-        for (const char* later : {"MnIFilePrintSch", "MnIDeviceUpgradeFirmware"})
-            EXPECT_FALSE(Item(later)->isEnabled()) << later;
+        EXPECT_FALSE(Item("MnIDeviceUpgradeFirmware")->isEnabled());
+        EXPECT_TRUE(Item("MnIFilePrintSch")->isEnabled());
         EXPECT_EQ(w.Timerek()->interval(), 200);
         EXPECT_TRUE(shown_.empty());
         window_.reset();
