@@ -84,6 +84,16 @@ protected:
     bool Traced(const std::string& line) const {
         return std::find(trace.begin(), trace.end(), line) != trace.end();
     }
+    // The lines appear in the trace in this order (others between them).
+    bool TracedInOrder(const std::vector<std::string>& lines) const {
+        auto at = trace.begin();
+        for (const auto& line : lines) {
+            at = std::find(at, trace.end(), line);
+            if (at == trace.end()) return false;
+            ++at;
+        }
+        return true;
+    }
 };
 
 TEST_F(UpgradeAgainstSim, WholeUpdateProgramsTheBodyAndStartsTheNewFirmware) {
@@ -109,6 +119,12 @@ TEST_F(UpgradeAgainstSim, WholeUpdateProgramsTheBodyAndStartsTheNewFirmware) {
         EXPECT_TRUE(Traced("208 1 48 1- D0 01 30 01"));
         EXPECT_TRUE(Traced("21 69 48 57 - 15 45 30 39"));
         EXPECT_TRUE(Traced("188 230 90 70 - BD FF 00 BC"));
+        // The steps' replies in their order: init, header, erase 1 and 0, write defaults 1, EEPROM
+        // erase, init, the first block.
+        EXPECT_TRUE(TracedInOrder(
+            {"189 226 0 159 - BD E2 00 9F", "21 69 48 57 - 15 45 30 39", "189 255 0 188 - BD FF 00 BC",
+             "189 227 0 160 - BD E3 00 A0", "189 227 0 160 - BD E3 00 A0", "189 232 1 166 - BD E8 01 A6",
+             "189 228 0 161 - BD E4 00 A1", "189 226 0 159 - BD E2 00 9F", "188 230 90 70 - BD FF 00 BC"}));
         upgrade::LeaveBootloader(port, hooks);
         const auto body = file.Body();
         EXPECT_EQ(Image(), Bytes(body.begin(), body.end())) << "exactly the body's blocks, no trailer";
