@@ -312,6 +312,53 @@ TEST_F(Reports, CardPdfKeepsTheTextSearchableWithFontsEmbeddedOnA4Portrait) {
     EXPECT_LT(differ, blocks / 50) << differ << " of " << blocks << " blocks differ";
 }
 
+TEST_F(Reports, NotesThatDoNotFitGoOnTheNextPage) {
+    TCard card = kCard;
+    card["MemIle"] = "60";
+    for (int i = 0; i < 60; ++i)
+        card["MemStr" + std::to_string(i)] = "Uwaga numer " + std::to_string(i) + ".";
+    const QString pdf = dir_.filePath("long.pdf");
+    ASSERT_TRUE(records::WriteReportPdf(records::CardReport(card), pdf));
+    EXPECT_TRUE(Poppler("pdfinfo", {pdf}).contains(QRegularExpression("Pages:\\s+2\\n")));
+    const QString second = Poppler("pdftotext", {"-f", "2", "-l", "2", pdf, "-"});
+    EXPECT_TRUE(second.contains("Uwaga numer 59."));
+    EXPECT_FALSE(second.contains("Uwaga numer 0."));
+    const QString text = Poppler("pdftotext", {pdf, "-"});
+    for (int i = 0; i < 60; ++i) EXPECT_EQ(text.count(QString("Uwaga numer %1.").arg(i)), 1) << i;
+}
+
+TEST_F(Reports, PreviewsToolBarPrintsThroughTheProgramAndExportsThePdf) {
+    const QString pdf = dir_.filePath("from-preview.pdf");
+    records::SetPdfPathChooser([&](const QString& suggested) {
+        suggested_ = suggested;
+        return pdf;
+    });
+    bool done = false;
+    std::function<void()> press = [&] {
+        auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            QTimer::singleShot(20, press);
+            return;
+        }
+        // Printing from the preview is the program's: the preview's own button is taken over, and
+        // with no printer it says so (where that button would have asked for a file).
+        for (QAction* action : dialog->findChild<QToolBar*>()->actions())
+            EXPECT_NE(action->text(), QCoreApplication::translate("QPrintPreviewDialog", "Print"));
+        if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+            dialog->findChild<QAction*>("ActPreviewPrint")->trigger();
+            EXPECT_EQ(shown_.size(), 1u);
+        }
+        dialog->findChild<QAction*>("ActPreviewExportPdf")->trigger();
+        done = true;
+        dialog->reject();
+    };
+    QTimer::singleShot(0, press);
+    records::PreviewCardReport(kCard, nullptr);
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(suggested_.endsWith(records::CardPdfFileName(kCard, QDate::currentDate())));
+    EXPECT_TRUE(Poppler("pdftotext", {pdf, "-"}).contains("TMBBS21Z842123456"));
+}
+
 TEST_F(Reports, PdfNamedFromTheRegistrationNumberElseVinElseTheCarAndTheDate) {
     const QDate today = QDate::currentDate();
     const QString date = today.toString("yyyy-MM-dd");
