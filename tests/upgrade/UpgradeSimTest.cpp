@@ -219,3 +219,33 @@ TEST(BootReply, SkipsOneStrayByteAndNoMore) {
 }
 
 }  // namespace
+
+// A block's reply: byte 2 must be 0; a header block also needs byte 1 = 0xFF. The request for 36
+// zero bytes ends with the sum 0xA2.
+TEST(BootReply, AHeaderBlockNeedsItsOwnEcho) {
+    const struct {
+        uint8_t Echo;
+        uint8_t Status;
+        bool Header;
+        bool Ok;
+    } cases[] = {
+        {0xE6, 0, false, true}, {0xE6, 0, true, false},  {0xFF, 0, true, true},
+        {0xFF, 0, false, true}, {0xE6, 1, false, false}, {0xFF, 1, true, false},
+    };
+    for (const auto& c : cases) {
+        testsupport::Pty line;
+        TComMultiPort port;
+        ConfigureSharedPort(port);
+        port.SetDevicePath(line.Path());
+        port.Open();
+        line.Send({0xBD, c.Echo, c.Status, static_cast<uint8_t>(0xBD + c.Echo + c.Status)});
+        auto& boot = upgrade::Bootloader40Manager();
+        boot.Bind(&port, {}, [](int) {});
+        EXPECT_EQ(boot.ProgramBlock(Bytes(36, 0), c.Header), c.Ok) << int(c.Echo) << " " << c.Header;
+        Bytes request{0xBC, 0xE6};
+        request.resize(38, 0);
+        request.push_back(0xA2);
+        EXPECT_EQ(line.Received(), request);
+        boot.Bind(nullptr, {});
+    }
+}
