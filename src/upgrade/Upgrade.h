@@ -9,7 +9,8 @@
 // of its own. The bootloader manager and the upgrader logic behind these calls are one instance
 // each (Bootloader40DataManager.h, Upgrader40Logic.h); each call binds them to the port it gets.
 // Message boxes, questions, the trace, the progress bar and the waits reach the window through the
-// hooks; the labels come back in every result.
+// hooks; the labels come back in every result. Everything here, ResetTexts, SetInBootloader and
+// View included, belongs on the link thread: call it from a job.
 
 #include <cstddef>
 #include <cstdint>
@@ -115,9 +116,10 @@ TUpgraderView View();
 // shows "Device does not respond" with " -gtb" or " -ver=0".
 TUpgradeResult ConnectToBootloader(TComMultiPort& port, const TUpgradeHooks& hooks);
 
-// A file chosen in the window: whether the bootloader still answers (RefreshButtons), the file's
-// description, and its first block sent once as a header so the bootloader looks at it (a refusal
-// is not an error here: the update checks it again). Run after ConnectToBootloader succeeded.
+// A file chosen in the window: whether the bootloader still answers (RefreshButtons: View's
+// InBootloader enables "Update firmware"), the file's description, and its first block sent once
+// as a header so the bootloader looks at it. Ok when the header was accepted; a refusal is not
+// reported here (the update checks it again). Run after ConnectToBootloader succeeded.
 TUpgradeResult OfferFile(TComMultiPort& port, const TUpgradeFile& file, const TUpgradeHooks& hooks);
 
 // The update sequence of the "Update firmware" button: the connection sequence, the question
