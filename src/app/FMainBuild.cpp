@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -28,6 +29,7 @@
 #include "protocol/DataManager.h"
 #include "protocol/DevData.h"
 #include "records/SchemaReport.h"
+#include "records/ui/FirmInfo.h"
 #include "settings/Editions.h"
 #include "settings/LangManager.h"
 #include "settings/LangText.h"
@@ -112,6 +114,7 @@ constexpr TMenuRow kMenuRows[] = {
     {MFile, "MnIFilePrintSch", "Drukuj schemat...", "Ctrl+P", FNone, nullptr, nullptr, nullptr, nullptr, nullptr},
     {MFile, "MnIFileSaveAs", "Zapisz konfigurację jako...", "Ctrl+S", FNone, nullptr, nullptr, nullptr, nullptr, nullptr},
     {MFile, "MnIFileLoadCnf", "Wczytaj ustawienia z pliku...", "Ctrl+O", FNone, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {MFile, "MnIFileFirmInfo", "Karta montażu...   (stare!)", "", FHidden | FDisabled, nullptr, nullptr, nullptr, nullptr, nullptr},
     {MFile, "MnIFileSep1", "", "", FSeparator, nullptr, nullptr, nullptr, nullptr, nullptr},
     {MFile, "MnIFileExit", "&Koniec", "Alt+F4", FNone, &TFormMain::MnIFileExitClick, nullptr, nullptr, nullptr, nullptr},
     {MDevice, "MnIDeviceConnect", "Połącz", "Ctrl+R", FNone, &TFormMain::MnIDeviceConnectClick, nullptr, nullptr, nullptr, nullptr},
@@ -179,6 +182,23 @@ constexpr TPanelRow kPanels[] = {
 // clang-format on
 
 QString Str(const char* text) { return QString::fromUtf8(text); }
+
+// The installation card: the File menu's item and the records page's button (both hidden as
+// delivered) open the window, made on first use, filled from the controller's settings.
+void ConnectFirmInfo(QWidget* main, QAction* item, QWidget* recordsSheet, session::TLink& link) {
+    auto open = [main, &link] {
+        auto* window = main->findChild<TFrmFirmInfo*>(QStringLiteral("FrmFirmInfo"));
+        if (!window) {
+            window = new TFrmFirmInfo(main);
+            window->ControllerRecord = [&link] { return link.Snapshot().Record; };
+        }
+        window->exec();
+    };
+    QObject::connect(item, &QAction::triggered, main, open);
+    auto* button = new QPushButton(Str("Karta montażu"), recordsSheet);
+    button->setObjectName(QStringLiteral("BtnEwiKartaMontazu"));
+    QObject::connect(button, &QPushButton::clicked, main, open);
+}
 
 }  // namespace
 
@@ -450,6 +470,7 @@ void TFormMain::BuildMenu() {
     });
     // The update reminder starts as the edition has it; a click toggles it.
     Action("MnIDeviceUpgradeInfo")->setChecked(CustomParameters().UpgradeReminderChecked);
+    ConnectFirmInfo(this, Action("MnIFileFirmInfo"), Sheet("TbSRecords"), *link_);
 }
 
 void TFormMain::BuildStatusBar() {
