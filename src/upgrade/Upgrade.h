@@ -43,7 +43,8 @@ struct TUpgradeFile {
 
     // The firmware image: every byte before the trailer, sent as consecutive 36-byte blocks.
     std::span<const uint8_t> Body() const {
-        return std::span<const uint8_t>(Bytes).first(Bytes.size() - TrailerSize);
+        return std::span<const uint8_t>(Bytes).first(Bytes.size() > TrailerSize ? Bytes.size() - TrailerSize
+                                                                                : 0);
     }
     size_t BlockCount() const { return Body().size() / BlockSize; }
 };

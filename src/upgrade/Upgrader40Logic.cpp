@@ -103,6 +103,7 @@ bool TUpgraderLogic::ReadFirmwareIdentity(std::string& compileTime, std::string&
 bool TUpgraderLogic::SendHeaderBlock(const TUpgradeFile& file, const TProgress& progress) {
     const int total = ProgressTotal(file.Bytes.size());
     if (progress) progress(0, total);
+    if (file.Body().size() < BlockSize) return false;
     const std::span<const uint8_t> block = file.Body().first(BlockSize);
     auto& boot = Bootloader40Manager();
     boot.Trace(TraceLine(block.subspan(4, 4), " - ", block.subspan(4, 4)));
