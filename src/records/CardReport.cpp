@@ -149,9 +149,14 @@ public:
 
     void Gap() { y_ += kGapMm; }
 
+    // Units printed as they stand, except those the language names: horse-power and seconds.
     QString UnitText(const char* unit) const {
-        if (QString::fromUtf8(unit) == QStringLiteral("[KM]")) return T("strKrtUnitHp", "[KM]");
-        return QString::fromUtf8(unit);
+        const QString text = QString::fromUtf8(unit);
+        if (text == QStringLiteral("[KM]"))
+            return QStringLiteral("[%1]").arg(T("strUnitHP", " KM").trimmed());
+        if (text == QStringLiteral("[s]"))
+            return QStringLiteral("[%1]").arg(T("strUnitSecShort", " s").trimmed());
+        return text;
     }
 
     void Workshop(const QDate& today) {
@@ -267,7 +272,7 @@ public:
         x = Caption(x + 15.0, QStringLiteral("[bar]")) + 2.0;
         x = Caption(x, T("strKrtFor", "przez")) + 2.0;
         Value(x, 14.0, "EdtBenzyna2", Field(card_, "EdtBenzyna2"));
-        Caption(x + 15.0, QStringLiteral("[s]"));
+        Caption(x + 15.0, UnitText("[s]"));
         y_ += kRowMm;
     }
 

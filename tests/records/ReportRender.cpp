@@ -1,5 +1,5 @@
 // The printed reports drawn offscreen for looking at by eye:
-//   report_render [folder] [schema picture]   (default /tmp)
+//   report_render [folder] [schema picture] [EN|TR]   (default /tmp, the stand-in, Polish)
 // writes card_page.png and schema_page.png (the pages at 100 dpi), card_preview.png and
 // schema_preview.png (the preview windows as shown) and card.pdf and schema.pdf. Without a picture
 // the schema is a drawn stand-in.
@@ -12,10 +12,15 @@
 #include <QTimer>
 #include <cstdio>
 #include <functional>
+#include <optional>
+#include <string>
 
+#include "ReportTexts.h"
 #include "records/CardReport.h"
 #include "records/Printing.h"
 #include "records/SchemaReport.h"
+#include "settings/LangManager.h"
+#include "settings/LangText.h"
 
 namespace {
 
@@ -86,7 +91,19 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QDir folder(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp"));
-    QImage schema = argc > 2 ? QImage(QString::fromLocal8Bit(argv[2])) : StandInSchema();
+    const QString picture = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    const QImage schema = picture.isEmpty() ? StandInSchema() : QImage(picture);
+    const std::string language = argc > 3 ? argv[3] : "PL";
+    // The language manager first (it makes itself the provider of texts), in the language asked
+    // for: the dates in words follow it.
+    LM().SetCurrentCode(language);
+    if (language != "PL") {
+        const reporttexts::TTexts& texts = language == "TR" ? reporttexts::kTurkish : reporttexts::kEnglish;
+        lang::SetProvider([&texts](const std::string& key) -> std::optional<std::string> {
+            const auto it = texts.find(key);
+            return it == texts.end() ? std::nullopt : std::optional<std::string>(it->second);
+        });
+    }
 
     records::RenderReportPage(records::CardReport(kCard), 100).save(folder.filePath("card_page.png"));
     records::RenderReportPage(records::SchemaReport(schema), 100).save(folder.filePath("schema_page.png"));

@@ -20,13 +20,16 @@
 #include <QTimer>
 #include <QToolBar>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "ReportTexts.h"
 #include "TestApp.h"
 #include "records/CardReport.h"
 #include "records/Printing.h"
 #include "records/SchemaReport.h"
+#include "settings/LangText.h"
 #include "widgets/Dialogs.h"
 
 // QStrings in failure messages as text.
@@ -205,6 +208,29 @@ TEST_F(Reports, CardPrintsEachValueOnceBesideItsCaptionAndEmptyValuesEmpty) {
         }
         for (const auto& [key, text] : expected) EXPECT_EQ(seen[key], 1) << key;
     }
+}
+
+TEST_F(Reports, CardInOtherLanguagesKeepsEveryValueWholeOnThePage) {
+    for (const reporttexts::TTexts* texts : {&reporttexts::kEnglish, &reporttexts::kTurkish}) {
+        lang::SetProvider([texts](const std::string& key) -> std::optional<std::string> {
+            const auto it = texts->find(key);
+            return it == texts->end() ? std::nullopt : std::optional<std::string>(it->second);
+        });
+        const TRendered r = RenderCard(kCard);
+        auto expected = ExpectedValues(kCard);
+        for (const records::TPrintedValue& value : r.Values) {
+            if (value.Key == "Today") continue;
+            EXPECT_EQ(value.Text, expected[value.Key]) << value.Key;
+            EXPECT_TRUE(r.Content.contains(value.Rect)) << value.Key;
+        }
+        // The units the language names.
+        const QString pdf = dir_.filePath("language.pdf");
+        ASSERT_TRUE(records::WriteReportPdf(records::CardReport(kCard), pdf));
+        const QString text = Poppler("pdftotext", {pdf, "-"});
+        EXPECT_TRUE(text.contains(QString::fromStdString(texts->at("strKrtTitle"))));
+        EXPECT_TRUE(text.contains("[" + QString::fromStdString(texts->at("strUnitHP")).trimmed() + "]"));
+    }
+    lang::SetProvider({});
 }
 
 TEST_F(Reports, InstallationDateReadInTheFormatsACardHoldsAndPrintedDayMonthYear) {
