@@ -29,6 +29,7 @@
 #include "records/CardReport.h"
 #include "records/Printing.h"
 #include "records/SchemaReport.h"
+#include "settings/LangManager.h"
 #include "settings/LangText.h"
 #include "widgets/Dialogs.h"
 
@@ -142,7 +143,12 @@ QImage PdfPage(const QString& pdf, int dpi) {
 
 class Reports : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { testsupport::App("records_report_tests"); }
+    static void SetUpTestSuite() {
+        testsupport::App("records_report_tests");
+        // The language manager exists from the program's start (making itself the texts' provider);
+        // a test's own provider comes after it. Polish, as the program starts.
+        LM().SetCurrentCode("PL");
+    }
     void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
         dialogs::SetDialogAnswerer([this](const TDialogRequest& r) {
