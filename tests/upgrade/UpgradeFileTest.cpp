@@ -12,7 +12,7 @@
 
 namespace {
 
-using upgradetest::FileSpec;
+using upgradetest::FileParts;
 using upgradetest::MakeFile;
 using Bytes = std::vector<uint8_t>;
 
@@ -50,14 +50,14 @@ TEST(UpgradeFile, RefusesByTheFirstFailingCheck) {
         EXPECT_EQ(message, c.Message) << c.Name;
     }
     std::string message;
-    FileSpec lowest;
+    FileParts lowest;
     lowest.Version = 0x15;
     EXPECT_TRUE(upgrade::ParseUpgradeFile(MakeFile(lowest), message)) << message;
 }
 
 TEST(UpgradeFile, DescribesTheFirmwareAsTextOrAsHexBytes) {
     const struct {
-        FileSpec Spec;
+        FileParts Parts;
         const char* Description;
     } cases[] = {
         {{3, 0x15, 'F', "10:24:31", "Feb 17 2013"}, "15F (10:24:31 Feb 17 2013)"},
@@ -69,11 +69,11 @@ TEST(UpgradeFile, DescribesTheFirmwareAsTextOrAsHexBytes) {
     };
     for (const auto& c : cases) {
         std::string message;
-        const auto file = upgrade::ParseUpgradeFile(MakeFile(c.Spec), message);
+        const auto file = upgrade::ParseUpgradeFile(MakeFile(c.Parts), message);
         ASSERT_TRUE(file) << message;
         EXPECT_EQ(file->Description, c.Description);
-        EXPECT_EQ(file->VersionCode, c.Spec.Version);
-        EXPECT_EQ(file->Body().size(), c.Spec.Blocks * 36);
+        EXPECT_EQ(file->VersionCode, c.Parts.Version);
+        EXPECT_EQ(file->Body().size(), c.Parts.Blocks * 36);
     }
 }
 

@@ -9,7 +9,7 @@
 
 namespace upgradetest {
 
-struct FileSpec {
+struct FileParts {
     size_t Blocks = 3;
     uint8_t Version = 0x30;
     char Letter = 'F';
@@ -28,7 +28,7 @@ inline void Seal(std::vector<uint8_t>& file) {
     file[t + 37] = static_cast<uint8_t>(file.size());
 }
 
-inline std::vector<uint8_t> MakeBody(const FileSpec& f) {
+inline std::vector<uint8_t> MakeBody(const FileParts& f) {
     std::vector<uint8_t> body(f.Blocks * 36);
     for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<uint8_t>(i * 7 + 3);
     if (body.empty()) return body;
@@ -44,7 +44,7 @@ inline std::vector<uint8_t> MakeBody(const FileSpec& f) {
     return body;
 }
 
-inline std::vector<uint8_t> MakeFile(const FileSpec& f) {
+inline std::vector<uint8_t> MakeFile(const FileParts& f) {
     std::vector<uint8_t> file = MakeBody(f);
     std::vector<uint8_t> trailer(38, 0);
     for (size_t i = 0; i < 5; ++i) trailer[i] = 0x23;

@@ -21,7 +21,7 @@
 
 namespace {
 
-using upgradetest::FileSpec;
+using upgradetest::FileParts;
 using Bytes = std::vector<uint8_t>;
 using Messages = std::vector<std::string>;
 
@@ -58,9 +58,9 @@ protected:
     }
     void TearDown() override { std::filesystem::remove(imagePath); }
 
-    static upgrade::TUpgradeFile File(const FileSpec& spec) {
+    static upgrade::TUpgradeFile File(const FileParts& parts) {
         std::string message;
-        auto file = upgrade::ParseUpgradeFile(upgradetest::MakeFile(spec), message);
+        auto file = upgrade::ParseUpgradeFile(upgradetest::MakeFile(parts), message);
         EXPECT_TRUE(file) << message;
         return file ? *file : upgrade::TUpgradeFile{};
     }
@@ -132,13 +132,13 @@ TEST_F(UpgradeAgainstSim, WholeUpdateProgramsTheBodyAndStartsTheNewFirmware) {
 }
 
 TEST_F(UpgradeAgainstSim, AFailingStepStopsTheUpdateAtOnce) {
-    FileSpec foreign;
+    FileParts foreign;
     foreign.HeaderFirmware = 0x13;
-    FileSpec overlong;
+    FileParts overlong;
     overlong.HeaderBlocks = 2;
     const struct {
         const char* Name;
-        FileSpec Spec;
+        FileParts Parts;
         bool Erase;
         Messages Said;
         size_t ImageBlocks;
@@ -157,7 +157,7 @@ TEST_F(UpgradeAgainstSim, AFailingStepStopsTheUpdateAtOnce) {
         SCOPED_TRACE(c.Name);
         Start();
         erase = c.Erase;
-        const auto r = Update(File(c.Spec));
+        const auto r = Update(File(c.Parts));
         EXPECT_FALSE(r.Ok);
         EXPECT_EQ(messages, c.Said);
         EXPECT_EQ(r.Message, c.Said.empty() ? "" : c.Said.back());
