@@ -359,12 +359,14 @@ QString CardFileBase(const TCard& card) {
 QDate CardInstallationDate(const std::string& stored) {
     const QString text = QString::fromStdString(stored).trimmed();
     if (text.isEmpty()) return {};
+    // The card window hands over year-month-day; a card file holds the system's short date.
+    if (const QDate iso = QDate::fromString(text, Qt::ISODate); iso.isValid()) return iso;
     for (const QLocale& locale : {QLocale::system(), QLocale()}) {
         QDate date = locale.toDate(text, QLocale::ShortFormat);
         if (date.isValid()) return date.year() < 1960 ? date.addYears(100) : date;
     }
-    for (const char* format : {"dd.MM.yyyy", "d.M.yyyy", "yyyy-MM-dd", "dd-MM-yyyy", "d-M-yyyy", "dd/MM/yyyy",
-                               "d/M/yyyy", "yyyy.MM.dd", "yyyy/MM/dd"}) {
+    for (const char* format : {"dd.MM.yyyy", "d.M.yyyy", "dd-MM-yyyy", "d-M-yyyy", "dd/MM/yyyy", "d/M/yyyy",
+                               "yyyy.MM.dd", "yyyy/MM/dd"}) {
         const QDate date = QDate::fromString(text, QString::fromLatin1(format));
         if (date.isValid()) return date;
     }

@@ -243,7 +243,7 @@ TEST_F(Reports, InstallationDateReadInTheFormatsACardHoldsAndPrintedDayMonthYear
     // clang-format off
     const struct { const char* Stored; const char* Printed; } cases[] = {
         {"04.05.2026", "04-05-2026"}, {"4.5.2026", "04-05-2026"}, {"2026-05-04", "04-05-2026"},
-        {"04-05-2026", "04-05-2026"}, {"1996-01-01", "01-01-1996"},
+        {"04-05-2026", "04-05-2026"}, {"1996-01-01", "01-01-1996"}, {"2026-12-31", "31-12-2026"},
         {"", ""}, {"  ", ""}, {"jutro", "jutro"},  // not a date: printed as it stands
     };
     // clang-format on
