@@ -105,7 +105,12 @@ void TFrmFirmInfo::Build() {
     date_ = new QDateEdit(QDate::currentDate(), this);
     date_->setObjectName(QStringLiteral("DtPData"));
     date_->setCalendarPopup(true);
-    date_->setDisplayFormat(QLocale::system().dateFormat(QLocale::ShortFormat));
+    // The system's short date, with the year's four digits (a two-digit year would edit into the
+    // wrong century).
+    QString dateFormat = QLocale::system().dateFormat(QLocale::ShortFormat);
+    if (!dateFormat.contains(QStringLiteral("yyyy")))
+        dateFormat.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+    date_->setDisplayFormat(dateFormat);
     labels_[records::DateKey] = Label(QStringLiteral("LblData"), "Data montażu", this);
     notes_ = new QPlainTextEdit(this);
     notes_->setObjectName(QStringLiteral("MemInfDodatkowe"));
