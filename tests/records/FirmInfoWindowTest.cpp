@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
@@ -13,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 
 #include <cstdlib>
 #include <filesystem>
@@ -270,6 +272,22 @@ TEST_F(CardWindow, ShowingFillsTheConfigurationFromAnIdentifiedController) {
     oxel->ControllerRecord = [&record] { return record; };
     oxel->show();
     EXPECT_EQ(Edit(*oxel, "EdtTemp")->text(), QString());
+}
+
+TEST_F(CardWindow, PreviewOpensThePrintedCardOverTheWindow) {
+    auto window = Window();
+    Edit(*window, "EdtMarka")->setText(QStringLiteral("Skoda"));
+    window->show();
+    QString title;
+    QTimer::singleShot(0, [&title] {
+        if (QWidget* preview = QApplication::activeModalWidget()) {
+            title = preview->objectName();
+            preview->close();
+        }
+    });
+    window->findChild<QPushButton*>("BtnPodglad")->click();
+    EXPECT_EQ(title, QStringLiteral("FrmPrintPreview"));
+    EXPECT_TRUE(shown_.empty());
 }
 
 }  // namespace
