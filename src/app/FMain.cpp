@@ -35,6 +35,7 @@
 #include "settings/LangText.h"
 #include "settings/ui/EditionWidgets.h"
 #include "settings/ui/LanguageMenu.h"
+#include "upgrade/ui/UpgradeStart.h"
 #include "widgets/ChangeHelper.h"
 #include "widgets/Common.h"
 #include "widgets/Dialogs.h"
@@ -106,9 +107,24 @@ bool ConnectOn(TDataManager& manager, const std::string& path) {
 
 namespace {
 
-// Menu items whose windows come later: they stay disabled until then, whatever their rule allows
-// (the rule is kept in the item's "allowed" property).
-const QStringList kItemsBuiltLater = {QStringLiteral("MnIDeviceUpgradeFirmware")};
+// What the firmware update needs of the window.
+upgradeui::TUpgradeHost UpgradeHost(TFormMain& w) {
+    upgradeui::TUpgradeHost host;
+    host.Link = &w.Link();
+    host.Window = &w;
+    host.Timerek = w.Timerek();
+    host.TimerMapa = w.TimerMapa();
+    host.Timer1 = w.Timer1();
+    host.ShowReadings = [&w] { w.SwitchToSheet(QStringLiteral("TbSMeasure")); };
+    host.Tick = [&w] { w.TimerekTimer(); };
+    host.SaveSettings = [&w] { w.ConfigFiles().SaveAsClicked(); };
+    host.LoadSettings = [&w](const QString& path) { return w.ConfigFiles().Load(path); };
+    host.DataFolder = [&w] {
+        return w.ConfigFiles().DataFolder ? w.ConfigFiles().DataFolder() : AppConfig().DataFolder;
+    };
+    return host;
+}
+
 // How long the status bar says that the controller did not take a lock or unlock.
 constexpr int kLockRefusedMs = 30000;
 
@@ -134,7 +150,18 @@ TFormMain::TFormMain(const QStringList& args, QWidget* parent)
     BuildMenu();
     BuildConfigFiles();  // its menu items exist now
     BuildAdvancedView();
-    for (const QString& name : kItemsBuiltLater) Allow(Action(name.toLatin1().constData()), true);
+    OpenUpgrader = [this] {
+        upgradeui::TUpgradeHost host = UpgradeHost(*this);
+        upgradeui::StartUpgrade(host);
+    };
+    connect(Action("MnIDeviceUpgradeFirmware"), &QAction::triggered, this, [this] {
+        if (OpenUpgrader) OpenUpgrader();
+    });
+    connect(timer1_, &QTimer::timeout, this, [this] {
+        upgradeui::TUpgradeHost host = UpgradeHost(*this);
+        upgradeui::ReminderTick(host, Action("MnIDeviceUpgradeInfo")->isChecked());
+    });
+    timer1_->start();
     BuildStatusBar();
     link_->Detector().SetDetectedDevices({TDetectedDevice::ddZefro30, TDetectedDevice::ddBootloader40});
     LM().OnError = [](const std::string& text, const std::string& caption) {
@@ -483,7 +510,7 @@ void TFormMain::ApplyLockState() {
 
 void TFormMain::Allow(QAction* item, bool allowed) {
     item->setProperty("allowed", allowed);
-    item->setEnabled(allowed && !kItemsBuiltLater.contains(item->objectName()));
+    item->setEnabled(allowed);
 }
 
 void TFormMain::ShowLockState(session::ELock lock) {

@@ -44,9 +44,8 @@ void TFormMain::BuildAutocalPages(TModel2Page* model2, const std::function<void(
     wizard_->FactorySettings = [this] { configFiles_->FactoryReset(); };
     wizard_->SaveFile = [this] { configFiles_->SaveAsClicked(); };
     wizard_->OpenDocs = [this] { MnIHelpDocsClick(); };
-    wizard_->Upgrade = [] {
-        dialogs::ShowInfo(QString::fromStdString(lang::Text(
-            "strUpgradeNotAvailable", "Aktualizacja oprogramowania sterownika nie jest jeszcze dostępna.")));
+    wizard_->Upgrade = [this] {
+        if (OpenUpgrader) OpenUpgrader();
     };
     // The petrol map is collected on petrol: the controller is switched and the map sheet shown.
     wizard_->CollectPetrolMap = [this] {
