@@ -75,10 +75,10 @@ TEST_F(MainWindowTest, StartConnectsAndTheWindowFollowsTheFamily) {
         EXPECT_FALSE(TabShown("TbSTests"));
         EXPECT_EQ(Item(c.F3Item)->shortcut(), QKeySequence(Qt::Key_F3));
         EXPECT_TRUE(Item(c.OtherItem)->shortcut().isEmpty());
-        // The lock rule allows locking; the items whose windows come later stay off.
+        // The lock rule allows locking; the firmware update is offered.
         EXPECT_TRUE(Item("MnIDeviceLock")->isEnabled());
         EXPECT_FALSE(Item("MnIDeviceUnlock")->isEnabled());
-        EXPECT_FALSE(Item("MnIDeviceUpgradeFirmware")->isEnabled());
+        EXPECT_TRUE(Item("MnIDeviceUpgradeFirmware")->isEnabled());
         EXPECT_TRUE(Item("MnIFilePrintSch")->isEnabled());
         EXPECT_EQ(w.Timerek()->interval(), 200);
         EXPECT_TRUE(shown_.empty());
