@@ -23,6 +23,7 @@
 #include "config/ui/ConfigFileActions.h"
 #include "config/ui/ConfigPage.h"
 #include "diagnostics/ui/AdvancedPage.h"
+#include "diagnostics/ui/InjectorTestWindow.h"
 #include "diagnostics/ui/OscReplay.h"
 #include "diagnostics/ui/OscilloscopePage.h"
 #include "diagnostics/ui/TroubleCodesPage.h"
@@ -274,6 +275,7 @@ void TFormMain::BuildPages() {
     advanced->PollTimerActive = configPage_->PollTimerActive;
     if (auto* injectors = readings_->findChild<QComboBox*>(QStringLiteral("CmbOdcInjDisplay")))
         advanced->SelectedInjector = [injectors] { return injectors->currentIndex(); };
+    advanced->OpenInjectorTest = [this] { TFormInjTest::Open(*link_, this); };
     SetPage("TbSDgnAdvance", advanced);
     // The oscilloscope sheet: its samples follow the readings page's injector choice; a recording that
     // cannot be written is told on the status bar.

@@ -74,7 +74,7 @@ struct TAdvancedValues {
     uint8_t MaxTemperature = 0;
     uint16_t ActualTemperature = 0;
     uint16_t InjSystems = 0;
-    bool InjSystemsRead = false;  // the refresh read value 38 too
+    bool InjSystemsRead = false;  // read with value 38, as a tick reads them for the sheet
 
     bool ValveOn() const { return Valve != 0; }
 };

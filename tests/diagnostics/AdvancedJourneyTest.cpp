@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -22,6 +23,7 @@
 
 #include "MainWindowFixture.h"
 #include "app/FMain.h"
+#include "diagnostics/ui/InjectorTestWindow.h"
 #include "diagnostics/ui/ToggleSwitch.h"
 #include "session/link/Link.h"
 #include "settings/LangManager.h"
@@ -187,8 +189,9 @@ TEST_F(AdvancedJourney, ChannelRowsByInjectorCountAndThePageBodyByIdentification
     // clang-format on
     for (const auto& k : cases) {
         SCOPED_TRACE(testing::Message() << k.Cylinders << " cylinders, ident byte 3 = " << k.Ident3);
-        Start({"--engine", "off", "--cylinders", std::to_string(k.Cylinders)},
-              "[ident]\n3 = " + std::to_string(k.Ident3) + "\n");
+        // A lambda probe (type 1) for the lambda bar.
+        Start({"--engine", "idle", "--cylinders", std::to_string(k.Cylinders)},
+              "[ident]\n3 = " + std::to_string(k.Ident3) + "\n[bytes]\n1 = 1\n");
         TFormMain& w = OpenOnSheet();
         w.TimerekTimer();
         ASSERT_EQ(w.Link().Record().InjSW, k.Cylinders);
@@ -199,6 +202,13 @@ TEST_F(AdvancedJourney, ChannelRowsByInjectorCountAndThePageBodyByIdentification
         // The sheet itself stays reachable.
         EXPECT_TRUE(w.PgCMain()->SheetVisible(w.Sheet("TbSDiagnostic")));
         EXPECT_TRUE(w.findChild<TPageControl*>("PgCDiagnostyka")->SheetVisible(w.Sheet("TbSDgnAdvance")));
+        if (const QString prefix = qEnvironmentVariable("ADVANCED_PNG"); !prefix.isEmpty() && k.Ident3 != 0) {
+            w.setWindowState(Qt::WindowNoState);
+            w.resize(1024, 768);
+            w.TimerekTimer();
+            QApplication::processEvents();
+            w.grab().save(QString("%1-PL-%2cyl-1024x768.png").arg(prefix).arg(k.Cylinders));
+        }
         window_.reset();
         sim_.Stop();
         testsupport::ResetProgramGlobals();
@@ -230,6 +240,25 @@ TEST_F(AdvancedJourney, EmergencyStartsResetAndTheInjectionSystemsWithTheResetOf
     w.TimerekTimer();
     EXPECT_EQ(ListText("CmBDgnAdvLblDgnAdvActualInjSystemType"), "SEKWENCYJNY");
     EXPECT_EQ(ListText("CmBDgnAdvLblDgnAdvOtherInjSystemType"), "INNY");
+
+    // "Testy wtryskiwaczy gazowych" opens the gas injector test window over the hidden main window
+    // (closed here once shown).
+    bool opened = false, mainShown = true;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* test = dynamic_cast<TFormInjTest*>(top); test && test->isVisible()) {
+                opened = true;
+                mainShown = w.isVisible();
+                test->BtnCloseClick();
+            }
+    });
+    closer.start(50);
+    ASSERT_TRUE(w.findChild<QPushButton*>("BtnDgnInjectorsTest")->isEnabled()) << "firmware 30, revision F";
+    Press("BtnDgnInjectorsTest");
+    EXPECT_TRUE(opened);
+    EXPECT_FALSE(mainShown);
+    EXPECT_TRUE(w.isVisible());
 }
 
 TEST_F(AdvancedJourney, LockedControllerIsSentNothingByTheSwitchesWhileTheRefreshShowsItsValues) {

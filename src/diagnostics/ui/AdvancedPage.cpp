@@ -79,7 +79,8 @@ void TAdvancedPage::Refresh(const session::TPageValues& values) {
     if (!readings_->isHidden()) ShowReadings(d, values);
     ShowTimes(d, values);
     ShowLambda(d);
-    ShowValues(values.Advanced);
+    // A tick planned while another sheet showed brought none of the sheet's values.
+    if (values.Advanced.InjSystemsRead) ShowValues(values.Advanced);
 }
 
 void TAdvancedPage::LanguageChanged() {

@@ -23,7 +23,7 @@ namespace {
 // Column widths of the channel rows, shared by the title row so the columns line up.
 constexpr int kNumberWidth = 28;
 constexpr int kSwitchWidth = 64;
-constexpr int kTimeWidth = 150;
+constexpr int kTimeWidth = 160;
 const QColor kPetrolColor(208, 52, 36);
 const QColor kGasColor(0, 150, 0);
 
@@ -50,7 +50,7 @@ TDigitalDisplay* Display(const char* name, const char* caption, QWidget* parent)
     display->SetCaption(QString::fromLatin1(caption));
     display->SetRounded(true);
     display->SetWeight(70);
-    display->setMinimumSize(110, 40);
+    display->setMinimumSize(130, 46);
     return display;
 }
 
@@ -118,7 +118,7 @@ QWidget* TAdvancedPage::BuildChannels(QWidget* parent) {
     auto* panel = new QFrame(parent);
     panel->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
     auto* rows = new QVBoxLayout(panel);
-    rows->setSpacing(2);
+    rows->setSpacing(4);
 
     // The column titles with the selected times under them.
     auto* titles = new QGridLayout;
@@ -149,13 +149,14 @@ QWidget* TAdvancedPage::BuildChannels(QWidget* parent) {
         const auto i = static_cast<size_t>(n - 1);
         auto* row = new QWidget(panel);
         if (n >= diagnostics::FirstCountedChannel) row->setObjectName(Numbered("PnlSwitchCh", n));
+        row->setMinimumHeight(38);
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         QLabel* number = Label(Numbered("LblDgnAdvCh", n), "", row);
         number->setText(QString::number(n));
         number->setFixedWidth(kNumberWidth);
         number->setAlignment(Qt::AlignCenter);
-        number->setFont(Bold(number->font(), 1));
+        number->setFont(Bold(number->font(), 3));
         line->addWidget(number);
         switches_[i] = new TToggleSwitch(row);
         switches_[i]->setObjectName(Numbered("DpSSwitchCh", n));
@@ -168,8 +169,8 @@ QWidget* TAdvancedPage::BuildChannels(QWidget* parent) {
         for (QLabel* time : {petrolTimes_[i], gasTimes_[i]}) {
             time->setFixedWidth(kTimeWidth);
             time->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            time->setContentsMargins(0, 0, 40, 0);
-            time->setFont(Bold(time->font(), 1));
+            time->setContentsMargins(0, 0, 24, 0);
+            time->setFont(Bold(time->font(), 3));
             line->addWidget(time);
         }
         line->addStretch(1);

@@ -17,7 +17,7 @@ void TToggleSwitch::SetColors(const QColor& off, const QColor& on) {
     update();
 }
 
-QSize TToggleSwitch::sizeHint() const { return {52, 24}; }
+QSize TToggleSwitch::sizeHint() const { return {58, 28}; }
 
 void TToggleSwitch::paintEvent(QPaintEvent*) {
     QPainter p(this);
