@@ -271,15 +271,19 @@ bool TOscilloscopePage::eventFilter(QObject* watched, QEvent* event) {
 void TOscilloscopePage::DragPress(QWidget* control, int globalX) {
     if (dragging_ || running_ || !control->isEnabled()) return;
     dragging_ = true;
-    dragOrigin_ = handle1_->mapFromGlobal(QPoint(globalX, 0)).x();
+    dragOrigin_ = FromCursor(globalX);
+}
+
+int TOscilloscopePage::FromCursor(int globalX) const {
+    return panelDisplays_->mapFromGlobal(QPoint(globalX, 0)).x() -
+           (stripPanels_[0]->x() + kBorder + buffer_.Index());
 }
 
 void TOscilloscopePage::DragMove(int globalX) {
     if (!dragging_) return;
-    // In the first handle's coordinates: the handle moves with the index, so X stays relative to
-    // where it now stands.
-    const int x = handle1_->mapFromGlobal(QPoint(globalX, 0)).x();
-    buffer_.SetIndex(buffer_.Index() + x - dragOrigin_, PaintWidth());
+    // X from the index's column: the handles move with the index, so X stays relative to where they
+    // now stand (also on the first move after a run, whose handles still mark the newest sample).
+    buffer_.SetIndex(buffer_.Index() + FromCursor(globalX) - dragOrigin_, PaintWidth());
     UpdateControls();
     UpdateStrips();
 }

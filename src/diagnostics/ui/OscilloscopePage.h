@@ -100,13 +100,15 @@ private:
     void DragPress(QWidget* control, int globalX);
     void DragMove(int globalX);
     void DragRelease(QWidget* control);
+    // A mouse X in pixels from the index's column.
+    int FromCursor(int globalX) const;
 
     session::TLink& link_;
     diagnostics::TOscBuffer buffer_;
     diagnostics::TOscRecording recording_;
     bool running_ = false;
     bool dragging_ = false;
-    int dragOrigin_ = 0;       // X of the press in the first handle's coordinates
+    int dragOrigin_ = 0;       // X of the press from the index's column
     double startSeconds_ = 0;  // time of day of the start
     int unsaved_ = 0;          // samples since the recording last took a sweep
     bool reported_ = false;    // this run's recording failure is on the status bar
