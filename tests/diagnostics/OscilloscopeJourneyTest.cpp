@@ -27,6 +27,7 @@
 #include "protocol/ZefroData.h"
 #include "protocol/readings/Conversions.h"
 #include "settings/LangManager.h"
+#include "settings/LangText.h"
 #include "widgets/Common.h"
 #include "widgets/DigitalDisplay.h"
 
@@ -102,7 +103,9 @@ TEST_F(OscilloscopeJourney, SamplesWhileRunningOnEveryPageAndTheDraggedCursorSho
 
     Click("BtnDgnStart");
     ASSERT_TRUE(page.Running());
-    EXPECT_EQ(window_->findChild<QPushButton*>("BtnDgnStart")->text(), "Stop");
+    // In whatever language the test's settings chose.
+    EXPECT_EQ(window_->findChild<QPushButton*>("BtnDgnStart")->text().toStdString(),
+              lang::Text("strStop", "Stop"));
     EXPECT_TRUE(window_->findChild<QWidget*>("PnlDgnHandle1")->isHidden());
     Ticks(6);
     EXPECT_EQ(page.Buffer().Index(), 6);
