@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -68,6 +69,19 @@ std::vector<std::filesystem::path> FilesIn(const std::filesystem::path& folder) 
     if (std::filesystem::exists(folder))
         for (const auto& entry : std::filesystem::directory_iterator(folder)) files.push_back(entry.path());
     return files;
+}
+
+// The questions, as the program words them.
+QString Lang(const char* key, const char* builtIn) {
+    return QString::fromStdString(lang::Text(key, builtIn));
+}
+QString SaveQuestion() { return Lang("strQuestUpdSaveSettings", "Czy zapisać teraz konfigurację do pliku?"); }
+QString GoOnQuestion() {
+    return Lang("strQuestUpdWithoutBackup", "Aktualizacja skasuje ustawienia sterownika. Czy kontynuować?");
+}
+QString RestoreQuestion() {
+    return Lang("strQuestUpdRestoreBackup",
+                "Czy wpisać do sterownika ustawienia odczytane przed aktualizacją?");
 }
 
 // The English window as the language file would have it.
@@ -134,9 +148,7 @@ TEST_F(UpgraderWindow, MenuOpensTheUpdateThatBacksUpBeforeErasingAndRestoresAfte
     };
     answer_ = [](const TDialogRequest& r) {
         // The save offer before the window is declined; everything else goes on.
-        return r.Text.contains(QString::fromStdString(lang::Text("strQuestUpdSaveSettings", "?")))
-                   ? EModalResult::No
-                   : EModalResult::Yes;
+        return r.Text.contains(SaveQuestion()) ? EModalResult::No : EModalResult::Yes;
     };
     const std::string before = ControllerSettings(w);
 
@@ -196,13 +208,11 @@ TEST_F(UpgraderWindow, DecliningAfterAFailedBackupErasesNothing) {
     w.ConfigFiles().DataFolder = [data] { return data; };
     bool askedToGoOn = false;
     answer_ = [&](const TDialogRequest& r) {
-        if (r.Text.contains(QString::fromStdString(lang::Text("strQuestUpdWithoutBackup", "?")))) {
+        if (r.Text.contains(GoOnQuestion())) {
             askedToGoOn = true;
             return EModalResult::No;
         }
-        return r.Text.contains(QString::fromStdString(lang::Text("strQuestUpdSaveSettings", "?")))
-                   ? EModalResult::No
-                   : EModalResult::Yes;
+        return r.Text.contains(SaveQuestion()) ? EModalResult::No : EModalResult::Yes;
     };
     const std::string before = ControllerSettings(w);
     upgradeui::SetUpgraderWindowRunner([&](TFormUpgrader& u) {
@@ -220,6 +230,41 @@ TEST_F(UpgraderWindow, DecliningAfterAFailedBackupErasesNothing) {
     }
     // Back in its application with its settings.
     EXPECT_EQ(ControllerSettings(w), before);
+}
+
+TEST_F(UpgraderWindow, ControllerWaitingInItsBootloaderIsUpdatedWithoutTheSaveQuestion) {
+    // No application to read settings from: the update goes on when the user says so.
+    StartSim({"--bootloader", "--log", log_});
+    TFormMain& w = Open();
+    w.TimerekTimer();
+    const std::string data = folder_.filePath("data/").toStdString();
+    w.ConfigFiles().DataFolder = [data] { return data; };
+    answer_ = [](const TDialogRequest&) { return EModalResult::Yes; };
+    bool opened = false;
+    upgradeui::SetUpgraderWindowRunner([&](TFormUpgrader& u) {
+        opened = true;
+        u.ChooseFile = [this] { return QString::fromStdString(upg_); };
+        u.findChild<QPushButton*>("BtnLoadData")->click();
+        u.findChild<QPushButton*>("BtnUpdate")->click();
+        EXPECT_TRUE(u.Updated());
+        EXPECT_TRUE(u.BackupPath().empty());
+    });
+    w.findChild<QAction*>("MnIDeviceUpgradeFirmware")->trigger();
+    ASSERT_TRUE(opened);
+    std::vector<QString> texts;
+    for (const TDialogRequest& r : shown_) texts.push_back(r.Text);
+    const auto has = [&texts](const QString& text) {
+        return std::any_of(texts.begin(), texts.end(),
+                           [&text](const QString& t) { return t.contains(text); });
+    };
+    EXPECT_FALSE(has(SaveQuestion()));
+    EXPECT_TRUE(has(GoOnQuestion()));
+    EXPECT_FALSE(has(RestoreQuestion()));
+    EXPECT_TRUE(
+        has(Lang("strUpdFinishSuccessfully", "Oprogramowanie urządzenia zostało pomyślnie zaktualizowane.")));
+    // The new firmware runs and the main window has it.
+    EXPECT_TRUE(w.Link().Snapshot().Link.LinkOk);
+    EXPECT_EQ(w.Link().Record().FirmwareVersion, 0x30);
 }
 
 }  // namespace
