@@ -267,4 +267,39 @@ TEST_F(UpgraderWindow, ControllerWaitingInItsBootloaderIsUpdatedWithoutTheSaveQu
     EXPECT_EQ(w.Link().Record().FirmwareVersion, 0x30);
 }
 
+TEST_F(UpgraderWindow, ReminderAsksAnOldUpdateControllerEveryMinuteUntilTheUserAgrees) {
+    StartSim({"--fw", "30", "--rev", "D", "--engine", "off", "--state", state_, "--log", log_});
+    TFormMain& w = Open();
+    w.TimerekTimer();
+    w.Timerek()->start();
+    const QString reminder =
+        Lang("strQuestUpdateRequired", "Dla tego sterownika jest dostępna nowsza wersja");
+    int asked = 0;
+    bool agree = false;
+    answer_ = [&](const TDialogRequest& r) {
+        if (r.Text.startsWith(reminder.left(20))) {
+            ++asked;
+            return agree ? EModalResult::Yes : EModalResult::No;
+        }
+        return EModalResult::No;
+    };
+    bool opened = false;
+    upgradeui::SetUpgraderWindowRunner([&](TFormUpgrader&) { opened = true; });
+    // Unchecked: nothing is asked.
+    w.findChild<QAction*>("MnIDeviceUpgradeInfo")->setChecked(false);
+    emit w.Timer1()->timeout({});
+    EXPECT_EQ(asked, 0);
+    w.findChild<QAction*>("MnIDeviceUpgradeInfo")->setChecked(true);
+    // Declined: asked again a minute later.
+    emit w.Timer1()->timeout({});
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(opened);
+    EXPECT_TRUE(w.Timer1()->isActive());
+    agree = true;
+    emit w.Timer1()->timeout({});
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(w.Timer1()->isActive());
+}
+
 }  // namespace
