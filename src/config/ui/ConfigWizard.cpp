@@ -306,6 +306,7 @@ void TConfigWizard::SwitchValve() {
 
 void TConfigWizard::LanguageChanged() {
     ShowSummaries();
+    ShowEngineNotes();  // the horse-power unit
     ApplyPressureSensorEffects();
     if (autocalPage_) autocalPage_->LanguageChanged();
 }
