@@ -239,7 +239,8 @@ upgrade::TUpgradeHooks TFormUpgrader::Hooks(session::TJobContext& c) {
     return hooks;
 }
 
-bool TFormUpgrader::TakeBackup(session::TJobContext& c, const upgrade::TUpgradeHooks& hooks) {
+bool TFormUpgrader::TakeBackup(session::TJobContext& c, const upgrade::TUpgradeHooks& hooks,
+                               const std::string& dataFolder) {
     // The controller waits in its bootloader: its application is started to read the settings,
     // then sent back, as the connection sequence does to read its identity.
     upgrade::Bootloader40Manager().ResetDevice();
@@ -264,7 +265,8 @@ bool TFormUpgrader::TakeBackup(session::TJobContext& c, const upgrade::TUpgradeH
         const std::string stamp =
             QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")).toStdString();
         std::filesystem::path written;
-        if (config::SaveBackup(config::BackupFolder(Folder()), serial, stamp, ini.Text(), error, &written)) {
+        if (config::SaveBackup(config::BackupFolder(dataFolder), serial, stamp, ini.Text(), error,
+                               &written)) {
             backupPath_ = written;
             return true;
         }
@@ -340,9 +342,10 @@ void TFormUpgrader::BtnUpdateClick() {
     pnlUpdate_->setEnabled(false);
     const bool writeDefaults = chbWriteDefaults_->isChecked();
     backupPath_.clear();
-    const upgrade::TUpgradeResult r = link_.Run([this, writeDefaults](session::TJobContext& c) {
+    const std::string folder = Folder();
+    const upgrade::TUpgradeResult r = link_.Run([this, writeDefaults, &folder](session::TJobContext& c) {
         upgrade::TUpgradeHooks hooks = Hooks(c);
-        hooks.BeforeErase = [this, &c, hooks] { return TakeBackup(c, hooks); };
+        hooks.BeforeErase = [this, &c, hooks, &folder] { return TakeBackup(c, hooks, folder); };
         return upgrade::RunUpdate(c.Manager().Port(), *file_, hooks, writeDefaults);
     });
     // The trace and the progress that the job queued are drawn before the window is given back.

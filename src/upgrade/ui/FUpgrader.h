@@ -71,7 +71,8 @@ private:
     upgrade::TUpgradeHooks Hooks(session::TJobContext& c);
     // BeforeErase: back into the application, its settings read, back into the bootloader; the
     // backup written; on a failure the user's answer.
-    bool TakeBackup(session::TJobContext& c, const upgrade::TUpgradeHooks& hooks);
+    bool TakeBackup(session::TJobContext& c, const upgrade::TUpgradeHooks& hooks,
+                    const std::string& dataFolder);
     void Trace(const QString& line);
     void ShowProgress(int done, int total);
     void Show(const upgrade::TUpgraderView& view);
