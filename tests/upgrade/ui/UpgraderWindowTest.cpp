@@ -267,7 +267,7 @@ TEST_F(UpgraderWindow, ControllerWaitingInItsBootloaderIsUpdatedWithoutTheSaveQu
     EXPECT_EQ(w.Link().Record().FirmwareVersion, 0x30);
 }
 
-TEST_F(UpgraderWindow, ReminderAsksAnOldUpdateControllerEveryMinuteUntilTheUserAgrees) {
+TEST_F(UpgraderWindow, ReminderAsksAnOldUpdateControllerUntilTheUserAgreesAndTheWizardOpensTheUpdate) {
     StartSim({"--fw", "30", "--rev", "D", "--engine", "off", "--state", state_, "--log", log_});
     TFormMain& w = Open();
     w.TimerekTimer();
@@ -300,6 +300,12 @@ TEST_F(UpgraderWindow, ReminderAsksAnOldUpdateControllerEveryMinuteUntilTheUserA
     EXPECT_EQ(asked, 2);
     EXPECT_TRUE(opened);
     EXPECT_TRUE(w.Timer1()->isActive());
+    // The wizard's button opens the update too.
+    opened = false;
+    auto* button = w.findChild<QPushButton*>("BtnConfUpgrade");
+    ASSERT_NE(button, nullptr);
+    button->click();
+    EXPECT_TRUE(opened);
 }
 
 }  // namespace
