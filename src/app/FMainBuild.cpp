@@ -29,6 +29,7 @@
 #include "diagnostics/ui/TroubleCodesPage.h"
 #include "protocol/DataManager.h"
 #include "protocol/DevData.h"
+#include "records/CardReport.h"
 #include "records/SchemaReport.h"
 #include "records/ui/FirmInfo.h"
 #include "settings/Editions.h"
@@ -185,20 +186,29 @@ constexpr TPanelRow kPanels[] = {
 QString Str(const char* text) { return QString::fromUtf8(text); }
 
 // The installation card: the File menu's item and the records page's button (both hidden as
-// delivered) open the window, made on first use, filled from the controller's settings.
+// delivered) open the window, made on first use, filled from the controller's settings; the
+// wizard's "RAPORT Z MONTAŻU..." (hidden as delivered too) previews the card's report as the
+// window holds it.
 void ConnectFirmInfo(QWidget* main, QAction* item, QWidget* recordsSheet, session::TLink& link) {
-    auto open = [main, &link] {
-        auto* window = main->findChild<TFrmFirmInfo*>(QStringLiteral("FrmFirmInfo"));
-        if (!window) {
-            window = new TFrmFirmInfo(main);
-            window->ControllerRecord = [&link] { return link.Snapshot().Record; };
+    auto window = [main, &link] {
+        auto* card = main->findChild<TFrmFirmInfo*>(QStringLiteral("FrmFirmInfo"));
+        if (!card) {
+            card = new TFrmFirmInfo(main);
+            card->ControllerRecord = [&link] { return link.Snapshot().Record; };
         }
-        window->exec();
+        return card;
     };
+    auto open = [window] { window()->exec(); };
     QObject::connect(item, &QAction::triggered, main, open);
     auto* button = new QPushButton(Str("Karta montażu"), recordsSheet);
     button->setObjectName(QStringLiteral("BtnEwiKartaMontazu"));
     QObject::connect(button, &QPushButton::clicked, main, open);
+    if (auto* report = main->findChild<QPushButton*>(QStringLiteral("BtnConfReport")))
+        QObject::connect(report, &QPushButton::clicked, main, [main, window] {
+            TFrmFirmInfo* card = window();
+            card->FormShow();
+            records::PreviewCardReport(card->ReportCard(), main);
+        });
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // delivered, the File item is hidden and disabled and the records page with its button is not
 // shown; the button opens the card window, made once, with the connected controller's settings.
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -43,6 +44,30 @@ TEST_F(FirmInfoMenu, TheHiddenEntryPointsOpenOneCardWindowFilledFromTheControlle
     EXPECT_EQ(opened[0]->parent(), &w);
     ASSERT_NE(record.InjSW, 0);
     EXPECT_EQ(injectors, QString::number(record.InjSW));
+}
+
+// The wizard's "RAPORT Z MONTAŻU..." (in its hidden group) previews the card's report, filled from
+// the controller without the card window being shown.
+TEST_F(FirmInfoMenu, TheWizardsReportButtonPreviewsTheCard) {
+    StartSim({"--fw", "30"});
+    TFormMain& w = Open();
+    ASSERT_TRUE(WaitFor([&w] { return w.Link().Snapshot().Record.FirmwareVersion != 0; }, 10000));
+    auto* report = w.findChild<QPushButton*>("BtnConfReport");
+    ASSERT_NE(report, nullptr);
+    QString title;
+    QTimer::singleShot(0, [&title] {
+        if (QWidget* preview = QApplication::activeModalWidget()) {
+            title = preview->objectName();
+            preview->close();
+        }
+    });
+    report->click();
+    EXPECT_EQ(title, QStringLiteral("FrmPrintPreview"));
+    auto* card = w.findChild<TFrmFirmInfo*>("FrmFirmInfo");
+    ASSERT_NE(card, nullptr);
+    EXPECT_FALSE(card->isVisible());
+    EXPECT_EQ(card->findChild<QLineEdit*>("EdtWtryskiwaczeIlosc")->text(),
+              QString::number(w.Link().Snapshot().Record.InjSW));
 }
 
 }  // namespace

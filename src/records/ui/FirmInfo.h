@@ -66,6 +66,9 @@ public:
     std::map<std::string, std::string> ReportCard() const;
     // The configuration page's fields that the controller's settings give (records/CardConfig.h).
     void FillConfiguration(const TZefroData& record);
+    // What showing the window fills: the workshop data, and the configuration page from the
+    // controller when one is identified (also for a report printed without showing the window).
+    void FormShow();
 
     // The system's short date order, in which card files keep the installation date.
     static records::TDateFormat SystemDateFormat();
@@ -75,7 +78,6 @@ protected:
 
 private:
     void Build();
-    void FormShow();
     QLineEdit* Field(const char* key) const;
     void SetValue(const std::string& key, const std::string& text);
     std::string Value(const std::string& key) const;
