@@ -10,39 +10,20 @@
 #include <string>
 #include <vector>
 
-#include "settings/AtomicFile.h"
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+#include "FuzzDriver.h"
 
 int main(int argc, char** argv) {
-    const long count = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 3000;
-    std::vector<std::string> seeds;
-    if (argc > 2) {
-        std::vector<std::filesystem::path> files;
-        for (const auto& entry : std::filesystem::directory_iterator(argv[2]))
-            if (entry.is_regular_file()) files.push_back(entry.path());
-        std::sort(files.begin(), files.end());
-        for (const auto& file : files) {
-            std::string bytes;
-            if (settings::ReadWholeFile(file, bytes)) seeds.push_back(std::move(bytes));
-        }
-    }
-    if (seeds.empty()) {
-        std::fprintf(stderr, "map file fuzz: no seed files\n");
-        return 1;
-    }
-    std::mt19937 rng(20261213u);
+    auto run = testsupport::FuzzRunFromArgs(argc, argv, "map file");
+    if (!run) return 1;
+    std::mt19937& rng = run->Rng;
     std::uniform_int_distribution<int> byte(0, 255);
     std::uniform_int_distribution<int> percent(0, 99);
-    for (long i = 0; i < count; ++i) {
-        std::string input = seeds[static_cast<size_t>(i) % seeds.size()];
+    for (long i = 0; i < run->Count; ++i) {
+        std::string input = run->Seeds[static_cast<size_t>(i) % run->Seeds.size()];
         // Mostly edits that keep the file's shape (digits, separators, line ends), some raw bytes;
         // a few inputs are pure noise.
         const int damage = percent(rng);
-        if (damage < 3) {
-            input.assign(static_cast<size_t>(byte(rng)) * 8, '\0');
-            for (auto& c : input) c = static_cast<char>(byte(rng));
-        } else {
+        if (!testsupport::MakeNoise(input, rng, damage)) {
             const int edits = 1 + damage / 40;
             for (int e = 0; e < edits && !input.empty(); ++e) {
                 const size_t at = static_cast<size_t>(rng() % input.size());
@@ -55,8 +36,7 @@ int main(int argc, char** argv) {
                 }
             }
         }
-        LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(input.data()), input.size());
+        testsupport::Feed(input);
     }
-    std::printf("map file fuzz: %ld inputs over %zu seeds\n", count, seeds.size());
-    return 0;
+    return testsupport::FuzzDone(*run, "map file");
 }

@@ -11,27 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "settings/AtomicFile.h"
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+#include "FuzzDriver.h"
 
 int main(int argc, char** argv) {
-    const long count = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 3000;
-    std::vector<std::string> seeds;
-    if (argc > 2) {
-        std::vector<std::filesystem::path> files;
-        for (const auto& entry : std::filesystem::directory_iterator(argv[2]))
-            if (entry.is_regular_file()) files.push_back(entry.path());
-        std::sort(files.begin(), files.end());
-        for (const auto& file : files) {
-            std::string bytes;
-            if (settings::ReadWholeFile(file, bytes)) seeds.push_back(std::move(bytes));
-        }
-    }
-    if (seeds.empty()) {
-        std::fprintf(stderr, "recording fuzz: no seed files\n");
-        return 1;
-    }
+    auto run = testsupport::FuzzRunFromArgs(argc, argv, "recording");
+    if (!run) return 1;
+    std::mt19937& rng = run->Rng;
     // Values at the edges: of the sample numbers, of the limit on readings, numbers that are none.
     // clang-format off
     static const char* const kValues[] = {
@@ -39,18 +24,14 @@ int main(int argc, char** argv) {
         "0,5", "0.5.5", "1e3", "nan", "", "-", ".5", "5.", "-0.00",
     };
     // clang-format on
-    std::mt19937 rng(20261213u);
     std::uniform_int_distribution<int> byte(0, 255);
     std::uniform_int_distribution<int> percent(0, 99);
-    for (long i = 0; i < count; ++i) {
-        std::string input = seeds[static_cast<size_t>(i) % seeds.size()];
+    for (long i = 0; i < run->Count; ++i) {
+        std::string input = run->Seeds[static_cast<size_t>(i) % run->Seeds.size()];
         // Mostly edits that keep the file's shape (digits, separators, whole fields and rows), some
         // raw bytes; a few inputs are pure noise.
         const int damage = percent(rng);
-        if (damage < 3) {
-            input.assign(static_cast<size_t>(byte(rng)) * 8, '\0');
-            for (auto& c : input) c = static_cast<char>(byte(rng));
-        } else {
+        if (!testsupport::MakeNoise(input, rng, damage)) {
             const int edits = 1 + damage / 30;
             for (int e = 0; e < edits && !input.empty(); ++e) {
                 const size_t at = static_cast<size_t>(rng() % input.size());
@@ -78,8 +59,7 @@ int main(int argc, char** argv) {
                 }
             }
         }
-        LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(input.data()), input.size());
+        testsupport::Feed(input);
     }
-    std::printf("recording fuzz: %ld inputs over %zu seeds\n", count, seeds.size());
-    return 0;
+    return testsupport::FuzzDone(*run, "recording");
 }
