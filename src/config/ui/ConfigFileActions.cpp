@@ -64,6 +64,15 @@ bool TConfigFileActions::Connected() const {
     return s.Link.LinkOk && ProfileOf(s.Record.FirmwareVersion) != nullptr;
 }
 
+bool SaveRecordBackup(const TZefroData& record, const std::string& serial, const std::string& dataFolder,
+                      std::string& error, std::filesystem::path* written) {
+    settings::IniFile ini;
+    config::SaveConfigFile(ini, record, ExtrasOf(record), LocaleSeparator());
+    const std::string stamp =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")).toStdString();
+    return config::SaveBackup(config::BackupFolder(dataFolder), serial, stamp, ini.Text(), error, written);
+}
+
 std::string TConfigFileActions::Folder() const { return DataFolder ? DataFolder() : AppConfig().DataFolder; }
 
 // ---- Saving
@@ -263,12 +272,8 @@ bool TConfigFileActions::Backup() {
         dialogs::ShowError(notWritten + QStringLiteral("\n") + Str(r.Read.Failed));
         return false;
     }
-    settings::IniFile ini;
-    config::SaveConfigFile(ini, r.Record, ExtrasOf(r.Record), LocaleSeparator());
-    const std::string stamp =
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")).toStdString();
     std::string error;
-    if (!config::SaveBackup(config::BackupFolder(Folder()), r.Serial, stamp, ini.Text(), error)) {
+    if (!SaveRecordBackup(r.Record, r.Serial, Folder(), error)) {
         dialogs::ShowError(notWritten + QStringLiteral("\n") + Str(error));
         return false;
     }

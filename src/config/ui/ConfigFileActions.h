@@ -7,8 +7,10 @@
 
 #include <QString>
 
+#include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "config/ConfigFile.h"
@@ -17,6 +19,13 @@ class QWidget;
 namespace session {
 class TLink;
 }
+
+// A backup of record, read from the controller whose serial text is serial, as the program saves
+// settings files (the user's decimal separator, the controller's compile stamp, now), in the
+// backup folder under dataFolder; false with error set when it could not be written. written:
+// the file's path.
+bool SaveRecordBackup(const TZefroData& record, const std::string& serial, const std::string& dataFolder,
+                      std::string& error, std::filesystem::path* written = nullptr);
 
 class TConfigFileActions {
 public:

@@ -23,6 +23,7 @@
 #include "Version.h"
 #include "config/ConfigFile.h"
 #include "config/ConfigFileTransfers.h"
+#include "config/ui/ConfigFileActions.h"
 #include "session/link/Link.h"
 #include "settings/AppConfig.h"
 #include "settings/IniFile.h"
@@ -69,21 +70,6 @@ QGroupBox* Group(const char* name, const char* caption, QWidget* parent) {
     auto* box = new QGroupBox(QString::fromUtf8(caption), parent);
     box->setObjectName(QString::fromLatin1(name));
     return box;
-}
-
-char LocaleSeparator() { return QLocale::system().decimalPoint() == QStringLiteral(",") ? ',' : '.'; }
-
-config::TFileExtras ExtrasOf(const TZefroData& data) {
-    config::TFileExtras e;
-    e.CompTime = data.CompileTime;
-    e.CompDate = data.CompileDate;
-    e.SoftVer = zefro::FileVersion;
-    const QLocale locale = QLocale::system();
-    const QDateTime now = QDateTime::currentDateTime();
-    e.SaveDate = (locale.toString(now.date(), QLocale::ShortFormat) + QStringLiteral(" ") +
-                  locale.toString(now.time(), QLocale::LongFormat))
-                     .toStdString();
-    return e;
 }
 
 void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
@@ -260,13 +246,8 @@ bool TFormUpgrader::TakeBackup(session::TJobContext& c, const upgrade::TUpgradeH
 
     std::string error = read.Failed;
     if (read.Ok) {
-        settings::IniFile ini;
-        config::SaveConfigFile(ini, record, ExtrasOf(record), LocaleSeparator());
-        const std::string stamp =
-            QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")).toStdString();
         std::filesystem::path written;
-        if (config::SaveBackup(config::BackupFolder(dataFolder), serial, stamp, ini.Text(), error,
-                               &written)) {
+        if (SaveRecordBackup(record, serial, dataFolder, error, &written)) {
             backupPath_ = written;
             return true;
         }
