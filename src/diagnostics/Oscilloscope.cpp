@@ -27,13 +27,6 @@ constexpr std::array<TOscTrace, TrCount> kTraces = {{
 }};
 // clang-format on
 
-// The time of the selected injector (0: the mean over the active ones), in ms.
-double SelectedMs(const std::array<uint32_t, kCylinders>& ticks, uint8_t injSW, int selection) {
-    if (selection <= 0) return readings::AverageMs(ticks, injSW);
-    if (selection > kCylinders) return 0.0;
-    return readings::TicksToMs(ticks[static_cast<size_t>(selection - 1)]);
-}
-
 void AppendFixed(std::string& out, double value, int decimals) {
     char buffer[64];
     const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
@@ -76,10 +69,10 @@ OscSample SampleFromRecord(const TZefroData& d, const TOscTickValues& values, in
                 : d.GasTime[k + 1];
     }
     OscSample s;
-    s.Tb = SelectedMs(petrol, d.InjSW, selection);
+    s.Tb = readings::SelectedTimeMs(petrol, d.InjSW, selection);
     s.SysState = d.SwitchState;
     s.GasFlag = d.SwitchState == kOnGas ? -1 : 0;
-    s.Tg = s.GasFlag != 0 ? SelectedMs(gas, d.InjSW, selection) : 0.0;
+    s.Tg = s.GasFlag != 0 ? readings::SelectedTimeMs(gas, d.InjSW, selection) : 0.0;
     s.Psys = readings::SystemPressure(d.PsysRaw, d.PressureSensorType, values.Value13, values.Value15);
     s.Pcol = readings::ManifoldPressure(d.PcolRaw, d.PressureSensorType);
     s.TempG = readings::Temperature(d.TgasRaw);

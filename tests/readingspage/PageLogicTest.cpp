@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/readings/PageLogic.h"
+#include "protocol/readings/Conversions.h"
 
 using namespace readingspage;
 
@@ -113,9 +114,9 @@ TEST(PageTimes, ComputedGasTimesReplaceTheReportedOnes) {
 
 TEST(PageTimes, SelectionPicksTheMeanOrOneCylinder) {
     const std::array<uint32_t, 8> ticks{374, 748, 1122, 1496, 9999, 0, 0, 0};
-    EXPECT_DOUBLE_EQ(SelectedTimeMs(ticks, 4, 0), 5.0);  // (2 + 4 + 6 + 8) / 4
-    EXPECT_DOUBLE_EQ(SelectedTimeMs(ticks, 4, 2), 4.0);
-    EXPECT_DOUBLE_EQ(SelectedTimeMs(ticks, 0, 0), 0.0);
+    EXPECT_DOUBLE_EQ(readings::SelectedTimeMs(ticks, 4, 0), 5.0);  // (2 + 4 + 6 + 8) / 4
+    EXPECT_DOUBLE_EQ(readings::SelectedTimeMs(ticks, 4, 2), 4.0);
+    EXPECT_DOUBLE_EQ(readings::SelectedTimeMs(ticks, 0, 0), 0.0);
 }
 
 TEST(LambdaMarker, PositionByLambdaTypeStaysOnTheBar) {
@@ -134,9 +135,9 @@ TEST(LambdaMarker, PositionByLambdaTypeStaysOnTheBar) {
     // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "type " << int{c.Type} << " raw " << int{c.Raw});
-        EXPECT_EQ(LambdaMarkerLeft(c.Type, c.Raw, 200, 10), c.Left);
+        EXPECT_EQ(readings::LambdaMarkerLeft(c.Type, c.Raw, 200, 10), c.Left);
     }
-    EXPECT_EQ(LambdaMarkerLeft(1, 51, 5, 10), 0);  // a bar narrower than the marker
+    EXPECT_EQ(readings::LambdaMarkerLeft(1, 51, 5, 10), 0);  // a bar narrower than the marker
 }
 
 TEST(SwitchPanel, LevelLedsBySensorTypeAndThresholds) {

@@ -34,24 +34,6 @@ void FillLabels(std::array<std::string, 8>& texts, const std::array<uint32_t, 8>
                        : readings::FormatFixed(static_cast<double>(ticks[k]) / divisor * 100.0, 0) + "%";
 }
 
-// Lambda marker scale by lambda type: r = (inverted ? 255 - raw : raw) - offset, position r / scale.
-struct TLambdaScale {
-    bool Inverted;
-    int Offset;
-    int Scale;
-};
-// clang-format off
-constexpr TLambdaScale LambdaScales[] = {
-    {false, 0, 1},    // 0: no probe
-    {false, 0, 51},   // 1
-    {false, 0, 255},  // 2
-    {false, 0, 255},  // 3
-    {true, 0, 255},   // 4
-    {true, 0, 255},   // 5
-    {false, 41, 41},  // 6
-};
-// clang-format on
-
 // Fuel lamp by fuel state; any state not listed looks like petrol.
 constexpr TFuelLampLook LampPetrol{{255, 0, 0}, "strBenzyna", "BENZYNA  "};
 constexpr TFuelLampLook LampWaiting{{128, 128, 128}, "strOczekiwanie", "OCZEKIWANIE"};
@@ -129,20 +111,6 @@ std::array<uint32_t, 8> PageGasTimes(std::span<const uint32_t, 8> petrol, std::s
         out[k] = static_cast<uint32_t>(std::clamp<int64_t>(t, 0, UINT32_MAX));
     }
     return out;
-}
-
-double SelectedTimeMs(std::span<const uint32_t, 8> ticks, uint8_t injSW, int selection) {
-    if (selection <= 0) return readings::AverageMs(ticks, injSW);
-    if (selection > static_cast<int>(ticks.size())) return 0.0;
-    return readings::TicksToMs(ticks[static_cast<size_t>(selection - 1)]);
-}
-
-int LambdaMarkerLeft(uint8_t lambdaType, uint8_t raw, int barWidth, int markerWidth) {
-    const int free = std::max(0, barWidth - markerWidth);
-    const TLambdaScale s = lambdaType < std::size(LambdaScales) ? LambdaScales[lambdaType] : LambdaScales[0];
-    const int r = (s.Inverted ? 255 - raw : raw) - s.Offset;
-    const long left = std::lround(static_cast<double>(free) * r / s.Scale);
-    return static_cast<int>(std::clamp(left, 0L, static_cast<long>(free)));
 }
 
 std::optional<TLevelLeds> LevelLeds(uint8_t reserveType, uint8_t levelRaw, std::array<uint8_t, 4> set1,

@@ -61,14 +61,6 @@ TLoads ComputeLoads(const TLoadInput& in);
 std::array<uint32_t, 8> PageGasTimes(std::span<const uint32_t, 8> petrol, std::span<const uint32_t, 8> gas,
                                      bool computed, double modelMultiplier, double modelOffsetMs);
 
-// The time in ms a display shows: selection 0 the mean over the active injectors, n cylinder n.
-double SelectedTimeMs(std::span<const uint32_t, 8> ticks, uint8_t injSW, int selection);
-
-// ---- Lambda
-
-// Left edge of the lambda marker on its bar, by lambda type; kept inside the bar.
-int LambdaMarkerLeft(uint8_t lambdaType, uint8_t raw, int barWidth, int markerWidth);
-
 // ---- Switch-panel replica
 
 struct TLevelLeds {

@@ -284,7 +284,8 @@ void TReadingsPage::RefreshLambda() {
     }
     if (!shown) return;
     lambda_->SetCaption(QString::fromStdString(readings::FormatLambda(d.LambdaRaw, d.LambdaType)));
-    const int left = LambdaMarkerLeft(d.LambdaType, d.LambdaRaw, lambdaBar_->width(), lambdaMarker_->width());
+    const int left =
+        readings::LambdaMarkerLeft(d.LambdaType, d.LambdaRaw, lambdaBar_->width(), lambdaMarker_->width());
     lambdaMarker_->move(left, lambdaMarker_->y());
 }
 
@@ -323,8 +324,8 @@ void TReadingsPage::RefreshInjection() {
     if (petrolPieFull_) petrol_->SetBarsFull();
 
     const int selection = std::max(0, selector_->currentIndex());
-    const double petrolMs = SelectedTimeMs(petrolTimes, d.InjSW, selection);
-    const double gasMs = onGas ? SelectedTimeMs(gasTimes, d.InjSW, selection) : 0.0;
+    const double petrolMs = readings::SelectedTimeMs(petrolTimes, d.InjSW, selection);
+    const double gasMs = onGas ? readings::SelectedTimeMs(gasTimes, d.InjSW, selection) : 0.0;
     petrol_->Display()->SetCaption(QString::fromStdString(readings::FormatMs(petrolMs)));
     gas_->Display()->SetCaption(QString::fromStdString(readings::FormatMs(gasMs)));
     ColorDisplay(petrol_->Display());

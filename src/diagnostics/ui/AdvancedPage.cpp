@@ -10,7 +10,6 @@
 #include <span>
 #include <string>
 
-#include "app/readings/PageLogic.h"
 #include "diagnostics/ui/ToggleSwitch.h"
 #include "protocol/ZefroData.h"
 #include "protocol/readings/ColorRules.h"
@@ -115,12 +114,12 @@ void TAdvancedPage::ShowTimes(const TZefroData& d, const session::TPageValues& v
     const auto gas = Cylinders(d.GasTime);
     const bool onGas = d.SwitchState == 5;
 
-    petrol_->SetCaption(Text(readings::FormatMs(readingspage::SelectedTimeMs(petrol, d.InjSW, selection))));
+    petrol_->SetCaption(Text(readings::FormatMs(readings::SelectedTimeMs(petrol, d.InjSW, selection))));
     readings::TReadingsView view = readings::ViewOfRecord(d);
     view.ReadOnly33 = values.Value33;
     ColorDisplay(petrol_, view);
     gas_->SetCaption(
-        Text(readings::FormatMs(onGas ? readingspage::SelectedTimeMs(gas, d.InjSW, selection) : 0.0)));
+        Text(readings::FormatMs(onGas ? readings::SelectedTimeMs(gas, d.InjSW, selection) : 0.0)));
     for (size_t i = 0; i < petrolTimes_.size(); ++i) {
         SetText(petrolTimes_[i], Decimal(readings::FormatTime(petrol[i])));
         SetText(gasTimes_[i], Decimal(readings::FormatTime(onGas ? gas[i] : 0)));
@@ -138,7 +137,7 @@ void TAdvancedPage::ShowLambda(const TZefroData& d) {
 void TAdvancedPage::PlaceLambdaMarker() {
     const int height = std::max(4, lambdaBar_->height() - 4);
     const int width = std::max(6, lambdaBar_->width() / 30);
-    const int left = readingspage::LambdaMarkerLeft(lambdaType_, lambdaRaw_, lambdaBar_->width() - 4, width);
+    const int left = readings::LambdaMarkerLeft(lambdaType_, lambdaRaw_, lambdaBar_->width() - 4, width);
     lambdaMarker_->setGeometry(2 + left, 2, width, height);
 }
 

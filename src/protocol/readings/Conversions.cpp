@@ -116,6 +116,42 @@ double AverageMs(std::span<const uint32_t> ticks, unsigned injSW) {
     return sum / static_cast<double>(count);
 }
 
+double SelectedTimeMs(std::span<const uint32_t, 8> ticks, uint8_t injSW, int selection) {
+    if (selection <= 0) return AverageMs(ticks, injSW);
+    if (selection > static_cast<int>(ticks.size())) return 0.0;
+    return TicksToMs(ticks[static_cast<size_t>(selection - 1)]);
+}
+
+namespace {
+
+// Lambda marker scale by lambda type: r = (inverted ? 255 - raw : raw) - offset, position r / scale.
+struct TLambdaScale {
+    bool Inverted;
+    int Offset;
+    int Scale;
+};
+// clang-format off
+constexpr TLambdaScale LambdaScales[] = {
+    {false, 0, 1},    // 0: no probe
+    {false, 0, 51},   // 1
+    {false, 0, 255},  // 2
+    {false, 0, 255},  // 3
+    {true, 0, 255},   // 4
+    {true, 0, 255},   // 5
+    {false, 41, 41},  // 6
+};
+// clang-format on
+
+}  // namespace
+
+int LambdaMarkerLeft(uint8_t lambdaType, uint8_t raw, int barWidth, int markerWidth) {
+    const int free = std::max(0, barWidth - markerWidth);
+    const TLambdaScale s = lambdaType < std::size(LambdaScales) ? LambdaScales[lambdaType] : LambdaScales[0];
+    const int r = (s.Inverted ? 255 - raw : raw) - s.Offset;
+    const long left = std::lround(static_cast<double>(free) * r / s.Scale);
+    return static_cast<int>(std::clamp(left, 0L, static_cast<long>(free)));
+}
+
 int64_t ComputedGasTime(uint32_t petrolTicks, double modelMultiplier, double modelOffsetMs) {
     // nearbyint rounds half to even in the default rounding mode.
     return static_cast<int64_t>(std::nearbyint(petrolTicks * modelMultiplier + modelOffsetMs * TicksPerMs));

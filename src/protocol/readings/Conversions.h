@@ -48,6 +48,13 @@ int NominalReducerTemperature(uint8_t firmwareVersion, uint8_t switchTemperature
 // beyond the table is limited to the table.
 double AverageMs(std::span<const uint32_t> ticks, unsigned injSW);
 
+// The time in ms an injector selector shows: selection 0 the mean over the active injectors, n
+// cylinder n (beyond the table: 0).
+double SelectedTimeMs(std::span<const uint32_t, 8> ticks, uint8_t injSW, int selection);
+
+// Left edge of the lambda marker on its bar, by lambda type; kept inside the bar.
+int LambdaMarkerLeft(uint8_t lambdaType, uint8_t raw, int barWidth, int markerWidth);
+
 // Gas time the model computes from a petrol time, in ticks: round(petrol x multiplier +
 // offset x 187), rounding half to even.
 int64_t ComputedGasTime(uint32_t petrolTicks, double modelMultiplier, double modelOffsetMs);
