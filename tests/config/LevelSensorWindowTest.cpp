@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "LoggedFrame.h"
 #include "SimProcess.h"
 #include "TestApp.h"
 #include "comm/SharedPort.h"
@@ -38,19 +39,8 @@ namespace {
 
 QApplication& App() { return testsupport::App("config_levelsensor_tests"); }
 
-// A request as the simulator logs it: the bytes, then their sum.
-std::string Frame(std::initializer_list<int> bytes) {
-    std::string out = ">";
-    int sum = 0;
-    char hex[4];
-    for (int b : bytes) {
-        std::snprintf(hex, sizeof hex, " %02X", b);
-        out += hex;
-        sum += b;
-    }
-    std::snprintf(hex, sizeof hex, " %02X", sum & 0xFF);
-    return out + hex;
-}
+// A request as the simulator logs it.
+std::string Frame(std::initializer_list<int> bytes) { return testsupport::LoggedRequest(bytes); }
 
 // Thresholds in the controller: set 1 at 100..103, set 2 at 104..107 (slider 0 first).
 constexpr const char* kThresholds = "[memory]\n100 = 0A 32 64 96 0F 50 A0 F0\n";

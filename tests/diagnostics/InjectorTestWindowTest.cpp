@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "LoggedFrame.h"
 #include "SimProcess.h"
 #include "TestApp.h"
 #include "comm/SharedPort.h"
@@ -39,19 +40,8 @@ namespace {
 
 QApplication& App() { return testsupport::App("injector_test_window_tests"); }
 
-// A request as the simulator logs it: the bytes, then their sum.
-std::string Frame(std::initializer_list<int> bytes) {
-    std::string out = ">";
-    int sum = 0;
-    char hex[4];
-    for (int b : bytes) {
-        std::snprintf(hex, sizeof hex, " %02X", b);
-        out += hex;
-        sum += b;
-    }
-    std::snprintf(hex, sizeof hex, " %02X", sum & 0xFF);
-    return out + hex;
-}
+// A request as the simulator logs it.
+std::string Frame(std::initializer_list<int> bytes) { return testsupport::LoggedRequest(bytes); }
 
 const std::string kStart = Frame({0xC0, 0x92, 0x0F});
 const std::string kStop = Frame({0xC0, 0x20, 0x00});
