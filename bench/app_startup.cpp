@@ -5,7 +5,6 @@
 // Usage: bench_app_startup [seconds of each polling phase, default 60] [--paints]. Prints figures;
 // asserts nothing. --paints adds how often each control painted while polling.
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -24,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "CpuTime.h"
 #include "SimProcess.h"
 #include "app/FMain.h"
 #include "protocol/DataManager.h"
@@ -62,19 +62,8 @@ long StatusKb(const char* key) {
     return -1;
 }
 
-struct TCpu {
-    double User = 0;
-    double System = 0;  // mostly the port's reads and waits at 9600 baud
-};
-
-TCpu CpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) {
-        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-    };
-    return {seconds(usage.ru_utime), seconds(usage.ru_stime)};
-}
+using bench::CpuSeconds;
+using bench::TCpu;
 
 // Counts paint events per control ("class name").
 class TPaintCount : public QObject {

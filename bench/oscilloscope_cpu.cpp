@@ -4,8 +4,6 @@
 // the polling alone.
 // Usage: bench_oscilloscope_cpu [seconds of each phase, default 60]. Prints figures; asserts nothing.
 
-#include <sys/resource.h>
-
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -14,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "CpuTime.h"
 #include "SimProcess.h"
 #include "app/FMain.h"
 #include "diagnostics/ui/OscilloscopePage.h"
@@ -21,19 +20,8 @@
 
 namespace {
 
-struct TCpu {
-    double User = 0;
-    double System = 0;  // mostly the port's reads and waits at 9600 baud
-};
-
-TCpu CpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) {
-        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-    };
-    return {seconds(usage.ru_utime), seconds(usage.ru_stime)};
-}
+using bench::CpuSeconds;
+using bench::TCpu;
 
 // Counts the paint events of one widget.
 class TPaintCount : public QObject {
