@@ -1,0 +1,3 @@
+#include "legacy/calc/OxelConfig.h"
+
+namespace oxel {}  // namespace oxel

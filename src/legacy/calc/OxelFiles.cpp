@@ -1,0 +1,3 @@
+#include "legacy/calc/OxelFiles.h"
+
+namespace oxel {}  // namespace oxel

@@ -1,0 +1,3 @@
+#include "legacy/calc/OxelMaps.h"
+
+namespace oxel {}  // namespace oxel

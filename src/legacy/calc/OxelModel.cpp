@@ -1,0 +1,3 @@
+#include "legacy/calc/OxelModel.h"
+
+namespace oxel {}  // namespace oxel
