@@ -27,23 +27,23 @@ struct TZefroData {
     uint8_t IdentByte2 = 0;   // second identity byte
 
     // ---- Configuration (0x03 and its 0x07 reads)
-    uint8_t SwitchTemp = 0;        // switch-over temperature code
-    uint16_t SwitchRpm = 0;        // switch-over RPM code (14 bits as read)
-    uint8_t Channels = 0;          // 0, 4, 6 or 8
-    uint8_t InjCount = 0;          // 3, 4, 5, 6 or 8, never above Channels
-    uint8_t RpmSource = 0;         // 2 bits
-    bool Cng = false;              // 1 bit
-    uint8_t LevelSensor = 0;       // 2 bits: 0 "Rezerwa", 1 "ZRV NIVO", 2 "AEB 1050", 3 "0-90"
-    uint8_t InjKind = 0;           // 2 bits
-    uint8_t LambdaType = 0;        // parameter 1, low nibble (0: none)
-    uint8_t Param1High = 0;        // parameter 1, high nibble (kept as read)
-    uint8_t InjType = 0;           // parameter 2: item of the injector type list
-    uint8_t LowPressDelay = 0;     // parameter 3
-    uint8_t LowPressThreshold = 0; // parameter 4
-    uint8_t Param5 = 0;            // parameter 5
-    bool NonSequential = false;    // parameter 7 bit 0
-    bool PreinjectionOff = false;  // parameter 8 bit 0
-    uint8_t PreinjectionLevel = 0; // parameter 9
+    uint8_t SwitchTemp = 0;         // switch-over temperature code
+    uint16_t SwitchRpm = 0;         // switch-over RPM code (14 bits as read)
+    uint8_t Channels = 0;           // 0, 4, 6 or 8
+    uint8_t InjCount = 0;           // 3, 4, 5, 6 or 8, never above Channels
+    uint8_t RpmSource = 0;          // 2 bits
+    bool Cng = false;               // 1 bit
+    uint8_t LevelSensor = 0;        // 2 bits: 0 "Rezerwa", 1 "ZRV NIVO", 2 "AEB 1050", 3 "0-90"
+    uint8_t InjKind = 0;            // 2 bits
+    uint8_t LambdaType = 0;         // parameter 1, low nibble (0: none)
+    uint8_t Param1High = 0;         // parameter 1, high nibble (kept as read)
+    uint8_t InjType = 0;            // parameter 2: item of the injector type list
+    uint8_t LowPressDelay = 0;      // parameter 3
+    uint8_t LowPressThreshold = 0;  // parameter 4
+    uint8_t Param5 = 0;             // parameter 5
+    bool NonSequential = false;     // parameter 7 bit 0
+    bool PreinjectionOff = false;   // parameter 8 bit 0
+    uint8_t PreinjectionLevel = 0;  // parameter 9
 
     // ---- Model (0x10, 0x11)
     double Mult = 0;
@@ -65,14 +65,14 @@ struct TZefroData {
     std::array<uint16_t, 8> GasTime{};
 
     // ---- Other reads
-    uint8_t Collector = 0;                  // 0x22
-    uint16_t CalibrationRpm = 0;            // 0x50
-    uint8_t CalStatus = 0;                  // 0x21 byte 2 low nibble
-    uint8_t StatusFuel = 0;                 // 0x21 byte 2 high nibble
-    std::array<uint16_t, 3> StatusWords{};  // 0x21 bytes 3..8
-    uint8_t CalProgress = 0;                // 0x21 byte 10
-    uint8_t StatusByte = 0;                 // 0x21 byte 11
-    std::array<uint8_t, 16> TroubleCodes{}; // 0x13 bytes 2..17
+    uint8_t Collector = 0;                   // 0x22
+    uint16_t CalibrationRpm = 0;             // 0x50
+    uint8_t CalStatus = 0;                   // 0x21 byte 2 low nibble
+    uint8_t StatusFuel = 0;                  // 0x21 byte 2 high nibble
+    std::array<uint16_t, 3> StatusWords{};   // 0x21 bytes 3..8
+    uint8_t CalProgress = 0;                 // 0x21 byte 10
+    uint8_t StatusByte = 0;                  // 0x21 byte 11
+    std::array<uint8_t, 16> TroubleCodes{};  // 0x13 bytes 2..17
 
     // What a reconnection to a controller of another version clears: everything except the
     // version code, the model and the channel and injector counts.
@@ -80,12 +80,12 @@ struct TZefroData {
 };
 
 // ---- Conversions, raw to shown
-double PressureBar(uint8_t raw);          // (raw * 1.0628 - 10.84) / 100; 0 for raw 0
-double Temperature(uint8_t raw);          // the temperature table indexed by 255 - raw
-double BatteryVolts(uint8_t raw);         // raw * 5 / 256 / 0.215
-double SensorVolts(uint8_t raw);          // raw * 5 / 256
-double InjectionMs(uint16_t raw);         // raw / 187
-int Rpm(uint16_t raw);                    // round(120 / (raw / 187 / 1000)); 0 for raw 0
+double PressureBar(uint8_t raw);   // (raw * 1.0628 - 10.84) / 100; 0 for raw 0
+double Temperature(uint8_t raw);   // the temperature table indexed by 255 - raw
+double BatteryVolts(uint8_t raw);  // raw * 5 / 256 / 0.215
+double SensorVolts(uint8_t raw);   // raw * 5 / 256
+double InjectionMs(uint16_t raw);  // raw / 187
+int Rpm(uint16_t raw);             // round(120 / (raw / 187 / 1000)); 0 for raw 0
 double LambdaVolts(uint8_t raw, uint8_t lambdaType);
 double AveragePetrolMs(const TZefroData& d);  // mean of the first InjCount petrol times (0 when none)
 double AverageGasMs(const TZefroData& d);
