@@ -20,8 +20,9 @@ namespace oxel {
 
 // What the "Info" section carries besides the record.
 struct TConfigFileInfo {
-    std::string SaveDate;  // the date and time of saving as the system shows them
-    std::string SoftVer;   // this program's file version
+    std::string SaveDate;         // the date and time of saving as the system shows them
+    std::string SoftVer;          // this program's file version
+    char DecimalSeparator = '.';  // of "T", "Mult" and "Offset": the user's locale, '.' or ','
 };
 
 // The file's text: the content of existing (the file being replaced, "" for a new one) with the
