@@ -112,6 +112,7 @@ struct TCommandSpec {
     EArgs Args;
     uint8_t ArgCount;     // bytes the caller gives (Given only)
     uint8_t ReplyLength;  // whole reply, sync byte and checksum included
+    const char* Name;     // the command's name in frame traces
 };
 
 const TCommandSpec& CommandSpec(ECommand id);

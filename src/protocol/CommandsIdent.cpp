@@ -147,8 +147,8 @@ namespace {
 // own, rather than by Transact, so that the one copy of the code this layer makes is overwritten
 // once it is sent. (The code argument itself is a plain value on the stack and in registers, and
 // what the port's driver and the OS keep of the written bytes is out of the program's reach.)
-// Otherwise these are Transact's steps in Transact's order; a frame trace that joins Transact
-// joins here too, through RequestLogText.
+// Otherwise these are Transact's steps in Transact's order, the trace included (which keeps the
+// lead and code of these requests only, by RequestLogText's rule).
 TReply SendCode(TDataManager& manager, ECommand command, uint32_t code) {
     const protocol::TCommandSpec& spec = protocol::CommandSpec(command);
     // The code travels least significant byte first.
@@ -160,6 +160,7 @@ TReply SendCode(TDataManager& manager, ECommand command, uint32_t code) {
                                       static_cast<uint8_t>(code >> 24),
                                       0};
     request.back() = protocol::Checksum(std::span<const uint8_t>(request.data(), request.size() - 1));
+    manager.TraceRequest(request, spec.Name);
     manager.Port().ExpectReply(spec.ReplyLength);
     protocol::WriteFrame(manager.Port(), request);
     protocol::SecureClear(request.data(), request.size());

@@ -15,18 +15,31 @@ namespace {
 // Bootloader probe: BC E1 E1 7E (the code twice), answered by six bytes starting with 0xBD.
 constexpr uint8_t kBootProbeCode = 0xE1;
 constexpr size_t kBootReplyLength = 6;
+constexpr const char* kBootProbeName = "BootloaderProbe";
 
 }  // namespace
 
 TDataManager::TDataManager(TComMultiPort& port, TZefroData& data) : port_(port), data_(data) {}
 
+void TDataManager::TraceRequest(std::span<const uint8_t> frame, const char* command) {
+    tracedCommand_ = command;
+    if (trace_) trace_->AddRequest(frame, command);
+}
+
 bool TDataManager::ReadReply(uint8_t* buffer, size_t length) {
     // Latch: once the link is lost, a burst fails at once until the next reconnection.
     if (data_.FirmwareVersion != 0 && !Link.LinkOk) {
         std::fill(buffer, buffer + length, uint8_t{0});
+        if (trace_) trace_->AddReply({}, tracedCommand_, protocol::ETraceVerdict::NotRead);
         return false;
     }
-    Link.LinkOk = protocol::ReadFrame(port_, protocol::ReplySync, std::span<uint8_t>(buffer, length));
+    const std::span<uint8_t> reply(buffer, length);
+    size_t received = 0;
+    const protocol::EReplyVerdict verdict =
+        protocol::ReadFrameVerdict(port_, protocol::ReplySync, reply, received);
+    if (trace_) trace_->AddReply(reply.first(received), tracedCommand_, protocol::TraceVerdictOf(verdict));
+    if (verdict == protocol::EReplyVerdict::Checksum) std::fill(reply.begin(), reply.end(), uint8_t{0});
+    Link.LinkOk = verdict == protocol::EReplyVerdict::Ok;
     return Link.LinkOk;
 }
 
@@ -47,6 +60,7 @@ TReply TDataManager::Transact(ECommand command, std::initializer_list<uint8_t> a
 TReply TDataManager::Transact(ECommand command, const uint8_t* args, size_t count) {
     const auto& spec = protocol::CommandSpec(command);
     const std::vector<uint8_t> request = protocol::BuildRequest(spec, std::span<const uint8_t>(args, count));
+    TraceRequest(request, spec.Name);
     port_.ExpectReply(spec.ReplyLength);
     protocol::WriteFrame(port_, request);
 
@@ -60,14 +74,24 @@ TReply TDataManager::Transact(ECommand command, const uint8_t* args, size_t coun
 bool TDataManager::ProbeBootloader() {
     data_.BootloaderVersion = 0;
     const uint8_t code[] = {kBootProbeCode};
-    protocol::WriteFrame(port_, protocol::RequestFrame(protocol::BootRequestLead, kBootProbeCode, code));
+    const std::vector<uint8_t> request =
+        protocol::RequestFrame(protocol::BootRequestLead, kBootProbeCode, code);
+    TraceRequest(request, kBootProbeName);
+    protocol::WriteFrame(port_, request);
     std::array<uint8_t, kBootReplyLength> reply{};
-    const bool ok = protocol::ReadFrame(port_, protocol::BootReplySync, reply);
+    size_t received = 0;
+    const protocol::EReplyVerdict verdict =
+        protocol::ReadFrameVerdict(port_, protocol::BootReplySync, reply, received);
+    if (trace_)
+        trace_->AddReply(std::span(reply).first(received), kBootProbeName, protocol::TraceVerdictOf(verdict));
+    const bool ok = verdict == protocol::EReplyVerdict::Ok;
     if (ok) data_.BootloaderVersion = reply[2];
     return ok;
 }
 
 TDataManager& DataManager() {
     static TDataManager manager(SharedPort(), ZefroData());
+    static const bool traced = (manager.SetTrace(&protocol::ProtocolTrace()), true);
+    (void)traced;
     return manager;
 }

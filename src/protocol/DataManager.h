@@ -11,6 +11,7 @@
 
 #include "comm/ComMultiPort.h"
 #include "protocol/Commands.h"
+#include "protocol/ProtocolTrace.h"
 #include "protocol/ZefroData.h"
 
 // Kinds of PollCycle: which live readings one cycle fetches.
@@ -60,6 +61,13 @@ public:
     TLinkState Link;
 
     // ---- Frame and transaction layer
+    // The trace every request and reply is added to (none: not traced). The program's manager
+    // traces into protocol::ProtocolTrace().
+    void SetTrace(protocol::TProtocolTrace* trace) { trace_ = trace; }
+    protocol::TProtocolTrace* Trace() const { return trace_; }
+    // Adds a request about to be written to the trace; the reply read next is traced under the
+    // same command name.
+    void TraceRequest(std::span<const uint8_t> frame, const char* command);
     // Reads one reply of exactly length bytes (see the latch); sets LinkOk except when latched.
     bool ReadReply(uint8_t* buffer, size_t length);
     // Failure accounting after a transaction; true when the caller must skip decoding.
@@ -156,6 +164,8 @@ public:
 private:
     TComMultiPort& port_;
     TZefroData& data_;
+    protocol::TProtocolTrace* trace_ = nullptr;
+    const char* tracedCommand_ = "";
 };
 
 // The program's one protocol manager, over SharedPort() and ZefroData().

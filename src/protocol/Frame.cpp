@@ -28,18 +28,28 @@ void WriteFrame(TComMultiPort& port, std::span<const uint8_t> frame) {
 }
 
 bool ReadFrame(TComMultiPort& port, uint8_t sync, std::span<uint8_t> buffer) {
+    size_t received = 0;
+    const EReplyVerdict verdict = ReadFrameVerdict(port, sync, buffer, received);
+    if (verdict == EReplyVerdict::Checksum) std::fill(buffer.begin(), buffer.end(), uint8_t{0});
+    return verdict == EReplyVerdict::Ok;
+}
+
+EReplyVerdict ReadFrameVerdict(TComMultiPort& port, uint8_t sync, std::span<uint8_t> buffer,
+                               size_t& received) {
+    received = 0;
     std::fill(buffer.begin(), buffer.end(), uint8_t{0});
-    if (buffer.size() < 2) return false;
+    if (buffer.size() < 2) return EReplyVerdict::Short;
     uint32_t got = 0;
-    if (!port.Read(buffer.data(), 1, got) || got != 1 || buffer[0] != sync) return false;
+    if (!port.Read(buffer.data(), 1, got) || got != 1) return EReplyVerdict::TimeOut;
+    received = 1;
+    if (buffer[0] != sync) return EReplyVerdict::BadSync;
     const auto rest = static_cast<uint32_t>(buffer.size() - 1);
     got = 0;
-    if (!port.Read(buffer.data() + 1, rest, got) || got != rest) return false;
-    if (Checksum(buffer.first(buffer.size() - 1)) != buffer.back()) {
-        std::fill(buffer.begin(), buffer.end(), uint8_t{0});
-        return false;
-    }
-    return true;
+    const bool read = port.Read(buffer.data() + 1, rest, got);
+    received += got;
+    if (!read || got != rest) return EReplyVerdict::Short;
+    return Checksum(buffer.first(buffer.size() - 1)) == buffer.back() ? EReplyVerdict::Ok
+                                                                      : EReplyVerdict::Checksum;
 }
 
 }  // namespace protocol

@@ -22,10 +22,23 @@ std::vector<uint8_t> RequestFrame(uint8_t lead, uint8_t code, std::span<const ui
 // Sends a frame with one write. Its result is not looked at: a failed write shows as a missing reply.
 void WriteFrame(TComMultiPort& port, std::span<const uint8_t> frame);
 
+// How a reply read ended.
+enum class EReplyVerdict : uint8_t {
+    Ok,
+    BadSync,   // the first byte was not the sync byte
+    Short,     // the sync byte came, the rest of the reply did not all come
+    Checksum,  // the reply came whole, its checksum did not match
+    TimeOut,   // nothing came
+};
+
 // Reads one reply of exactly buffer.size() bytes (at least two): one single-byte read that must
 // return the sync byte (stray bytes before it are not hunted through), the rest in one read, then
 // the checksum. The buffer starts zeroed; a reply that fails its checksum is zeroed again, any
 // other failure leaves what was read.
 bool ReadFrame(TComMultiPort& port, uint8_t sync, std::span<uint8_t> buffer);
+// The same read, telling how it ended; received: how many bytes arrived. Unlike ReadFrame it
+// leaves a reply that failed its checksum in the buffer (the caller zeroes it).
+EReplyVerdict ReadFrameVerdict(TComMultiPort& port, uint8_t sync, std::span<uint8_t> buffer,
+                               size_t& received);
 
 }  // namespace protocol

@@ -21,11 +21,16 @@ void SecureClear(std::string& text) {
     text.clear();
 }
 
-std::string RequestLogText(std::span<const uint8_t> frame) {
+size_t LoggableRequestBytes(std::span<const uint8_t> frame) {
     const bool secret =
         frame.size() > 2 && frame[0] == RequestLead &&
         (frame[1] == CommandSpec(ECommand::Lock).Code || frame[1] == CommandSpec(ECommand::Unlock).Code);
-    const size_t shown = secret ? 2 : frame.size();
+    return secret ? 2 : frame.size();
+}
+
+std::string RequestLogText(std::span<const uint8_t> frame) {
+    const size_t shown = LoggableRequestBytes(frame);
+    const bool secret = shown < frame.size();
     std::string text;
     for (size_t i = 0; i < shown; ++i) {
         char byte[4];

@@ -17,6 +17,11 @@ void SecureClear(void* data, size_t size);
 // is kept, so nothing is released unwritten.
 void SecureClear(std::string& text);
 
+// How many leading bytes of a request frame a log may show: all of them, except for the lock and
+// unlock requests, whose lead and code alone are shown (the code bytes would give the controller's
+// code away, and the checksum their sum).
+size_t LoggableRequestBytes(std::span<const uint8_t> frame);
+
 // A request frame as a log line: upper-case hexadecimal bytes with single spaces ("C0 05 05 CA").
 // The lock and unlock requests show their lead and code and "****" for the rest: the code bytes,
 // and the checksum, which would give away their sum.
