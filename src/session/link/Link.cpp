@@ -1,87 +1,31 @@
 #include "session/link/Link.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QEventLoop>
-#include <QMetaObject>
-#include <exception>
-
 #include "comm/ComMultiPort.h"
 
 namespace session {
 
-void TJobContext::RunOnGui(const std::function<void()>& call) {
-    // While the link stops, a question gets no answer (the default) instead of a dialog.
-    QMetaObject::invokeMethod(
-        &link_,
-        [this, &call] {
-            if (!link_.stopping_) call();
-        },
-        Qt::BlockingQueuedConnection);
-}
-
-void TJobContext::Progress(std::function<void()> show) { link_.Publish(link_.Take(), std::move(show)); }
+void TJobContext::Progress(std::function<void()> show) { link_.Progress(std::move(show)); }
 
 TLink::TLink(TComMultiPort& port, TDataManager& manager, QObject* parent)
-    : QObject(parent),
+    : TLinkThread(parent),
       port_(port),
       manager_(manager),
       session_(port, manager, detector_),
       snapshot_(std::make_shared<const TSnapshot>()) {
-    thread_.setObjectName(QStringLiteral("link"));
-    worker_ = new QObject;
-    worker_->moveToThread(&thread_);
-    connect(&thread_, &QThread::finished, worker_, &QObject::deleteLater);
-    thread_.start();
     // What the session holds before the first tick (settings may have named the port).
-    snapshot_ = Take();
+    Capture()();
+    Start();
 }
 
-TLink::~TLink() {
-    stopping_ = true;
-    thread_.quit();
-    // A job may be waiting for an answer from this thread: let it have one and end.
-    while (!thread_.wait(QDeadlineTimer(5))) QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-}
+TLink::~TLink() { Stop(); }
 
-std::shared_ptr<const TSnapshot> TLink::Take() const {
+std::function<void()> TLink::Capture() {
     auto snapshot = std::make_shared<TSnapshot>();
     snapshot->Record = manager_.Data();
     snapshot->Link = manager_.Link;
     snapshot->PortPath = port_.PortPath();
-    return snapshot;
-}
-
-void TLink::Publish(std::shared_ptr<const TSnapshot> snapshot, std::function<void()> then) {
-    QMetaObject::invokeMethod(
-        this,
-        [this, snapshot = std::move(snapshot), then = std::move(then)] {
-            snapshot_ = snapshot;
-            if (then && !stopping_) then();
-        },
-        Qt::QueuedConnection);
-}
-
-void TLink::Enqueue(std::function<void()> work, std::function<void()> done, bool job) {
-    if (offline_) work = [] {};
-    ++pending_;
-    if (job) ++jobs_;
-    QMetaObject::invokeMethod(
-        worker_,
-        [this, work = std::move(work), done = std::move(done), job] {
-            // A job that throws (a port that vanished under it, say) ends there; its result stays
-            // the default and the link goes on with the next one.
-            try {
-                work();
-            } catch (const std::exception&) {
-            }
-            Publish(Take(), [this, done, job] {
-                --pending_;
-                if (job) --jobs_;
-                if (done) done();
-            });
-        },
-        Qt::QueuedConnection);
+    // Installed on the window's thread; the link only reads snapshot_ there.
+    return [this, snapshot = std::shared_ptr<const TSnapshot>(std::move(snapshot))] { snapshot_ = snapshot; };
 }
 
 void TLink::Tick(const TPollPlan& plan, std::function<void(const TTickResult&)> done) {
@@ -100,16 +44,6 @@ void TLink::Post(TJob job, std::function<void()> done) {
             job(context);
         },
         std::move(done), true);
-}
-
-void TLink::Wait(const TJob& job) {
-    bool finished = false;
-    QEventLoop loop;
-    Post(job, [&] {
-        finished = true;
-        loop.quit();
-    });
-    if (!finished) loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 TTickResult TLink::TickNow(const TPollPlan& plan) {

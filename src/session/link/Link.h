@@ -5,16 +5,12 @@
 // link thread one after another, in the order posted; a job that needs the user's answer halfway
 // asks through a blocking call to the window's thread, which stays live meanwhile.
 
-#include <QObject>
-#include <QThread>
-
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
-#include <type_traits>
 #include <utility>
 
+#include "comm/thread/LinkThread.h"
 #include "protocol/DataManager.h"
 #include "protocol/ZefroData.h"
 #include "protocol/detector/Detector.h"
@@ -42,25 +38,15 @@ public:
     TZefroData& Data() { return Session.Data(); }
     // Runs question on the window's thread and waits for its answer.
     template <class F>
-    auto Ask(F question) -> decltype(question()) {
-        using R = decltype(question());
-        if constexpr (std::is_void_v<R>) {
-            RunOnGui([&] { question(); });
-        } else {
-            R answer{};
-            RunOnGui([&] { answer = question(); });
-            return answer;
-        }
-    }
+    auto Ask(F question) -> decltype(question());
     // Shows progress on the window's thread without waiting; a fresh snapshot goes first.
     void Progress(std::function<void()> show);
 
 private:
-    void RunOnGui(const std::function<void()>& call);
     TLink& link_;
 };
 
-class TLink : public QObject {
+class TLink : public linkthread::TLinkThread {
 public:
     using TJob = std::function<void(TJobContext&)>;
 
@@ -76,15 +62,7 @@ public:
     const TSnapshot& Snapshot() const { return *snapshot_; }
     const TZefroData& Record() const { return snapshot_->Record; }
 
-    // Offline: nothing reaches the controller, ever. Ticks and jobs are not run; their results are
-    // the defaults (Run returns a value-initialised result) and the snapshot stays as it is.
-    void SetOffline(bool offline) { offline_ = offline; }
-    bool Offline() const { return offline_; }
-
-    // A tick or a job is queued or running.
-    bool Busy() const { return pending_ > 0; }
-    // A job is queued or running (polling waits for it).
-    bool JobRunning() const { return jobs_ > 0; }
+    // Offline, Busy and JobRunning: see linkthread::TLinkThread.
 
     // Runs a tick with the plan; done gets its result on the window's thread after the snapshot.
     void Tick(const TPollPlan& plan, std::function<void(const TTickResult&)> done);
@@ -96,14 +74,10 @@ public:
     // clicks wait until the job is done.
     template <class F>
     auto Run(F job) -> decltype(job(std::declval<TJobContext&>())) {
-        using R = decltype(job(std::declval<TJobContext&>()));
-        if constexpr (std::is_void_v<R>) {
-            Wait([&](TJobContext& c) { job(c); });
-        } else {
-            std::optional<R> result;
-            Wait([&](TJobContext& c) { result.emplace(job(c)); });
-            return result ? std::move(*result) : R{};
-        }
+        return WaitFor([&] {
+            TJobContext context(session_, *this);
+            return job(context);
+        });
     }
     // Waits like Run until everything posted before is done: the snapshot is current then.
     void Sync() {
@@ -113,25 +87,18 @@ public:
     TTickResult TickNow(const TPollPlan& plan);
 
 private:
-    friend class TJobContext;
-    void Enqueue(std::function<void()> work, std::function<void()> done, bool job);
-    void Wait(const TJob& job);
-    // On the link thread: a copy of what the session holds now.
-    std::shared_ptr<const TSnapshot> Take() const;
-    // On the link thread: hands a snapshot to the window's thread, then runs then there.
-    void Publish(std::shared_ptr<const TSnapshot> snapshot, std::function<void()> then);
+    std::function<void()> Capture() override;
 
     TComMultiPort& port_;
     TDataManager& manager_;
     TDetector detector_;
     TSession session_;
-    QThread thread_;
-    QObject* worker_ = nullptr;
     std::shared_ptr<const TSnapshot> snapshot_;
-    int pending_ = 0;
-    int jobs_ = 0;
-    bool stopping_ = false;
-    bool offline_ = false;  // the window's side is going: no more answers or results
 };
+
+template <class F>
+auto TJobContext::Ask(F question) -> decltype(question()) {
+    return link_.Ask(std::move(question));
+}
 
 }  // namespace session
