@@ -103,7 +103,7 @@ constexpr Command Previous[] = {
     {0xC0, 0x11, 23, 4, W, Any, LegacyWriteModel},
     {0xC0, 0x13, 4, 19, L, Any, TroubleCodes},
     {0xC0, 0x14, 4, 4, W, Any, ClearTroubleCodes},
-    {0xC0, 0x15, 15, 4, W, Any, InjectorProfile},
+    {0xC0, 0x15, 15, 4, W, Any, LegacyInjectorProfile},
     {0xC0, 0x18, 4, 4, W, Any, LegacyDiagnosticMode},
     {0xC0, 0x20, 4, 6, L, Any, LegacySwitchFuel},
     {0xC0, 0x21, 4, 13, L, Any, Status},

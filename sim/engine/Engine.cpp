@@ -516,10 +516,14 @@ void Engine::CollectMaps(ControllerState& s, uint32_t ms) {
         const uint16_t countAt = gasMap ? mem::MapCounts + 1 : mem::MapCounts;
         uint8_t& count = s.Memory[countAt];
         if (count >= 127) return;
-        const uint16_t timeField = static_cast<uint16_t>(std::lround(ticks / 32.0) & 127);
+        // Seven bits of 32 ticks: the longest time held is about 21.7 ms.
+        const uint16_t timeField = static_cast<uint16_t>(std::min(std::lround(ticks / 32.0), 127L));
         uint16_t word;
         if (legacy) {
-            const int code = std::clamp((r.Pcol - (gasMap ? 26 : 25)) / 2, 0, 31);
+            // The point word holds the pressure in five bits above raw 25 (petrol) or 26 (gas) in
+            // steps of two; a pressure it cannot hold gives no point rather than a wrong one.
+            const int code = (r.Pcol - (gasMap ? 26 : 25)) / 2;
+            if (r.Pcol < (gasMap ? 26 : 25) || code > 31) return;
             const int high = rpm_ > 4000 ? std::min(15, static_cast<int>((rpm_ - 4000) / 100)) : 0;
             word = static_cast<uint16_t>(code << 11 | timeField << 4 | high);
         } else {

@@ -114,6 +114,7 @@ Reply LegacyReadBaseBlock(Device&, const Bytes&);
 Reply LegacyWriteModel(Device&, const Bytes&);
 Reply LegacySwitchFuel(Device&, const Bytes&);
 Reply LegacyDiagnosticMode(Device&, const Bytes&);
+Reply LegacyInjectorProfile(Device&, const Bytes&);
 // Bootloader.cpp
 Reply BootVersion(Device&, const Bytes&);
 Reply BootInitProgramming(Device&, const Bytes&);
