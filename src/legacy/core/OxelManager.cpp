@@ -190,9 +190,6 @@ bool TDataManager::PollCycle(EPollKind kind) {
         }
         if (kind == PollStatus) ReadStatus();
     } catch (const std::exception&) {
-        // The cycle ends here; the next one reconnects.
-        ReportFailure();
-        Link.LastCycleFailed = true;
         return false;
     }
     Link.LastCycleFailed = Link.CycleFailed;

@@ -23,7 +23,7 @@ struct TLinkState {
     bool CycleFailed = false;
     bool LastCycleFailed = true;  // created set
     uint32_t FailedCycles = 0;
-    bool JustConnected = false;  // set by a reconnection; the window consumes it
+    bool JustConnected = false;  // set by a reconnection; the session's tick reports it once
     uint8_t WorkType = 0;        // the work type last sent with 0x20 (and acknowledged)
 };
 
