@@ -203,6 +203,7 @@ private:
     bool ReadBlock(std::vector<TMapPoint>& points) {
         if (lines_.AtEnd()) return true;
         const std::string_view header = lines_.Next();
+        if (header.empty()) return true;
         if (header == GasMarker) {
             pending_ = header;
             return true;
