@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "comm/thread/LinkThread.h"
-
 #include "legacy/core/OxelData.h"
 #include "legacy/core/OxelManager.h"
 #include "protocol/detector/Detector.h"
@@ -21,10 +20,10 @@ class TComMultiPort;
 
 namespace oxel {
 
-// What a tick reads beyond the connection, by the page shown.
 // The poll timer's interval: 200 ms while the link is up, 1500 ms otherwise.
 int PollInterval(bool linkOk);
 
+// What a tick reads beyond the connection, by the page shown.
 struct TPollPlan {
     bool AutocalibrationPage = false;  // the calibration speed (0x50) and no readings poll
     bool MapPage = false;              // the calibration speed (0x50) after the manifold pressure
@@ -54,6 +53,7 @@ public:
     TComMultiPort& Port() { return port_; }
     TDataManager& Manager() { return manager_; }
     TZefroData& Data() { return manager_.Data(); }
+    // One tick of the poll with the visible page's plan; never waits for the user.
     TTickResult Tick(const TPollPlan& plan);
     TProgramStarter StartProgram;  // empty: the platform's detached start
 
