@@ -27,7 +27,7 @@ public:
 
     // Every tick while the oscilloscope runs, whichever page shows: one sample.
     void Tick(const TTickResult& result, const TSnapshot& snapshot, bool shown) override;
-    // The trouble codes sheet reads the codes.
+    // The trouble codes are read on entering the page (and on switching to their sheet).
     void Enter() override;
     void LanguageChanged() override;
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "legacy/calc/OxelMaps.h"
 #include "legacy/link/OxelLink.h"
 #include "legacy/pages/PageParts.h"
 
@@ -30,8 +31,11 @@ public:
 
     TMapSheet(TLink& link, const TFileHooks& files, QWidget* parent = nullptr);
 
-    // "&Odczytaj": both maps from the controller's memory.
-    bool Read();
+    // "&Odczytaj": both maps from the controller's memory, in a job; the sheet shows them when it
+    // is done (a read that failed halfway is said, with the points read before it shown). quiet:
+    // the auto refresh, which says nothing and shows no hourglass.
+    void Read(bool quiet = false);
+    bool Reading() const { return reading_; }
     // "Kasuj MAPĘ Benzyny" / "Kasuj MAPĘ LPG": after the question, the map is cleared and both
     // are read again; a failed clear is said.
     void Clear(bool petrol);
@@ -52,19 +56,26 @@ public:
     // model chart; the page switches to the model sheet after it.
     std::function<void(const std::vector<QPointF>&)> Fitted;
 
-    // Points shown: petrol map, gas map, live point.
-    std::vector<QPointF> SeriesPoints(int series) const;
+    // The chart's series.
+    enum ESeries : int { SeriesPetrol, SeriesGas, SeriesLive };
+    std::vector<QPointF> SeriesPoints(ESeries series) const;
+    const std::vector<TMapPoint>& PetrolMap() const { return petrolMap_; }
+    const std::vector<TMapPoint>& GasMap() const { return gasMap_; }
 
 private:
     void Build();
     void Redraw();
     void UpdateAutoRefresh();
+    void SaveAs();
+    void ChooseAndLoad();
+    void Show(const TMaps& maps);
 
     TLink& link_;
     const TFileHooks& files_;
     bool shown_ = false;
-    std::vector<QPointF> petrolPoints_;
-    std::vector<QPointF> gasPoints_;
+    bool reading_ = false;
+    std::vector<TMapPoint> petrolMap_;
+    std::vector<TMapPoint> gasMap_;
 
     QChart* chart_ = nullptr;
     QChartView* view_ = nullptr;

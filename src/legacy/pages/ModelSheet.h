@@ -10,6 +10,7 @@
 #include <array>
 #include <vector>
 
+#include "legacy/calc/OxelModel.h"
 #include "legacy/link/OxelLink.h"
 #include "legacy/pages/PageParts.h"
 
@@ -24,14 +25,6 @@ class QSpinBox;
 class TDigitalDisplay;
 
 namespace oxel {
-
-// The model as the sheet's fields hold it.
-struct TModelFields {
-    double Mult = 1.0;
-    double Offset = 1.0;
-    std::array<int, 4> P{5, 10, 15, 20};
-    std::array<int, 4> E{};
-};
 
 class TModelSheet : public QWidget {
 public:
@@ -51,9 +44,9 @@ public:
     bool LoadFromFile(const QString& path);
 
     // The record's model in the fields (a connection, a settings file the window loaded).
-    void ShowModel(const TModelFields& fields);
+    void ShowModel(const TModel& fields);
     // The fields as they are; false when the slope or offset text is not a number.
-    bool Fields(TModelFields& out) const;
+    bool Fields(TModel& out) const;
 
     // The map fit's points on the chart (empty clears them).
     void SetFit(const std::vector<QPointF>& points);
@@ -61,8 +54,9 @@ public:
     void Tick(const TTickResult& result, const TSnapshot& snapshot, bool shown);
     void LanguageChanged();
 
-    // What the chart shows, for the tests: base line, model curve, fit, live point.
-    std::vector<QPointF> SeriesPoints(int series) const;
+    // The chart's series.
+    enum ESeries : int { SeriesBase, SeriesCurve, SeriesFit, SeriesLive };
+    std::vector<QPointF> SeriesPoints(ESeries series) const;
 
 private:
     void Build();
@@ -71,6 +65,7 @@ private:
     void ConnectHandlers();
     void Redraw();
     void PercentChanged(int percent);
+    void SlopeEdited();
     void ChooseAndLoad();
 
     TLink& link_;

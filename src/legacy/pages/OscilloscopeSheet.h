@@ -7,9 +7,9 @@
 #include <QString>
 #include <QWidget>
 
-#include <memory>
 #include <vector>
 
+#include "legacy/calc/OxelFiles.h"
 #include "legacy/link/OxelLink.h"
 #include "legacy/pages/PageParts.h"
 
@@ -19,21 +19,6 @@ class QPushButton;
 namespace oxel {
 
 class TOscTraces;
-
-// One sample as the traces and the recording take it.
-struct TOscSample {
-    double Time = 0;     // seconds since the start
-    double Petrol = 0;   // average petrol time, ms
-    double Gas = 0;      // average gas time, ms
-    double Psys = 0;     // bar
-    double Pcol = 0;     // bar
-    double TempGas = 0;  // °C
-    double TempRed = 0;  // °C
-    double Rpm = 0;
-    double Voltage = 0;  // battery, V
-    double Lambda = 0;   // V
-    int FuelState = 0;
-};
 
 class TOscilloscopeSheet : public QWidget {
 public:
@@ -55,24 +40,30 @@ public:
 
     // The recording of the run (empty when none).
     QString RecordingPath() const { return path_; }
-    // The ring's size now (the trace area's width, at most MaxSamples).
-    int RingSize() const;
-    const std::vector<TOscSample>& Samples() const { return ring_; }
+    // The ring's size (the trace area's width when the run started, at most MaxSamples).
+    int RingSize() const { return ringSize_; }
+    // The ring: sample i at the trace area's column i; next: the column the next sample takes.
+    const std::vector<TScopeSample>& Ring() const { return ring_; }
+    int Next() const { return next_; }
 
 private:
     void Build();
     // The samples not yet written, appended to the recording; a failure is said once.
     void Flush();
+    void SayWriteFailed(const std::string& error);
+    void ShowCaption();
 
     TLink& link_;
     const TFileHooks& files_;
     bool running_ = false;
     QString path_;
     bool writeFailedSaid_ = false;
-    int written_ = 0;               // sample numbers written so far
-    int ringSize_ = 0;              // fixed at the start
-    std::vector<TOscSample> ring_;  // the samples of this lap, oldest first
-    double startSeconds_ = 0;
+    int numbered_ = 0;  // samples numbered so far (written or given up)
+    int ringSize_ = MaxSamples;
+    std::vector<TScopeSample> ring_;
+    int next_ = 0;
+    std::vector<TScopeSample> pending_;  // taken since the last append
+    qint64 startMs_ = 0;
     QPushButton* start_ = nullptr;
     QCheckBox* autoSave_ = nullptr;
     TOscTraces* traces_ = nullptr;
