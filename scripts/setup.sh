@@ -49,7 +49,8 @@ case "$mode" in
     options=(-DCMAKE_CXX_COMPILER=clang++ -DZEFRO_FUZZ=ON -DZEFRO_WITH_UI=OFF)
     targets=(--target protocol_reply_libfuzzer settings_lang_libfuzzer calibration_mapfile_libfuzzer
              config_file_libfuzzer protocol_reply_fuzz settings_lang_fuzz calibration_mapfile_fuzz
-             config_file_fuzz)
+             config_file_fuzz oxel_configfile_libfuzzer oxel_mapfile_libfuzzer oxel_configfile_fuzz
+             oxel_mapfile_fuzz)
     ;;
 esac
 

@@ -28,11 +28,11 @@ constexpr std::string_view Utf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view LineEnd = "\r\n";
 constexpr size_t MaxFileBytes = 1 << 20;
 
-// What a point word holds: pressures of raw bytes up to 255, times up to 127 units of 32 ticks,
-// RPM>4000 values of four bits. The file keeps two decimals, so the limits get half a hundredth.
-constexpr double Rounding = 0.005 + 1e-9;
-double MaxPressure() { return PressureBar(255) + Rounding; }
-constexpr double MaxTime = 127.0 * 32.0 / 187.0 + Rounding;
+// What a point word holds, as the file's two decimals show it: pressures of raw bytes up to 255
+// (2.60 bar), times up to 127 units of 32 ticks (21.73 ms), RPM>4000 values of four bits. The
+// limits are two-decimal numbers, so a point read is written back within them.
+constexpr double MaxPressure = 2.61;
+constexpr double MaxTime = 21.74;
 constexpr int MaxRpm4000 = 15;
 
 std::string Number(double value, char decimalSeparator) {
@@ -248,9 +248,9 @@ private:
 
         const std::optional<double> pressure = DecimalNumber(fields[1]);
         if (!pressure) return Fail("pressure", Quoted(fields[1]) + " is not a number");
-        if (!(*pressure >= 0 && *pressure <= MaxPressure()))
+        if (!(*pressure >= 0 && *pressure <= MaxPressure))
             return Fail("pressure",
-                        Quoted(fields[1]) + " lies outside 0 to " + Number(MaxPressure(), '.') + " bar");
+                        Quoted(fields[1]) + " lies outside 0 to " + Number(MaxPressure, '.') + " bar");
         const std::optional<double> time = DecimalNumber(fields[2]);
         if (!time) return Fail("time", Quoted(fields[2]) + " is not a number");
         if (!(*time >= 0 && *time <= MaxTime))
@@ -259,7 +259,8 @@ private:
         if (!rpm || *rpm > MaxRpm4000)
             return Fail("RPM>4000", Quoted(fields[3]) + " is not a whole number from 0 to 15");
 
-        points.push_back({*pressure, *time, *rpm, false});
+        // "-0" is kept as 0.
+        points.push_back({*pressure + 0.0, *time + 0.0, *rpm, false});
         return true;
     }
 
