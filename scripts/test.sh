@@ -4,6 +4,8 @@
 #   scripts/test.sh                   the normal build in build/
 #   scripts/test.sh --sanitize        the whole suite with address and undefined-behaviour checks (build-asan/)
 #   scripts/test.sh --fuzz [SECONDS]  each libFuzzer program for SECONDS (default 60), clang (build-fuzz/)
+#   scripts/test.sh --windows         only the Windows cross build of the Qt-free libraries (build-windows/)
+# The normal run includes the Windows cross build before the suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export QT_QPA_PLATFORM=offscreen
@@ -25,9 +27,14 @@ case "${1:-}" in
         -artifact_prefix=build-fuzz/crashes/
     done
     ;;
+  --windows)
+    scripts/setup.sh --windows
+    ;;
   *)
     scripts/setup.sh
     scripts/format.sh --check
+    echo "== Windows cross build of the Qt-free libraries (build-windows/)"
+    scripts/setup.sh --windows
     ctest --test-dir build --output-on-failure -j"$(nproc)" "$@"
     ;;
 esac
