@@ -4,13 +4,15 @@
 #   scripts/setup.sh             the normal build in build/
 #   scripts/setup.sh --sanitize  every program with address and undefined-behaviour checks, in build-asan/
 #   scripts/setup.sh --fuzz      clang with libFuzzer: the fuzz programs, in build-fuzz/
+#   scripts/setup.sh --windows   the Qt-free libraries cross-compiled for 64-bit Windows with
+#                                mingw-w64, in build-windows/ (a compile check: nothing there runs)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 mode=${1:-}
 case "$mode" in
-  "" | --sanitize | --fuzz) ;;
-  *) echo "usage: scripts/setup.sh [--sanitize | --fuzz]" >&2; exit 2 ;;
+  "" | --sanitize | --fuzz | --windows) ;;
+  *) echo "usage: scripts/setup.sh [--sanitize | --fuzz | --windows]" >&2; exit 2 ;;
 esac
 
 PACKAGES=(
@@ -18,9 +20,14 @@ PACKAGES=(
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core
   libjpeg-dev libsimpleini-dev libgtest-dev
   xvfb xauth xdotool clang-format-14 poppler-utils
+  dpkg-dev file strace desktop-file-utils
 )
+# The package test (tests/install) makes the .deb (cpack: dpkg-shlibdeps, file), traces
+# the installed program's file opens (strace) and checks its desktop entries.
 # libFuzzer and clang's sanitizer runtimes come with Debian's compiler-rt package.
 [ "$mode" = --fuzz ] && PACKAGES+=(clang libclang-rt-14-dev)
+# The posix thread model of mingw-w64 has std::thread and std::mutex.
+[ "$mode" = --windows ] && PACKAGES+=(g++-mingw-w64-x86-64-posix)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -51,6 +58,10 @@ case "$mode" in
              config_file_libfuzzer protocol_reply_fuzz settings_lang_fuzz calibration_mapfile_fuzz
              config_file_fuzz oxel_configfile_libfuzzer oxel_mapfile_libfuzzer oxel_configfile_fuzz
              oxel_mapfile_fuzz)
+    ;;
+  --windows)
+    dir=build-windows
+    options=(-DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/MingwW64.cmake" -DZEFRO_CORE_ONLY=ON)
     ;;
 esac
 
