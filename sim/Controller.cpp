@@ -1,5 +1,7 @@
 #include "Controller.h"
 
+#include <utility>
+
 namespace sim {
 namespace {
 constexpr uint8_t LockedState = 0x0F;
@@ -46,5 +48,12 @@ std::optional<Bytes> Controller::Handle(const Bytes& request) {
 }
 
 void Controller::Advance(uint32_t ms) { engine_.Advance(state_, ms); }
+
+bool Controller::SwitchController() {
+    if (!other_) return false;
+    std::swap(state_, *other_);
+    engine_.ControllerChanged();
+    return true;
+}
 
 }  // namespace sim

@@ -26,6 +26,13 @@ public:
     // Lets the engine run for the elapsed time.
     void Advance(uint32_t ms);
 
+    // A second controller, of another firmware, that can take this one's place on the same line
+    // and the same car; SwitchController swaps the two (false when there is no other). The one
+    // swapped out keeps its settings, maps and codes until it comes back; procedures end.
+    void SetOther(ControllerState other) { other_ = std::move(other); }
+    bool SwitchController();
+    const std::optional<ControllerState>& Other() const { return other_; }
+
     CommandSet ActiveSet() const;
     ControllerState& State() { return state_; }
     const ControllerState& State() const { return state_; }
@@ -35,6 +42,7 @@ public:
 private:
     ControllerState state_;
     Engine engine_;
+    std::optional<ControllerState> other_;
 };
 
 }  // namespace sim

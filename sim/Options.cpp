@@ -23,6 +23,8 @@ std::string UsageText() {
            "  --fw HEX           firmware code: 14, 15, 30 (default), 13 previous generation,\n"
            "                     35 or 40 next generation (answers only its probe)\n"
            "  --rev LETTER       revision letter (default: 30 F, 15 E, 14 C, 13 B)\n"
+           "  --switch-fw HEX    on SIGUSR1 answer as a factory controller of this firmware\n"
+           "                     (the next SIGUSR1 switches back), e.g. 30 beside --fw 13\n"
            "  --cylinders N      cylinders of the engine, 4..8 (default 4)\n"
            "  --locked           start with the settings locked\n"
            "  --lock-code N      the lock's code (default 1234)\n"
@@ -84,9 +86,9 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
             o.Warm = true;
         else if (!hasValue)
             return fail("unknown option or missing value: " + arg);
-        else if (arg == "--fw") {
+        else if (arg == "--fw" || arg == "--switch-fw") {
             if (!Unsigned(value, n, 16) || n == 0 || n > 0xFF) return fail("bad firmware code " + value);
-            o.Firmware = static_cast<uint8_t>(n), takes();
+            (arg == "--fw" ? o.Firmware : o.SwitchFirmware) = static_cast<uint8_t>(n), takes();
         } else if (arg == "--rev") {
             if (value.size() != 1 || !std::isalpha(static_cast<unsigned char>(value[0])))
                 return fail("bad revision letter " + value);
@@ -158,7 +160,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args) {
     return {o, 0, {}};
 }
 
-bool BuildSetup(const SimOptions& o, ControllerState& state, EngineOptions& engine, std::string& error) {
+bool BuildSetup(const SimOptions& o, ControllerState& state, EngineOptions& engine, std::string& error,
+                std::optional<ControllerState>* other) {
     std::optional<StateText> text;
     if (!o.StatePath.empty()) {
         text = LoadStateFile(o.StatePath, error);
@@ -188,6 +191,8 @@ bool BuildSetup(const SimOptions& o, ControllerState& state, EngineOptions& engi
     if (o.InjectorTestLoadMs) engine.InjectorTestLoadMs = o.InjectorTestLoadMs;
     for (const TroubleCode code : o.ActiveCodes) SetActiveCode(state, code, true);
     for (const TroubleCode code : o.StoredCodes) SetStoredCode(state, code);
+    const auto switchTo = o.SwitchFirmware ? o.SwitchFirmware : text ? text->SwitchFirmware : std::nullopt;
+    if (other && switchTo) *other = FactoryState(*switchTo, DefaultRevision(*switchTo), state.Cylinders);
     return true;
 }
 

@@ -17,6 +17,7 @@ namespace sim {
 
 struct SimOptions {
     std::optional<uint8_t> Firmware;
+    std::optional<uint8_t> SwitchFirmware;  // the firmware SIGUSR1 switches to and back from
     std::optional<char> Revision;
     std::optional<int> Cylinders;
     bool Locked = false;
@@ -51,6 +52,9 @@ std::string UsageText();
 // The controller's starting state and engine settings: factory state of the firmware, revision
 // and cylinders (command line before state file before defaults), then the state file, then the
 // remaining command-line settings.
-bool BuildSetup(const SimOptions& options, ControllerState& state, EngineOptions& engine, std::string& error);
+// The other controller is set when a switch firmware is given (command line before state file):
+// a factory controller of that firmware (its default revision) for the same engine.
+bool BuildSetup(const SimOptions& options, ControllerState& state, EngineOptions& engine, std::string& error,
+                std::optional<ControllerState>* other = nullptr);
 
 }  // namespace sim

@@ -124,6 +124,13 @@ RunEnd PtyHost::Run(const std::atomic<bool>& stop) {
     long long frameStart = 0, lastByte = 0;
     lastAdvanceNs_ = NowNs();
     while (!stop.load()) {
+        // A signal that came while a request was answered is taken here: the wait below would
+        // report input that is ready before it, and leave the signal pending.
+        sigset_t held;
+        ::pthread_sigmask(SIG_SETMASK, &none, &held);
+        ::pthread_sigmask(SIG_SETMASK, &held, nullptr);
+        if (stop.load()) break;
+        if (onWake_) onWake_();
         pollfd p{master_, POLLIN, 0};
         timespec tick{0, 50'000'000};
         const int r = ::ppoll(&p, 1, assembler.Pending() ? &tick : nullptr, &none);

@@ -30,6 +30,9 @@ public:
     const std::string& SlavePath() const { return slavePath_; }
     // Called with the new path when a vanished port comes back at the link.
     void OnNewPort(std::function<void(const std::string&)> callback) { onNewPort_ = std::move(callback); }
+    // Called between requests whenever the wait for input ends, a signal's included; never while
+    // a reply is on its way.
+    void OnWake(std::function<void()> callback) { onWake_ = std::move(callback); }
 
     // Serves requests until stop becomes true (checked whenever a signal interrupts the wait).
     // A vanish fault closes the port: with a link a new port replaces it after VanishPauseMs and
@@ -46,6 +49,7 @@ private:
     FaultPlan faults_;
     FrameLog* log_;
     std::function<void(const std::string&)> onNewPort_;
+    std::function<void()> onWake_;
     int master_ = -1;
     std::string slavePath_;
     long long lastAdvanceNs_ = 0;

@@ -270,7 +270,8 @@ struct Applier {
         const std::string key = Lower(e.Key);
         const std::string& s = e.Section;
         if (s == "controller")
-            return key == "firmware" || key == "revision" || key == "cylinders" || Controller(key, e.Value);
+            return key == "firmware" || key == "switch_firmware" || key == "revision" || key == "cylinders" ||
+                   Controller(key, e.Value);
         if (s == "config") return Config(key, e.Value);
         if (s == "model") return Model(key, e.Value);
         if (s == "corrections") return Corrections(key, e.Value);
@@ -310,12 +311,15 @@ std::optional<StateText> ParseStateText(const std::string& text, std::string& er
             long v = 0;
             if (key == "firmware" && Number(e.Value, v, 16) && v > 0 && v < 256)
                 out.Firmware = static_cast<uint8_t>(v);
+            else if (key == "switch_firmware" && Number(e.Value, v, 16) && v > 0 && v < 256)
+                out.SwitchFirmware = static_cast<uint8_t>(v);
             else if (key == "revision" && e.Value.size() == 1 &&
                      std::isalpha(static_cast<unsigned char>(e.Value[0])))
                 out.Revision = e.Value[0];
             else if (key == "cylinders" && Number(e.Value, v) && v >= 4 && v <= 8)
                 out.Cylinders = static_cast<int>(v);
-            else if (key == "firmware" || key == "revision" || key == "cylinders") {
+            else if (key == "firmware" || key == "switch_firmware" || key == "revision" ||
+                     key == "cylinders") {
                 error = "line " + std::to_string(lineNo) + ": bad " + key + " " + e.Value;
                 return std::nullopt;
             }

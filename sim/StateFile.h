@@ -24,6 +24,8 @@ struct StateText {
     std::optional<uint8_t> Firmware;
     std::optional<char> Revision;
     std::optional<int> Cylinders;
+    // [controller] switch_firmware: the firmware SIGUSR1 switches to (as --switch-fw).
+    std::optional<uint8_t> SwitchFirmware;
 };
 
 std::optional<StateText> ParseStateText(const std::string& text, std::string& error);

@@ -323,6 +323,19 @@ void Engine::SetWorkType(ControllerState& s, uint8_t n) {
     if (n == 0 || n == 3 || n == 6 || n == 7) StartAutocalibration(autocal_, s, n);
 }
 
+void Engine::ControllerChanged() {
+    autocal_ = {};
+    test_ = {};
+    measurement_.Active = false;
+    workType_ = 0;
+    request_ = Request::Auto;
+    emulatorOverride_.reset();
+    valveOverride_.reset();
+    fuel_ = FuelPetrol;
+    switchTimer_ = lowPressureTimer_ = 0;
+    petrolMapTimer_ = gasMapTimer_ = storedMapTimer_ = 0;
+}
+
 void Engine::SetEmulator(uint8_t mask) { emulatorOverride_ = mask; }
 
 void Engine::SetValve(bool on) { valveOverride_ = on; }

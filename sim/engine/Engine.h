@@ -66,6 +66,9 @@ public:
 
     // Work type (fuel switch command): fuel request, procedures.
     void SetWorkType(ControllerState& s, uint8_t n);
+    // Another controller took over the car: what the last one ran or asked for ends, and the new
+    // one starts on petrol and switches by its own settings.
+    void ControllerChanged();
     uint8_t WorkType() const { return workType_; }
     // Channels switched by hand (bit k: channel k+1 on gas) until the next work type.
     void SetEmulator(uint8_t mask);

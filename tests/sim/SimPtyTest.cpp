@@ -8,6 +8,8 @@
 #include <set>
 #include <thread>
 
+#include <csignal>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
@@ -186,6 +188,25 @@ TEST_F(SimPty, BootloaderModeAnswersOnlyTheBootloader) {
     const Bytes reply = line.Transact({0xBC, 0xE1, 0xE1}, 6);
     ASSERT_EQ(reply.size(), 6u);
     EXPECT_EQ(reply[0], 0xBD);
+}
+
+TEST_F(SimPty, SigUsr1SwitchesToTheOtherFirmwareAndBack) {
+    Start({"--no-pace", "--fw", "13", "--switch-fw", "30"});
+    Line line(simulator.PortPath());
+    ASSERT_TRUE(line.Open());
+    auto version = [&] {
+        const Bytes r = line.Transact({0xC0, 0x01, 0x01}, 4);
+        return r.size() == 4 ? r[2] : 0;
+    };
+    EXPECT_EQ(version(), 0x13);
+    for (uint8_t expected : {0x30, 0x13}) {
+        ASSERT_EQ(::kill(simulator.Pid(), SIGUSR1), 0);
+        // The switch comes between two requests; one already waiting is answered first.
+        uint8_t seen = version();
+        for (int tries = 0; seen != expected && tries < 10; ++tries) seen = version();
+        EXPECT_EQ(seen, expected);
+    }
+    EXPECT_EQ(simulator.Stop(), 0);
 }
 
 TEST_F(SimPty, PacedRepliesTakeTheirWireTime) {

@@ -149,7 +149,8 @@ std::array<uint8_t, 4> ThresholdBytesOfWords(const std::array<uint16_t, 2>& word
 
 // Reads the two words (0x31) into slider positions; false (positions of zero words) on failure.
 bool ReadThresholds(TDataManager& m, int sensorType, TThresholdSteps& steps);
-// Writes the two words (0x32) and then 0x18 with 0; the failed step's name or "".
+// Writes the two words (0x32) and then 0x18 with 0; the failed step's name or "". The factory
+// thresholds ("Wpisz ustawienia fabryczne") are all positions 0.
 std::string WriteThresholds(TDataManager& m, int sensorType, const TThresholdSteps& steps);
 
 }  // namespace oxel

@@ -19,8 +19,6 @@ namespace {
 // Neither file is ever this long; a longer one is refused before it is read.
 constexpr std::uintmax_t MaxFileBytes = 1 << 20;
 
-constexpr std::string_view LineEnd = "\r\n";
-
 // Reads a whole file of at most MaxFileBytes; error set when it cannot.
 bool ReadSmallFile(const std::filesystem::path& path, std::string_view what, std::string& bytes,
                    std::string& error) {
