@@ -211,7 +211,11 @@ void TConfigPage::ShowChoices(const TConfigChoices& c) {
     ShowLambda();
 }
 
-void TConfigPage::ShowLambda() { lambdaType_->setVisible(lambdaConnected_->isChecked()); }
+void TConfigPage::ShowLambda() {
+    const bool shown = lambdaConnected_->isChecked();
+    lambdaType_->setVisible(shown);
+    if (auto* label = findChild<QLabel*>("LblKnfLambdaType")) label->setVisible(shown);
+}
 
 void TConfigPage::ShowLevelSensorButton(uint8_t sensorType) {
     levelSensorButton_->setVisible(HasThresholds(sensorType));

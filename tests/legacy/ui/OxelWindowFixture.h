@@ -1,0 +1,116 @@
+#pragma once
+// Oxel's main window against the simulated previous-generation controller: the simulator on a link
+// path with its frame log, the window opened on it with the test driving the ticks, and every
+// message box answered by the test.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SimProcess.h"
+#include "TestApp.h"
+#include "comm/SharedPort.h"
+#include "legacy/ui/FMainOxel.h"
+#include "settings/LangManager.h"
+#include "settings/LangText.h"
+#include "widgets/Dialogs.h"
+
+namespace oxeltest {
+
+using dialogs::EModalResult;
+using dialogs::TDialogRequest;
+
+class OxelWindowFixture : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { testsupport::App("oxel_window_tests"); }
+
+    void SetUp() override {
+        SharedPort().Close();
+        SharedPort().SetDevicePath({});
+        const std::string stem = "/tmp/oxel-ui-test-" + std::to_string(::getpid());
+        link_ = stem + "-link";
+        log_ = stem + ".log";
+        std::remove(log_.c_str());
+        dialogs::SetDialogAnswerer([this](const TDialogRequest& r) {
+            shown_.push_back(r);
+            return answer_ ? answer_(r) : EModalResult::Ok;
+        });
+    }
+
+    void TearDown() override {
+        window_.reset();
+        dialogs::SetDialogAnswerer({});
+        sim_.Stop();
+        SharedPort().Close();
+        SharedPort().SetDevicePath({});
+        LM().SetCurrentCode("PL");
+        std::remove(link_.c_str());
+        std::remove(log_.c_str());
+    }
+
+    // The simulator of a previous-generation controller with its frame log.
+    void StartSim(std::vector<std::string> args = {}) {
+        args.insert(args.begin(), {"--fw", "13"});
+        args.insert(args.end(), {"--no-pace", "--link", link_, "--log", log_});
+        std::string error;
+        ASSERT_TRUE(sim_.Start(ZEFROSIM_PATH, args, error)) << error;
+    }
+
+    // Opens the window on the simulator's link and lets its start-up connection finish; the test
+    // drives the ticks itself.
+    TFormMainOxel& Open(QStringList args = {}) {
+        args << "--port" << QString::fromStdString(link_);
+        window_ = std::make_unique<TFormMainOxel>(args);
+        window_->Timerek()->stop();
+        window_->show();
+        window_->Link().Sync();
+        QApplication::processEvents();  // the first show's version check
+        window_->Timerek()->stop();
+        return *window_;
+    }
+
+    // Ticks until the link is up and the record filled (a reconnection brings it).
+    void Connect() {
+        for (int i = 0; i < 5 && !window_->LinkOk(); ++i) window_->TimerekTimer();
+        window_->TimerekTimer();
+        ASSERT_TRUE(window_->LinkOk());
+        ASSERT_EQ(window_->Link().Record().Version, 0x13);
+    }
+
+    static bool WaitFor(const std::function<bool()>& done, int ms) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done()) {
+            if (clock.elapsed() > ms) return false;
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return true;
+    }
+
+    // The requests of the frame log ("> C0 04 ..."), in order.
+    std::vector<std::string> Requests() const {
+        std::vector<std::string> out;
+        std::ifstream in(log_);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("> ", 0) == 0) out.push_back(line);
+        return out;
+    }
+
+    sim::SimProcess sim_;
+    std::string link_;
+    std::string log_;
+    std::unique_ptr<TFormMainOxel> window_;
+    std::vector<TDialogRequest> shown_;
+    std::function<EModalResult(const TDialogRequest&)> answer_;
+};
+
+}  // namespace oxeltest

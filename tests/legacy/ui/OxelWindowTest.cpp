@@ -1,0 +1,218 @@
+// Oxel's main window against the simulated controller: the configuration write journey, the
+// settings file, the language switch and the hand-off to the other generation's program.
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "LoggedFrame.h"
+#include "OxelWindowFixture.h"
+#include "legacy/calc/OxelConfig.h"
+#include "legacy/pages/CalibrationPage.h"
+#include "legacy/pages/DiagnosticsPage.h"
+#include "legacy/ui/UiLogic.h"
+#include "settings/AppConfig.h"
+#include "settings/IniFile.h"
+#include "widgets/PageControl.h"
+
+namespace {
+
+using oxeltest::OxelWindowFixture;
+
+std::vector<int> Bytes(const std::string& logged) {
+    std::vector<int> out;
+    for (size_t at = 2; at + 2 <= logged.size(); at += 3)
+        out.push_back(std::stoi(logged.substr(at, 2), nullptr, 16));
+    return out;
+}
+
+class OxelWindow : public OxelWindowFixture {
+protected:
+    template <class T>
+    T* Find(const char* name) const {
+        return window_->findChild<T*>(name);
+    }
+};
+
+// A write sends back, unchanged, every value the user did not touch: the parameters and the
+// basic configuration frame carry what was read, only the edited temperature differs.
+TEST_F(OxelWindow, ConfigurationWriteSendsEveryUntouchedValueBack) {
+    StartSim();
+    TFormMainOxel& w = Open();
+    Connect();
+    const oxel::TZefroData before = w.Link().Record();
+    Find<QAction>("MnIWindowConfig")->trigger();
+    ASSERT_EQ(w.PgCMain()->ActiveSheet(), w.Sheet("TbSConfig"));
+
+    auto* temperature = Find<QComboBox>("CmBKnfNomTred");
+    ASSERT_GE(temperature->currentIndex(), 0) << "the simulator's temperature has no item";
+    const int edited = temperature->currentIndex() == 0 ? 1 : 0;
+    temperature->setCurrentIndex(edited);
+    const size_t from = Requests().size();
+    Find<QPushButton>("BtnKnfWrite")->click();
+    EXPECT_TRUE(shown_.empty()) << shown_.front().Text.toStdString();
+
+    std::map<int, int> params;
+    std::vector<int> base;
+    const std::vector<std::string> requests = Requests();
+    for (size_t i = from; i < requests.size(); ++i) {
+        const std::vector<int> b = Bytes(requests[i]);
+        if (b.size() == 5 && b[1] == 0x08) params[b[2]] = b[3];
+        if (b.size() == 8 && b[1] == 0x04) base = b;
+    }
+    const std::map<int, int> expected = {
+        {2, before.InjType},
+        {1, before.Param1High << 4 | before.LambdaType},
+        {3, before.LowPressDelay},
+        {4, before.LowPressThreshold},
+        {7, before.NonSequential ? 1 : 0},
+        {8, before.PreinjectionOff ? 1 : 0},
+        {9, before.PreinjectionLevel},
+    };
+    EXPECT_EQ(params, expected);
+    ASSERT_EQ(base.size(), 8u) << "no basic configuration frame";
+    EXPECT_EQ(base[2], oxel::TemperatureItems()[static_cast<size_t>(edited)].Code);
+    EXPECT_EQ((base[3] << 8 | base[4]) & 0x3FFF, before.SwitchRpm & 0x3FFF);
+    EXPECT_EQ(base[5], (1 << before.InjCount) - 1);
+    EXPECT_EQ(base[6],
+              before.RpmSource << 5 | (before.Cng ? 1 : 0) << 4 | before.LevelSensor << 2 | before.InjKind);
+    // Read back: the controller holds the new temperature and nothing else changed.
+    const oxel::TZefroData& after = w.Link().Record();
+    EXPECT_EQ(after.SwitchTemp, oxel::TemperatureItems()[static_cast<size_t>(edited)].Code);
+    EXPECT_EQ(after.InjCount, before.InjCount);
+    EXPECT_EQ(after.LowPressThreshold, before.LowPressThreshold);
+}
+
+// The settings file: a stored port number below 2 means port 1, and the file says so after the
+// window closed; a read-only file is told and left as it was.
+TEST_F(OxelWindow, SettingsFilePortNumberAndReadOnlyFile) {
+    const settings::TFolders folders = oxel::ui::DecideOxelFolders(settings::CurrentFolderInputs(
+        QApplication::applicationDirPath().toStdString(),
+        QFileInfo(QApplication::applicationFilePath()).fileName().toStdString()));
+    ASSERT_EQ(std::filesystem::path(folders.SettingsFile).filename(), "ZefroG3.INI");
+    std::filesystem::create_directories(folders.SettingsFolder);
+    const std::string file = folders.SettingsFile;
+    const auto writeSettings = [&file] {
+        std::filesystem::permissions(file, std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::add);
+        std::ofstream(file) << "[Settings]\r\nComMultiPort=0\r\nLanguage=PL\r\n";
+    };
+    writeSettings();
+    StartSim();
+    Open();
+    EXPECT_EQ(AppConfig().PortNumber(), 1);
+    window_->close();
+    EXPECT_TRUE(shown_.empty());
+    EXPECT_EQ(settings::IniFile(file).ReadInteger("Settings", "ComMultiPort", -1), 1);
+    window_.reset();
+
+    writeSettings();
+    std::filesystem::permissions(file, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    Open();
+    window_->close();
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_EQ(shown_[0].Text, "INI file read only");
+    EXPECT_EQ(shown_[0].Caption, "Error!");
+    EXPECT_EQ(settings::IniFile(file).ReadInteger("Settings", "ComMultiPort", -1), 0);
+    std::filesystem::permissions(file, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    std::filesystem::remove(file);
+}
+
+// Every caption, list item and menu item of the window's own parts, as shown.
+std::vector<QString> Captions(const QWidget& window) {
+    std::vector<QString> out;
+    const auto skip = [](const QObject* o) {
+        for (; o; o = o->parent())
+            if (dynamic_cast<const oxel::TCalibrationPage*>(o) ||
+                dynamic_cast<const oxel::TDiagnosticsPage*>(o))
+                return true;
+        return false;
+    };
+    for (const QObject* o : window.findChildren<QObject*>()) {
+        if (skip(o)) continue;
+        if (auto* label = qobject_cast<const QLabel*>(o)) out.push_back(label->text());
+        if (auto* button = qobject_cast<const QAbstractButton*>(o)) out.push_back(button->text());
+        if (auto* group = qobject_cast<const QGroupBox*>(o)) out.push_back(group->title());
+        if (auto* action = qobject_cast<const QAction*>(o)) out.push_back(action->text());
+        if (auto* tabs = qobject_cast<const QTabWidget*>(o))
+            for (int i = 0; i < tabs->count(); ++i)
+                if (!skip(tabs->widget(i))) out.push_back(tabs->tabText(i));
+        if (auto* list = qobject_cast<const QComboBox*>(o))
+            for (int i = 0; i < list->count(); ++i) out.push_back(list->itemText(i));
+    }
+    return out;
+}
+
+// A switch to English or Turkish leaves no Polish caption: none with a letter only Polish has,
+// and none of the Polish window's worded captions except names that no language translates.
+TEST_F(OxelWindow, LanguageSwitchLeavesNoPolishCaption) {
+    StartSim();
+    Open();
+    Connect();
+    std::set<QString> polish;
+    for (const QString& text : Captions(*window_))
+        if (text.contains(QRegularExpression("[A-Za-zÀ-ž]{3,}"))) polish.insert(text);
+    const std::set<QString> names = {"LPG",       "CNG",    "MATRIX",   "REG",      "VALTEK",  "ZAVOLI",
+                                     "QUARZ JET", "TAURUS", "ZRV NIVO", "AEB 1050", "COM ...", "---"};
+    for (const char* item : {"MnILangEnglish", "MnILangTurkish"}) {
+        SCOPED_TRACE(item);
+        window_->findChild<QAction*>(item)->trigger();
+        ASSERT_TRUE(shown_.empty()) << shown_.front().Text.toStdString();
+        for (const QString& text : Captions(*window_)) {
+            EXPECT_FALSE(text.contains(QRegularExpression("[ąćęłńśźżóĄĆĘŁŃŚŹŻÓ]"))) << text.toStdString();
+            EXPECT_TRUE(!polish.contains(text) || names.contains(text)) << text.toStdString();
+        }
+    }
+}
+
+// A controller of the other generation on the line: the program starts its sibling with
+// "/nologo" and the port, and closes.
+TEST_F(OxelWindow, OtherGenerationHandsOffAndCloses) {
+    StartSim({"--switch-fw", "30"});
+    const std::filesystem::path folder = link_ + "-programs";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path sibling = folder / "zefrocfg-3.0.3.3";
+    std::ofstream(sibling) << "#!/bin/sh\n";
+    std::filesystem::permissions(sibling, std::filesystem::perms::owner_all);
+    TFormMainOxel& w = Open();
+    Connect();
+    std::string started;
+    std::vector<std::string> startArgs;
+    w.Link().Detector().SetProgramPath((folder / "Oxel-1.3.0.0").string(), folder.string());
+    w.Link().Run([&](oxel::TJobContext& c) {
+        c.Session.StartProgram = [&](const std::string& program, const std::vector<std::string>& args,
+                                     const std::string&, std::string&) {
+            started = program;
+            startArgs = args;
+            return true;
+        };
+        return 0;
+    });
+    ASSERT_EQ(::kill(sim_.Pid(), SIGUSR1), 0);
+    for (int i = 0; i < 20 && w.isVisible(); ++i) w.TimerekTimer();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(started, sibling.string());
+    EXPECT_NE(std::find(startArgs.begin(), startArgs.end(), "/nologo"), startArgs.end());
+    const auto port = std::find(startArgs.begin(), startArgs.end(), "--port");
+    ASSERT_NE(port, startArgs.end());
+    ASSERT_NE(port + 1, startArgs.end());
+    EXPECT_EQ(*(port + 1), link_);
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
