@@ -53,7 +53,7 @@ public:
     TLM(const TLM&) = delete;
     TLM& operator=(const TLM&) = delete;
 
-    std::filesystem::path LangFolder;  // the program's folder + "lang"
+    std::filesystem::path LangFolder;  // ResourceFolder(program folder) / "lang"
     std::string FileVersion;           // the version a file must carry; the program's at creation
     MessageHook OnError;               // text, caption "Error"; shown with the warning icon
     ILangWindows* Windows = nullptr;   // none: every section's lines become texts
