@@ -8,6 +8,14 @@
 #include <algorithm>
 
 #include "settings/LangText.h"
+#include "widgets/DoctorText.h"
+
+namespace {
+
+// The findings area's width: the sentences wrap inside it.
+constexpr int kFindingsWidth = 520;
+
+}  // namespace
 
 std::vector<TPortEntry> PortEntries(const std::vector<platform::PortInfo>& ports,
                                     const std::string& current) {
@@ -34,6 +42,13 @@ int PortEntryIndex(const std::vector<TPortEntry>& entries, const std::string& cu
 TFrmSelectComPort::TFrmSelectComPort(QWidget* mainWindow) : QDialog(mainWindow) {
     setObjectName("FrmSelectComPort");
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    lblPortDoctor_ = new QLabel(this);
+    lblPortDoctor_->setObjectName("LblPortDoctor");
+    lblPortDoctor_->setWordWrap(true);
+    lblPortDoctor_->setTextFormat(Qt::RichText);
+    lblPortDoctor_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblPortDoctor_->setFixedWidth(kFindingsWidth);
+    lblPortDoctor_->hide();
     lblCom_ = new QLabel("COM", this);
     lblCom_->setObjectName("LblCom");
     cmbComPort_ = new QComboBox(this);
@@ -57,6 +72,7 @@ TFrmSelectComPort::TFrmSelectComPort(QWidget* mainWindow) : QDialog(mainWindow) 
     buttons->addWidget(btnOK_);
     buttons->addWidget(btnCancel_);
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblPortDoctor_);
     layout->addLayout(row);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -73,6 +89,27 @@ void TFrmSelectComPort::Fill(const std::string& current) {
     btnOK_->setText(QString::fromStdString(lang::Text("strOK", "OK")));
     btnCancel_->setText(QString::fromStdString(lang::Text("strCancel", "Anuluj")));
     setWindowTitle(QString::fromStdString(lang::Text("strSelectPort", "Wybierz port")));
+    ShowFindings(findings_);
+}
+
+void TFrmSelectComPort::ShowFindings(const std::vector<platform::TDoctorFinding>& findings) {
+    findings_ = findings;
+    QString html;
+    if (!findings.empty())
+        html = "<b>" +
+               QString::fromStdString(lang::Text("strDoctorTitle", "Dlaczego nie ma połączenia"))
+                   .toHtmlEscaped() +
+               "</b>";
+    for (const platform::TDoctorFinding& finding : findings) {
+        const std::vector<std::string> lines = DoctorLines(finding);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const QString line = QString::fromStdString(lines[i]).toHtmlEscaped();
+            // The finding's sentence as a paragraph, the processes it names indented below it.
+            html += i == 0 ? "<p>" + line + "</p>" : "<p style=\"margin-left:16px\">" + line + "</p>";
+        }
+    }
+    lblPortDoctor_->setText(html);
+    lblPortDoctor_->setVisible(!findings.empty());
 }
 
 std::optional<std::string> TFrmSelectComPort::SelectedPath() const {

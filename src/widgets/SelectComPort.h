@@ -1,7 +1,8 @@
 #pragma once
 // TFrmSelectComPort: the serial-port selection window. It lists the machine's serial ports by
 // device path, with the USB product name where the system knows it, and the port in use when the
-// list does not have it (a path given with --port); OK sets the chosen path on the port.
+// list does not have it (a path given with --port); OK sets the chosen path on the port. When no
+// controller could be reached, the window also says why (the connection doctor's findings).
 
 #include <QDialog>
 #include <functional>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ConnectionDoctor.h"
 #include "platform/PortList.h"
 
 class QComboBox;
@@ -42,7 +44,13 @@ public:
     // returns that path (the caller sets it on the port). Nothing on Cancel.
     std::optional<std::string> Choose(const std::string& current);
 
+    // Shows what the connection doctor found above the list (nothing: the area is hidden).
+    void ShowFindings(const std::vector<platform::TDoctorFinding>& findings);
+    const QLabel* FindingsLabel() const { return lblPortDoctor_; }
+
 private:
+    std::vector<platform::TDoctorFinding> findings_;
+    QLabel* lblPortDoctor_;
     std::vector<TPortEntry> entries_;
     QLabel* lblCom_;
     QComboBox* cmbComPort_;
