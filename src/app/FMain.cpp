@@ -1,6 +1,7 @@
 #include "app/FMain.h"
 
 #include <filesystem>
+#include <memory>
 
 #include <QAbstractButton>
 #include <QAction>
@@ -45,7 +46,6 @@
 #include "widgets/FPicture.h"
 #include "widgets/Page.h"
 #include "widgets/PageControl.h"
-#include "widgets/SelectComPort.h"
 #include "widgets/Winetka.h"
 
 namespace {
@@ -277,17 +277,28 @@ void TFormMain::MnIDeviceConnectClick() {
         if (lang::Has("strUpdMod")) dialogs::ShowWarning(Lang("strUpdMod", ""));
         timerek_->start();
     };
+    auto bootloader = std::make_shared<bool>(false);
     link_->Post(
-        [ports, bootloaderFound](session::TJobContext& c) {
+        [ports, bootloaderFound, bootloader](session::TJobContext& c) {
             // A connection made meanwhile (the start's) ends the scan before it begins.
             if (c.Data().FirmwareVersion != 0) return;
             for (const platform::PortInfo& port : ports) {
                 ConnectOn(c.Manager(), port.Path);
                 if (c.Data().FirmwareVersion != 0) return;
-                if (c.Manager().ProbeBootloader()) return c.Ask(bootloaderFound);
+                if (c.Manager().ProbeBootloader()) {
+                    *bootloader = true;
+                    return c.Ask(bootloaderFound);
+                }
             }
         },
-        [] { QApplication::restoreOverrideCursor(); });
+        [this, ports, bootloader] {
+            QApplication::restoreOverrideCursor();
+            // No controller anywhere: the connection doctor says why.
+            if (*bootloader || link_->Record().FirmwareVersion != 0) return;
+            std::vector<std::string> paths;
+            for (const platform::PortInfo& port : ports) paths.push_back(port.Path);
+            RunDoctor(paths, true);
+        });
 }
 
 void TFormMain::MenuDeviceClick() {
@@ -295,11 +306,7 @@ void TFormMain::MenuDeviceClick() {
         item->setText(QString("COM ... (%1)").arg(QString::fromStdString(link_->Snapshot().PortPath)));
 }
 
-void TFormMain::MnIDeviceCOM_XClick() {
-    TFrmSelectComPort window(this);
-    const std::optional<std::string> path = window.Choose(link_->Snapshot().PortPath);
-    if (path && !path->empty()) ConnectOnPath(*path);
-}
+void TFormMain::MnIDeviceCOM_XClick() { ChoosePort({}); }
 
 // ---------------------------------------------------------------- the tick
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/MainLogic.h"
+#include "platform/ConnectionDoctor.h"
 #include "platform/PortList.h"
 #include "protocol/detector/Detector.h"
 #include "session/Session.h"
@@ -23,6 +24,7 @@ class QMenu;
 class QTimer;
 class TChangeHelper;
 class TExHint;
+class TFrmProtocolTrace;
 class TPageControl;
 
 namespace langui {
@@ -71,6 +73,9 @@ public:
     void MnIFileExitClick();
     void MnIHelpAboutClick();
     void MnIHelpDocsClick();
+    // "Protocol trace": the window with the last frames exchanged with the controller.
+    void MnIHelpProtocolTraceClick();
+    TFrmProtocolTrace* ProtocolTraceWindow() const { return traceWindow_; }
     // "Zablokuj" / "Odblokuj": the password window, the command, then the lock refresh; the status
     // bar says so when the controller did not do as asked.
     void MnIDeviceLockClick();
@@ -129,6 +134,12 @@ public:
     std::function<std::vector<platform::PortInfo>()> PortList;
     // The firmware upgrade window (controller in its bootloader).
     std::function<void()> OpenUpgrader;
+    // The connection doctor: where its system checks look (tests give fake /sys and /proc), and
+    // what shows its findings (by default the port window, whose choice is then connected to).
+    platform::TDoctorRoots DoctorRoots;
+    std::function<void(const std::vector<platform::TDoctorFinding>&)> ShowDoctorFindings;
+    // What the doctor found last (empty: nothing, or it has not run).
+    const std::vector<platform::TDoctorFinding>& DoctorFindings() const { return doctorFindings_; }
     // Whether the autocalibration flag of the calibration logic is set.
     bool AutocalActive() const { return autocalActive_; }
 
@@ -193,6 +204,13 @@ private:
     void ApplyGateEntry(const app::TGateEntry& entry, bool holds);
     bool ScanPort(const std::string& path);
     void OfferUpgrade();
+    // The connection doctor (FMainDoctor.cpp): examines the ports on the link thread and shows
+    // what it found; scan: after the automatic scan (adapters are checked too).
+    void RunDoctor(const std::vector<std::string>& paths, bool scan);
+    // The port window with the findings; a port chosen there is connected to.
+    void ChoosePort(const std::vector<platform::TDoctorFinding>& findings);
+    std::vector<platform::TDoctorFinding> doctorFindings_;
+    TFrmProtocolTrace* traceWindow_ = nullptr;
 
     bool PgCMainChanging(QWidget* from, QWidget* to);
     void PgCMainChange(QWidget* sheet);

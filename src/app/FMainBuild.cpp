@@ -163,6 +163,7 @@ constexpr TMenuRow kMenuRows[] = {
     {MWindow, "MnIWindowDgnAdvanced", "Zaawansowana", "Shift+F10", FNone, nullptr, "TbSDiagnostic", "TbSDgnAdvance", nullptr, nullptr},
     {MHelp, "MnIHelpAbout", "O programie...", "F1", FNone, &TFormMain::MnIHelpAboutClick, nullptr, nullptr, nullptr, nullptr},
     {MHelp, "MnIHelpDocs", "Dokumentacja", "", FNone, &TFormMain::MnIHelpDocsClick, nullptr, nullptr, nullptr, nullptr},
+    {MHelp, "MnIHelpProtocolTrace", "Zapis protokołu…", "", FNone, &TFormMain::MnIHelpProtocolTraceClick, nullptr, nullptr, nullptr, nullptr},
 };
 // clang-format on
 
