@@ -57,9 +57,9 @@ protected:
         std::remove(log_.c_str());
     }
 
-    // The simulator of a previous-generation controller with its frame log.
-    void StartSim(std::vector<std::string> args = {}) {
-        args.insert(args.begin(), {"--fw", "13"});
+    // The simulator of a previous-generation controller (or of firmware) with its frame log.
+    void StartSim(std::vector<std::string> args = {}, const char* firmware = "13") {
+        args.insert(args.begin(), {"--fw", firmware});
         args.insert(args.end(), {"--no-pace", "--link", link_, "--log", log_});
         std::string error;
         ASSERT_TRUE(sim_.Start(ZEFROSIM_PATH, args, error)) << error;

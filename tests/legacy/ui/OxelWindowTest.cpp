@@ -1,7 +1,6 @@
 // Oxel's main window against the simulated controller: the configuration write journey, the
 // settings file, the language switch and the hand-off to the other generation's program.
 
-#include <signal.h>
 #include <sys/stat.h>
 
 #include <QAbstractButton>
@@ -106,8 +105,9 @@ TEST_F(OxelWindow, SettingsFilePortNumberAndReadOnlyFile) {
     std::filesystem::create_directories(folders.SettingsFolder);
     const std::string file = folders.SettingsFile;
     const auto writeSettings = [&file] {
-        std::filesystem::permissions(file, std::filesystem::perms::owner_write,
-                                     std::filesystem::perm_options::add);
+        if (std::filesystem::exists(file))
+            std::filesystem::permissions(file, std::filesystem::perms::owner_write,
+                                         std::filesystem::perm_options::add);
         std::ofstream(file) << "[Settings]\r\nComMultiPort=0\r\nLanguage=PL\r\n";
     };
     writeSettings();
@@ -145,7 +145,10 @@ std::vector<QString> Captions(const QWidget& window) {
     };
     for (const QObject* o : window.findChildren<QObject*>()) {
         if (skip(o)) continue;
-        if (auto* label = qobject_cast<const QLabel*>(o)) out.push_back(label->text());
+        // The device panel shows the port and version, not a caption.
+        if (auto* label = qobject_cast<const QLabel*>(o);
+            label && label->objectName() != "PnlStatusDeviceInfo")
+            out.push_back(label->text());
         if (auto* button = qobject_cast<const QAbstractButton*>(o)) out.push_back(button->text());
         if (auto* group = qobject_cast<const QGroupBox*>(o)) out.push_back(group->title());
         if (auto* action = qobject_cast<const QAction*>(o)) out.push_back(action->text());
@@ -159,7 +162,8 @@ std::vector<QString> Captions(const QWidget& window) {
 }
 
 // A switch to English or Turkish leaves no Polish caption: none with a letter only Polish has,
-// and none of the Polish window's worded captions except names that no language translates.
+// and none of the Polish window's worded captions except names that no language translates (and
+// "Gaz", which is Turkish as well).
 TEST_F(OxelWindow, LanguageSwitchLeavesNoPolishCaption) {
     StartSim();
     Open();
@@ -167,10 +171,12 @@ TEST_F(OxelWindow, LanguageSwitchLeavesNoPolishCaption) {
     std::set<QString> polish;
     for (const QString& text : Captions(*window_))
         if (text.contains(QRegularExpression("[A-Za-zÀ-ž]{3,}"))) polish.insert(text);
-    const std::set<QString> names = {"LPG",       "CNG",    "MATRIX",   "REG",      "VALTEK",  "ZAVOLI",
-                                     "QUARZ JET", "TAURUS", "ZRV NIVO", "AEB 1050", "COM ...", "---"};
+    const std::set<QString> names = {"LPG",     "CNG",       "MATRIX", "REG",      "VALTEK",
+                                     "ZAVOLI",  "QUARZ JET", "TAURUS", "ZRV NIVO", "AEB 1050",
+                                     "COM ...", "---",       "Gaz"};
     for (const char* item : {"MnILangEnglish", "MnILangTurkish"}) {
         SCOPED_TRACE(item);
+        shown_.clear();
         window_->findChild<QAction*>(item)->trigger();
         ASSERT_TRUE(shown_.empty()) << shown_.front().Text.toStdString();
         for (const QString& text : Captions(*window_)) {
@@ -180,17 +186,19 @@ TEST_F(OxelWindow, LanguageSwitchLeavesNoPolishCaption) {
     }
 }
 
-// A controller of the other generation on the line: the program starts its sibling with
-// "/nologo" and the port, and closes.
+// A controller of the other generation on the line (it answers this generation's readings too, so
+// only a version read tells it): the start says the version does not fit, then the program starts
+// its sibling with "/nologo" and the port, and closes.
 TEST_F(OxelWindow, OtherGenerationHandsOffAndCloses) {
-    StartSim({"--switch-fw", "30"});
+    StartSim({}, "30");
     const std::filesystem::path folder = link_ + "-programs";
     std::filesystem::create_directories(folder);
     const std::filesystem::path sibling = folder / "zefrocfg-3.0.3.3";
     std::ofstream(sibling) << "#!/bin/sh\n";
     std::filesystem::permissions(sibling, std::filesystem::perms::owner_all);
     TFormMainOxel& w = Open();
-    Connect();
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_EQ(shown_[0].Caption, "Niezgodna wersja");
     std::string started;
     std::vector<std::string> startArgs;
     w.Link().Detector().SetProgramPath((folder / "Oxel-1.3.0.0").string(), folder.string());
@@ -203,7 +211,6 @@ TEST_F(OxelWindow, OtherGenerationHandsOffAndCloses) {
         };
         return 0;
     });
-    ASSERT_EQ(::kill(sim_.Pid(), SIGUSR1), 0);
     for (int i = 0; i < 20 && w.isVisible(); ++i) w.TimerekTimer();
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(started, sibling.string());
