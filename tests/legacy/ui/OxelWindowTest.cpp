@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -220,6 +221,89 @@ TEST_F(OxelWindow, OtherGenerationHandsOffAndCloses) {
     ASSERT_NE(port + 1, startArgs.end());
     EXPECT_EQ(*(port + 1), link_);
     std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+
+namespace {
+
+// The requests sent after the first from of the frame log, as their command bytes in order.
+std::vector<int> Commands(const std::vector<std::string>& requests, size_t from) {
+    std::vector<int> out;
+    for (size_t i = from; i < requests.size(); ++i) out.push_back(Bytes(requests[i])[1]);
+    return out;
+}
+
+// A click on the fuel state panel sends the work type of the state it shows and the button.
+TEST_F(OxelWindow, FuelPanelClickSendsTheWorkType) {
+    StartSim();
+    TFormMainOxel& w = Open();
+    Connect();
+    auto* panel = Find<QLabel>("PnlStatusFuel");
+    for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
+        const uint8_t expected =
+            oxel::ui::FuelClickWorkType(w.Link().Record().FuelState, button == Qt::RightButton);
+        const size_t from = Requests().size();
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), panel->mapToGlobal(QPointF(2, 2)), button,
+                          button, Qt::NoModifier);
+        QApplication::sendEvent(panel, &press);
+        w.Link().Sync();
+        const std::vector<std::string> sent = Requests();
+        ASSERT_EQ(sent.size(), from + 1);
+        EXPECT_EQ(sent[from], testsupport::LoggedRequest({0xC0, 0x20, expected}));
+    }
+}
+
+// "Zapisz konfigurację jako..." reads the controller again and saves what it holds; "Wczytaj
+// ustawienia z pliku..." shows the file's values and, when the user agrees, writes the model and
+// then the configuration; when not, nothing is sent.
+TEST_F(OxelWindow, ConfigurationFileSaveAndLoad) {
+    StartSim();
+    TFormMainOxel& w = Open();
+    Connect();
+    const std::string path = link_ + ".ddf";
+    w.ChooseSavePath = [&path] { return QString::fromStdString(path); };
+    size_t from = Requests().size();
+    w.MnIFileSaveAsClick();
+    const std::vector<int> reads = Commands(Requests(), from);
+    ASSERT_GE(reads.size(), 2u);
+    EXPECT_EQ(reads[0], 0x10);
+    EXPECT_EQ(reads[1], 0x03);
+    const oxel::TZefroData saved = w.Link().Record();
+    settings::IniFile file{std::filesystem::path(path)};
+    EXPECT_EQ(file.ReadInteger("Config", "InjSW", -1), saved.InjCount);
+    EXPECT_EQ(file.ReadString("Info", "SoftVer", ""), "1.3.0.0");
+
+    // The file asks for another switch-over temperature ("30").
+    const uint8_t other = oxel::TemperatureItems()[0].Code;
+    ASSERT_NE(other, saved.SwitchTemp);
+    file.WriteFloat("Config", "T", other);
+    ASSERT_TRUE(file.Save());
+    w.ChooseOpenPath = [&path] { return QString::fromStdString(path); };
+    for (const bool agree : {false, true}) {
+        SCOPED_TRACE(agree);
+        answer_ = [agree](const dialogs::TDialogRequest&) {
+            return agree ? dialogs::EModalResult::Yes : dialogs::EModalResult::No;
+        };
+        shown_.clear();
+        from = Requests().size();
+        w.MnIFileLoadCnfClick();
+        ASSERT_EQ(shown_.size(), 1u);
+        EXPECT_EQ(shown_[0].Caption, "Zapis ustawień");
+        EXPECT_EQ(Find<QComboBox>("CmBKnfNomTred")->currentIndex(), 0);
+        const std::vector<int> sent = Commands(Requests(), from);
+        if (!agree) {
+            EXPECT_TRUE(sent.empty());
+            continue;
+        }
+        const auto model = std::find(sent.begin(), sent.end(), 0x11);
+        const auto base = std::find(sent.begin(), sent.end(), 0x04);
+        ASSERT_NE(model, sent.end());
+        ASSERT_NE(base, sent.end());
+        EXPECT_LT(model, base);
+        EXPECT_EQ(w.Link().Record().SwitchTemp, other);
+    }
+    std::filesystem::remove(path);
 }
 
 }  // namespace
