@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include <signal.h>
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
@@ -23,6 +25,7 @@
 #include "legacy/calc/OxelConfig.h"
 #include "legacy/pages/CalibrationPage.h"
 #include "legacy/pages/DiagnosticsPage.h"
+#include "legacy/ui/ConfigPage.h"
 #include "legacy/ui/UiLogic.h"
 #include "settings/AppConfig.h"
 #include "settings/IniFile.h"
@@ -304,6 +307,30 @@ TEST_F(OxelWindow, ConfigurationFileSaveAndLoad) {
         EXPECT_EQ(w.Link().Record().SwitchTemp, other);
     }
     std::filesystem::remove(path);
+}
+
+}  // namespace
+
+namespace {
+
+// A controller that stops answering mid-session: the write says where it stopped and the page
+// keeps the user's choice, so it can be written again.
+TEST_F(OxelWindow, FailedWriteKeepsTheChoices) {
+    StartSim();
+    TFormMainOxel& w = Open();
+    Connect();
+    Find<QAction>("MnIWindowConfig")->trigger();
+    auto* temperature = Find<QComboBox>("CmBKnfNomTred");
+    const int edited = temperature->currentIndex() == 0 ? 1 : 0;
+    temperature->setCurrentIndex(edited);
+    ASSERT_EQ(::kill(sim_.Pid(), SIGSTOP), 0);
+    const bool written = w.Config().BtnKnfWriteClick();
+    ::kill(sim_.Pid(), SIGCONT);
+    EXPECT_FALSE(written);
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_EQ(shown_[0].Kind, dialogs::EDialogKind::Error);
+    EXPECT_FALSE(shown_[0].Text.endsWith(": ")) << "the failed step is named";
+    EXPECT_EQ(temperature->currentIndex(), edited);
 }
 
 }  // namespace
