@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSlider>
 #include <QTabWidget>
 #include <algorithm>
 #include <filesystem>
@@ -26,6 +27,7 @@
 #include "legacy/pages/CalibrationPage.h"
 #include "legacy/pages/DiagnosticsPage.h"
 #include "legacy/ui/ConfigPage.h"
+#include "legacy/ui/LevelSensor.h"
 #include "legacy/ui/UiLogic.h"
 #include "settings/AppConfig.h"
 #include "settings/IniFile.h"
@@ -331,6 +333,40 @@ TEST_F(OxelWindow, FailedWriteKeepsTheChoices) {
     EXPECT_EQ(shown_[0].Kind, dialogs::EDialogKind::Error);
     EXPECT_FALSE(shown_[0].Text.endsWith(": ")) << "the failed step is named";
     EXPECT_EQ(temperature->currentIndex(), edited);
+}
+
+}  // namespace
+
+namespace {
+
+// The level sensor window: a slider let go writes both threshold words of the sensor type (high
+// byte first) and then diagnostic mode 0; the factory button writes the defaults and resets it.
+TEST_F(OxelWindow, LevelSensorThresholdsWritten) {
+    StartSim();
+    TFormMainOxel& w = Open();
+    Connect();
+    oxel::ui::TFrmConfigLevelSensor window(w.Link(), 1, &w);
+    ASSERT_TRUE(window.ReadFromController());
+    const auto written = [this](size_t from) {
+        const std::vector<std::string> sent = Requests();
+        return std::vector<std::string>(sent.begin() + static_cast<long>(from), sent.end());
+    };
+    size_t from = Requests().size();
+    window.Slider(0)->setValue(2);  // two steps of 5 below 200
+    EXPECT_EQ(written(from), (std::vector<std::string>{
+                                 testsupport::LoggedRequest({0xC0, 0x32, 0, 106, 190, 143}),
+                                 testsupport::LoggedRequest({0xC0, 0x32, 0, 108, 92, 40}),
+                                 testsupport::LoggedRequest({0xC0, 0x18, 0}),
+                             }));
+    from = Requests().size();
+    window.WriteFactory();
+    EXPECT_EQ(window.Slider(0)->value(), 0);
+    EXPECT_EQ(written(from), (std::vector<std::string>{
+                                 testsupport::LoggedRequest({0xC0, 0x32, 0, 106, 200, 143}),
+                                 testsupport::LoggedRequest({0xC0, 0x32, 0, 108, 92, 40}),
+                                 testsupport::LoggedRequest({0xC0, 0x18, 0}),
+                             }));
+    EXPECT_TRUE(shown_.empty());
 }
 
 }  // namespace
