@@ -62,6 +62,7 @@ void TCalibrationPage::Tick(const TTickResult& result, const TSnapshot& snapshot
 }
 
 void TCalibrationPage::Enter() {
+    map_->SetShown(CurrentSheet() == SheetMap);
     if (CurrentSheet() == SheetModel) model_->Read();
 }
 

@@ -41,7 +41,7 @@ const std::vector<TTraceSpec>& TraceSpecs() {
 
 TOscTraces::TOscTraces(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("PnlDgnTraces"));
-    setMinimumSize(300, 200);
+    setMinimumSize(160, 120);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
