@@ -1,5 +1,6 @@
 #include "Controller.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace sim {
@@ -24,7 +25,7 @@ CommandSet Controller::ActiveSet() const {
 }
 
 std::optional<Bytes> Controller::Handle(const Bytes& request) {
-    if (request.size() < 2) return std::nullopt;
+    if (request.size() < 2 || silentMs_ > 0) return std::nullopt;
     const CommandSet set = ActiveSet();
     const Command* c = FindCommand(set, request[0], request[1]);
     if (!c || request.size() != c->RequestLength || !ChecksumOk(request) || !GateOpen(c->Needs, state_))
@@ -47,12 +48,16 @@ std::optional<Bytes> Controller::Handle(const Bytes& request) {
     return Sealed(std::move(reply));
 }
 
-void Controller::Advance(uint32_t ms) { engine_.Advance(state_, ms); }
+void Controller::Advance(uint32_t ms) {
+    engine_.Advance(state_, ms);
+    silentMs_ -= std::min(silentMs_, ms);
+}
 
 bool Controller::SwitchController() {
     if (!other_) return false;
     std::swap(state_, *other_);
     engine_.ControllerChanged();
+    silentMs_ = SwitchSilenceMs;
     return true;
 }
 

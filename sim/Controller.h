@@ -13,6 +13,10 @@
 
 namespace sim {
 
+// The line is moved from one controller to the other: nothing answers for this long, so a program
+// polling all the time sees its link fail and identifies the controller again.
+constexpr uint32_t SwitchSilenceMs = 1000;
+
 class Controller {
 public:
     explicit Controller(ControllerState state, EngineOptions engine = {});
@@ -28,7 +32,8 @@ public:
 
     // A second controller, of another firmware, that can take this one's place on the same line
     // and the same car; SwitchController swaps the two (false when there is no other). The one
-    // swapped out keeps its settings, maps and codes until it comes back; procedures end.
+    // swapped out keeps its settings, maps and codes until it comes back; procedures end. For
+    // SwitchSilenceMs of engine time after a switch no request is answered.
     void SetOther(ControllerState other) { other_ = std::move(other); }
     bool SwitchController();
     const std::optional<ControllerState>& Other() const { return other_; }
@@ -43,6 +48,7 @@ private:
     ControllerState state_;
     Engine engine_;
     std::optional<ControllerState> other_;
+    uint32_t silentMs_ = 0;
 };
 
 }  // namespace sim

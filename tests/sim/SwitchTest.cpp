@@ -26,12 +26,15 @@ TEST(GenerationSwitch, AnswersAsTheOtherFirmwareAndBackEachKeepingItsSettings) {
     auto c = WithOther(0x13, 0x30);
     Ask(c, {0xC0, 0x08, 0x09, 52});  // previous generation: pre-injection level "Małe"
     ASSERT_TRUE(c.SwitchController());
+    EXPECT_TRUE(Ask(c, {0xC0, 0x01, 0x01}).empty()) << "silent while the line is moved";
+    c.Advance(sim::SwitchSilenceMs);
     EXPECT_EQ(Ask(c, {0xC0, 0x01, 0x01}).at(2), 0x30);
     EXPECT_EQ(Ask(c, {0xC0, 0x53, 0x00}).at(2), 'F');
     EXPECT_EQ(Ask(c, {0xC0, 0xD8, 0xD8}).size(), 28u) << "the current generation's set";
     EXPECT_TRUE(Ask(c, {0xC0, 0x11, 0x11}).empty()) << "not the previous generation's";
     Ask(c, {0xC0, 0x08, 0x09, 7});
     ASSERT_TRUE(c.SwitchController());
+    c.Advance(sim::SwitchSilenceMs);
     EXPECT_EQ(Ask(c, {0xC0, 0x01, 0x01}).at(2), 0x13);
     EXPECT_EQ(Ask(c, {0xC0, 0x07, 0x09}).at(3), 52) << "its own settings back";
     EXPECT_EQ(Ask(c, {0xC0, 0x20, 0x00}).size(), 6u);
@@ -49,8 +52,10 @@ TEST(GenerationSwitch, TheNewControllerStartsOnPetrolWithNoProcedureRunning) {
     Ask(c, {0xC0, 0x20, 0x03});
     c.Advance(2'000);
     ASSERT_TRUE(c.SwitchController());
+    c.Advance(sim::SwitchSilenceMs);
     const auto status = Ask(c, {0xC0, 0x21, 0x21});
-    EXPECT_EQ(status.at(2), 0x30) << "petrol, no autocalibration";
+    EXPECT_NE(status.at(2) >> 4, 5) << "from petrol again: not on gas yet";
+    EXPECT_EQ(status.at(2) & 0x0F, 0) << "no autocalibration";
     EXPECT_EQ(Ask(c, {0xC0, 0x53, 0x05}).at(2), 0) << "no procedure";
     EXPECT_NEAR(c.Car().Rpm(), 800, 50) << "the same engine runs on";
 }
