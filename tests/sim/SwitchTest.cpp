@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <fstream>
 #include <optional>
+#include <string>
+
+#include <unistd.h>
 
 #include "Options.h"
 #include "SimTestSupport.h"
@@ -61,7 +64,8 @@ TEST(GenerationSwitch, TheNewControllerStartsOnPetrolWithNoProcedureRunning) {
 }
 
 TEST(GenerationSwitch, TheOtherFirmwareComesFromTheCommandLineOrTheStateFile) {
-    const char* path = "/tmp/zefrosim-switch-test.state";
+    const std::string file = testing::TempDir() + "zefrosim-switch-" + std::to_string(::getpid()) + ".state";
+    const char* path = file.c_str();
     std::ofstream(path) << "[controller]\nfirmware = 13\nswitch_firmware = 14\ncylinders = 6\n";
     const struct {
         std::vector<std::string> Args;
