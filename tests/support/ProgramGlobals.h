@@ -4,6 +4,7 @@
 
 #include "comm/SharedPort.h"
 #include "protocol/DataManager.h"
+#include "protocol/ProtocolTrace.h"
 #include "protocol/ZefroData.h"
 
 namespace testsupport {
@@ -13,6 +14,7 @@ inline void ResetProgramGlobals() {
     SharedPort().SetDevicePath({});
     ZefroData() = TZefroData{};
     DataManager().Link = TLinkState{};
+    protocol::ProtocolTrace().Clear();
 }
 
 }  // namespace testsupport
