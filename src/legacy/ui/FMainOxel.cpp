@@ -316,7 +316,17 @@ void TFormMainOxel::MnIDeviceCOM_XClick() {
 void TFormMainOxel::MnIHelpAboutClick() {
     TFormAbout about(this);
     about.LangFolder = LM().LangFolder.string();
-    about.ReadDevice = [this] {
+    // The about window's version texts are the other program's; Oxel's own replace them once the
+    // window has filled itself (it reads the device first, then its texts).
+    const auto ownTexts = [&about] {
+        const std::pair<const char*, QString> own[] = {
+            {"verProductName", QStringLiteral("Oxel")},
+            {"verFileVersion", QString::fromLatin1(oxel::FileVersion)},
+        };
+        for (const auto& [name, text] : own)
+            if (auto* label = about.findChild<QLabel*>(name)) label->setText(text);
+    };
+    about.ReadDevice = [this, &about, ownTexts] {
         const oxel::TZefroData d = link_->Run([](oxel::TJobContext& c) {
             if (c.Data().Version != 0) {
                 c.Manager().ReadCompileInfo();
@@ -326,6 +336,8 @@ void TFormMainOxel::MnIHelpAboutClick() {
             return c.Data();
         });
         const oxel::ui::TDeviceTexts texts = oxel::ui::DeviceTexts(d, lang::Text("strUnknown", "nieznana"));
+        // After the read's wait, so the window's own texts are in place when it comes.
+        QTimer::singleShot(0, &about, ownTexts);
         TAboutDevice device;
         device.Present = d.Version != 0;
         device.Version = texts.Version;

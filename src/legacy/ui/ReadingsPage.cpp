@@ -106,6 +106,9 @@ TReadingsPage::TReadingsPage(QWidget* parent) : QWidget(parent) {
     grid->addWidget(dgdPetrol_, MaxInjectors + 2, 1);
     grid->addWidget(dgdGas_, MaxInjectors + 2, 2);
     grid->setRowStretch(MaxInjectors + 3, 1);
+    // The bars take the width; the numbers keep theirs.
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(2, 1);
     outer->addWidget(times, 3);
     connect(cmbInj_, &QComboBox::currentIndexChanged, this, [this] { PlaceMarkers(); });
 
