@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -46,8 +47,13 @@ void ForEachProcess(const std::string& procRoot, F visit) {
     fs::directory_iterator it(procRoot, ec), end;
     for (; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
+        // Digits only, and a number an int holds (a fake tree may have anything).
+        int pid = 0;
+        const char* last = name.data() + name.size();
         if (!IsPid(name)) continue;
-        visit(std::stoi(name), it->path());
+        const std::from_chars_result number = std::from_chars(name.data(), last, pid);
+        if (number.ec != std::errc() || number.ptr != last) continue;
+        visit(pid, it->path());
     }
 }
 

@@ -88,7 +88,8 @@ TEST(ConnectionDoctor, AdaptersAreTtysWithAHardwareDevice) {
 TEST(ConnectionDoctor, BusyPortNamesItsHoldersAndTheKnownGrabbersRunning) {
     FakeTree proc;
     // 100 holds the adapter, 200 is ModemManager holding it too, 300 is brltty holding something
-    // else, 400 an ordinary program, 500 an entry without its comm, "self" no process.
+    // else, 400 an ordinary program, 500 an entry without its comm, "self" no process, and a number no
+    // process has.
     proc.File("100/comm", "minicom\n");
     proc.Link("100/fd/3", "/dev/ttyUSB0");
     proc.File("200/comm", "ModemManager\n");
@@ -100,6 +101,7 @@ TEST(ConnectionDoctor, BusyPortNamesItsHoldersAndTheKnownGrabbersRunning) {
     proc.Folder("500/fd");
     proc.File("600/fd", "a file where a folder should be");
     proc.Link("self", "100");
+    proc.File("99999999999999999999/comm", "ModemManager\n");
 
     const auto finding = platform::DiagnoseOpenError("/dev/ttyUSB0", EBUSY, {"/sys", proc.Root()});
     EXPECT_EQ(finding.Kind, EDoctorFinding::PortBusy);
