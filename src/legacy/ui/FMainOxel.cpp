@@ -247,6 +247,9 @@ void TFormMainOxel::ApplyTick(const oxel::TTickResult& r) {
         closing_ = true;
         timerek_->stop();
         close();
+        // A box still open (the start's version box) would keep the program running beside the
+        // one that took the port over.
+        QApplication::closeAllWindows();
         return;
     }
     if (!r.HandOffError.empty()) statusBar()->showMessage(QString::fromStdString(r.HandOffError));
