@@ -370,3 +370,84 @@ TEST_F(OxelWindow, LevelSensorThresholdsWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+// A connection fills the pages for the controller's hardware: the readings page's choice and bars
+// follow the injector count, the count list offers what the channels allow.
+TEST_F(OxelWindow, ConnectionLaysOutThePagesForTheInjectors) {
+    for (const char* cylinders : {"4", "6", "8"}) {
+        SCOPED_TRACE(cylinders);
+        StartSim({"--cylinders", cylinders});
+        TFormMainOxel& w = Open();
+        Connect();
+        const oxel::TZefroData& d = w.Link().Record();
+        EXPECT_EQ(Find<QComboBox>("CmbOdcInjDisplay")->count(), d.InjCount + 1);
+        for (int i = 1; i <= 8; ++i)
+            EXPECT_EQ(Find<QWidget>(QString("PrBOdcPetrol%1").arg(i).toLatin1())->isHidden(), i > d.InjCount)
+                << i;
+        auto* counts = Find<QComboBox>("CmbKnfInjCount");
+        std::vector<int> offered;
+        for (int i = 0; i < counts->count(); ++i) offered.push_back(counts->itemText(i).toInt());
+        EXPECT_EQ(offered, oxel::InjectorCountsOffered(d.Channels));
+        EXPECT_EQ(counts->currentText().toInt(), d.InjCount);
+        window_.reset();
+        sim_.Stop();
+    }
+}
+
+// The window menu's function keys: F2 to F6 the pages, F8 to F10 the calibration sheets, F11 and
+// F12 the configuration sheets.
+TEST_F(OxelWindow, WindowMenuItemsShowTheirSheets) {
+    StartSim();
+    TFormMainOxel& w = Open();
+    struct Item {
+        const char* Name;
+        const char* Shortcut;
+        const char* Page;
+        int Inner;
+    };
+    const Item items[] = {
+        {"MnIWindowSchema", "F5", "TbSSchema", -1},
+        {"MnIWindowCalModel", "F9", "TbSCalibration", oxel::TCalibrationPage::SheetModel},
+        {"MnIWindowCalMap", "F10", "TbSCalibration", oxel::TCalibrationPage::SheetMap},
+        {"MnIWindowCalAuto", "F8", "TbSCalibration", oxel::TCalibrationPage::SheetAutocal},
+        {"MnIWindowCnfAdv", "F12", "TbSConfig", 1},
+        {"MnIWindowCnfBasic", "F11", "TbSConfig", 0},
+        {"MnIWindowDiagnostic", "F6", "TbSDiagnostic", -1},
+        {"MnIWindowMeasure", "F2", "TbSMeasure", -1},
+    };
+    auto* calibration = w.Sheet("TbSCalibration")->findChild<oxel::TCalibrationPage*>();
+    ASSERT_NE(calibration, nullptr);
+    for (const Item& item : items) {
+        SCOPED_TRACE(item.Name);
+        QAction* action = Find<QAction>(item.Name);
+        EXPECT_EQ(action->shortcut().toString(), item.Shortcut);
+        action->trigger();
+        EXPECT_EQ(w.PgCMain()->ActiveSheet(), w.Sheet(item.Page));
+        if (item.Inner < 0) continue;
+        if (std::string(item.Page) == "TbSConfig")
+            EXPECT_EQ(w.PgCKnf()->currentIndex(), item.Inner);
+        else
+            EXPECT_EQ(calibration->CurrentSheet(), item.Inner);
+    }
+}
+
+// " Błąd w komunikacji" shows while the controller does not answer and goes when it answers again.
+TEST_F(OxelWindow, CommunicationErrorPanelFollowsTheLink) {
+    StartSim();
+    TFormMainOxel& w = Open();
+    Connect();
+    auto* panel = Find<QLabel>("PnlStatus");
+    EXPECT_TRUE(panel->isHidden());
+    ASSERT_EQ(::kill(sim_.Pid(), SIGSTOP), 0);
+    w.TimerekTimer();
+    ::kill(sim_.Pid(), SIGCONT);
+    EXPECT_FALSE(panel->isHidden());
+    EXPECT_EQ(panel->text(), " Błąd w komunikacji");
+    for (int i = 0; i < 5 && !w.LinkOk(); ++i) w.TimerekTimer();
+    w.TimerekTimer();
+    EXPECT_TRUE(panel->isHidden());
+}
+
+}  // namespace
