@@ -192,6 +192,19 @@ TEST_F(OxelWindow, LanguageSwitchLeavesNoPolishCaption) {
     }
 }
 
+// A language file of the other program (its own file version) is refused with the manager's
+// message, and the window keeps its language.
+TEST_F(OxelWindow, LanguageFileOfTheOtherProgramIsRefused) {
+    StartSim();
+    Open();
+    LM().LangFolder = LM().LangFolder.parent_path();  // where the other program's files are
+    window_->findChild<QAction*>("MnILangEnglish")->trigger();
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_TRUE(shown_[0].Text.startsWith("Incorrect file version")) << shown_[0].Text.toStdString();
+    EXPECT_EQ(LM().CurrentCode(), "PL");
+    EXPECT_EQ(Find<QAction>("MnIWindowConfig")->text(), "&Konfiguracja");
+}
+
 // A controller of the other generation on the line (it answers this generation's readings too, so
 // only a version read tells it): the start says the version does not fit, then the program starts
 // its sibling with "/nologo" and the port, and closes.
