@@ -95,7 +95,8 @@ void TAutocalSheet::Start() {
     if (running_) return;
     if (!SetWorkType(link_, WorkAutocalibration)) {
         // The controller did not take the run: nothing to follow.
-        dialogs::ShowError(pages::Text("strComError", "Urządzenie niepodłączone"));
+        dialogs::ShowError(
+            pages::Text("strCalStartErr", "Sterownik nie rozpoczął autokalibracji; sprawdź połączenie."));
         return;
     }
     progress_->setValue(0);
@@ -126,7 +127,7 @@ void TAutocalSheet::End(const char* key) {
 
 void TAutocalSheet::Tick(const TTickResult& result, const TSnapshot& snapshot, bool shown) {
     const TZefroData& d = snapshot.Record;
-    if (shown && running_) {
+    if (shown) {
         const int rpm = Rpm(d.CalibrationRpm);
         rpm_->SetCaption(QString::number(rpm));
         pages::SetPlate(rpm_, pages::RpmColour(rpm));

@@ -47,9 +47,10 @@ bool HasPoints(const std::vector<TMapPoint>& map) {
 
 char DecimalSeparator() { return QLocale().decimalPoint() == QStringLiteral(",") ? ',' : '.'; }
 
-QValueAxis* Axis(const QString& title, QChart* chart) {
+QValueAxis* Axis(const QString& title, const QString& format, QChart* chart) {
     auto* axis = new QValueAxis(chart);
     axis->setTitleText(title);
+    axis->setLabelFormat(format);
     return axis;
 }
 
@@ -59,6 +60,7 @@ TMapSheet::TMapSheet(TLink& link, const TFileHooks& files, QWidget* parent)
     : QWidget(parent), link_(link), files_(files) {
     setObjectName(QStringLiteral("PnlCalMap"));
     Build();
+    LanguageChanged();
     Redraw();
 }
 
@@ -69,7 +71,6 @@ void TMapSheet::Build() {
     chart_->legend()->setVisible(true);
     chart_->legend()->setAlignment(Qt::AlignTop);
     petrol_ = new QScatterSeries(chart_);
-    petrol_->setName(QStringLiteral("Benzyna"));
     petrol_->setColor(QColor(255, 0, 0));
     petrol_->setMarkerSize(7);
     gas_ = new QScatterSeries(chart_);
@@ -80,8 +81,8 @@ void TMapSheet::Build() {
     live_->setColor(QColor(0, 160, 0));
     live_->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
     live_->setMarkerSize(12);
-    QValueAxis* axisX = Axis(QStringLiteral("P [bar]"), chart_);
-    QValueAxis* axisY = Axis(QStringLiteral("Tb [ms]"), chart_);
+    QValueAxis* axisX = Axis(QStringLiteral("P [bar]"), QStringLiteral("%.1f"), chart_);
+    QValueAxis* axisY = Axis(QStringLiteral("Tb [ms]"), QStringLiteral("%d"), chart_);
     chart_->addAxis(axisX, Qt::AlignBottom);
     chart_->addAxis(axisY, Qt::AlignLeft);
     for (QScatterSeries* s : {petrol_, gas_, live_}) {
@@ -249,10 +250,17 @@ void TMapSheet::Redraw() {
             xTop = std::max(xTop, p.x());
             yTop = std::max(yTop, p.y());
         }
-    if (auto* x = qobject_cast<QValueAxis*>(chart_->axes(Qt::Horizontal).value(0)))
-        x->setRange(0, std::ceil(xTop / kPressureStep) * kPressureStep);
-    if (auto* y = qobject_cast<QValueAxis*>(chart_->axes(Qt::Vertical).value(0)))
-        y->setRange(0, std::ceil(yTop / kTimeStep) * kTimeStep);
+    // Whole steps on both axes, a grid line at each.
+    const int xSteps = static_cast<int>(std::ceil(xTop / kPressureStep - 1e-9));
+    const int ySteps = static_cast<int>(std::ceil(yTop / kTimeStep - 1e-9));
+    if (auto* x = qobject_cast<QValueAxis*>(chart_->axes(Qt::Horizontal).value(0))) {
+        x->setRange(0, xSteps * kPressureStep);
+        x->setTickCount(xSteps + 1);
+    }
+    if (auto* y = qobject_cast<QValueAxis*>(chart_->axes(Qt::Vertical).value(0))) {
+        y->setRange(0, ySteps * kTimeStep);
+        y->setTickCount(ySteps + 1);
+    }
 }
 
 void TMapSheet::Tick(const TTickResult& result, const TSnapshot& snapshot, bool shown) {
@@ -266,7 +274,7 @@ void TMapSheet::Tick(const TTickResult& result, const TSnapshot& snapshot, bool 
     pages::SetPlate(rpm_, pages::RpmColour(rpm));
 }
 
-void TMapSheet::LanguageChanged() {}
+void TMapSheet::LanguageChanged() { petrol_->setName(pages::Text("strBenzyna", "BENZYNA").trimmed()); }
 
 std::vector<QPointF> TMapSheet::SeriesPoints(ESeries series) const {
     const QScatterSeries* const all[] = {petrol_, gas_, live_};

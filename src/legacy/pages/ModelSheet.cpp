@@ -329,7 +329,10 @@ void TModelSheet::Redraw() {
     for (const QXYSeries* s : std::initializer_list<const QXYSeries*>{base_, curve_, fit_, live_})
         for (const QPointF& p : s->points()) top = std::max(top, p.y());
     top = std::ceil(top / kTopStepMs) * kTopStepMs;
-    if (auto* axisY = qobject_cast<QValueAxis*>(chart_->axes(Qt::Vertical).value(0))) axisY->setRange(0, top);
+    if (auto* axisY = qobject_cast<QValueAxis*>(chart_->axes(Qt::Vertical).value(0))) {
+        axisY->setRange(0, top);
+        axisY->setTickCount(static_cast<int>(std::lround(top / kTopStepMs)) + 1);
+    }
 }
 
 void TModelSheet::SetFit(const std::vector<QPointF>& points) {

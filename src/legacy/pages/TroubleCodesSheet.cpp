@@ -21,6 +21,49 @@ constexpr size_t kActiveAt = 0;
 constexpr size_t kStoredAt = 8;
 constexpr int kCodeBytes = 4;
 
+// The built-in (Polish) texts of the codes, err00 to err37, for a language without them.
+// clang-format off
+constexpr const char* kBuiltInTexts[4 * 8] = {
+    "Brak sygnału wtryskiwacza benzynowego 1",
+    "Brak sygnału wtryskiwacza benzynowego 2",
+    "Brak sygnału wtryskiwacza benzynowego 3",
+    "Brak sygnału wtryskiwacza benzynowego 4",
+    "Brak sygnału wtryskiwacza benzynowego 5",
+    "Brak sygnału wtryskiwacza benzynowego 6",
+    "Brak sygnału wtryskiwacza benzynowego 7",
+    "Brak sygnału wtryskiwacza benzynowego 8",
+    "Uszkodzony obwód wtryskiwacza gazowego 1",
+    "Uszkodzony obwód wtryskiwacza gazowego 2",
+    "Uszkodzony obwód wtryskiwacza gazowego 3",
+    "Uszkodzony obwód wtryskiwacza gazowego 4",
+    "Uszkodzony obwód wtryskiwacza gazowego 5",
+    "Uszkodzony obwód wtryskiwacza gazowego 6",
+    "Uszkodzony obwód wtryskiwacza gazowego 7",
+    "Uszkodzony obwód wtryskiwacza gazowego 8",
+    "Czujnik ciśnienia gazu: sygnał poza zakresem",
+    "Czujnik podciśnienia (MAP): sygnał poza zakresem",
+    "Czujnik temperatury reduktora: sygnał poza zakresem",
+    "Czujnik temperatury gazu: sygnał poza zakresem",
+    "Za niskie ciśnienie gazu",
+    "Za wysokie ciśnienie gazu",
+    "Za niskie napięcie zasilania",
+    "Za wysokie napięcie zasilania",
+    "Uszkodzony obwód elektrozaworów gazu",
+    "Brak sygnału obrotów",
+    "Błąd pamięci ustawień sterownika",
+    "Przekroczony maksymalny czas wtrysku gazu",
+    "Powrót na benzynę z powodu niskiego ciśnienia gazu",
+    "Za wysoka temperatura gazu",
+    "Uszkodzony obwód przełącznika",
+    "Uszkodzony obwód czujnika poziomu gazu",
+};
+// clang-format on
+
+QString CodeText(const std::string& key) {
+    const size_t index = static_cast<size_t>((key[3] - '0') * 8 + (key[4] - '0'));
+    return QString::fromStdString(lang::Text(key, kBuiltInTexts[index]));
+}
+
 QPlainTextEdit* Memo(const char* name, QWidget* parent) {
     auto* memo = new QPlainTextEdit(QStringLiteral("Brak błędów"), parent);
     memo->setObjectName(QString::fromLatin1(name));
@@ -30,8 +73,7 @@ QPlainTextEdit* Memo(const char* name, QWidget* parent) {
 
 QString Lines(const uint8_t* bytes) {
     QStringList lines;
-    for (const std::string& key : TroubleCodeKeys(bytes))
-        lines << QString::fromStdString(lang::Text(key, "!_" + key));
+    for (const std::string& key : TroubleCodeKeys(bytes)) lines << CodeText(key);
     return lines.join(QLatin1Char('\n'));
 }
 
