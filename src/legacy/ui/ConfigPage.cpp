@@ -150,6 +150,10 @@ TConfigPage::TConfigPage(TLink& link, QWidget* parent) : QWidget(parent), link_(
     connect(factory, &QPushButton::clicked, this, [this] { BtnKnfFactoryClick(); });
     connect(levelSensorButton_, &QPushButton::clicked, this, [this] { BtnKnfLevelSensorClick(); });
     connect(lambdaConnected_, &QCheckBox::toggled, this, [this] { ShowLambda(); });
+    // A probe connected by the user starts with the first type rather than none.
+    connect(lambdaConnected_, &QCheckBox::clicked, this, [this](bool checked) {
+        if (checked && lambdaType_->currentIndex() < 0) lambdaType_->setCurrentIndex(0);
+    });
     Clear();
 }
 
