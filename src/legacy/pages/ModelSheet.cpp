@@ -245,14 +245,15 @@ bool TModelSheet::Fields(TModel& out) const {
 
 bool TModelSheet::Read() {
     struct TRead {
+        bool Ran = false;  // stays false when the link runs no jobs (offline)
         bool Ok = false;
         TModel Model;
     };
     const TRead read = link_.Run([](TJobContext& c) {
         const bool ok = c.Manager().ReadModel();
-        return TRead{ok, ModelOf(c.Data())};
+        return TRead{true, ok, ModelOf(c.Data())};
     });
-    ShowModel(read.Model);
+    if (read.Ran) ShowModel(read.Model);
     return read.Ok;
 }
 

@@ -127,6 +127,12 @@ void TOscilloscopeSheet::Tick(const TTickResult&, const TSnapshot& snapshot, boo
 
 void TOscilloscopeSheet::Flush() {
     if (path_.isEmpty() || pending_.empty()) return;
+    // Unchecked meanwhile: these samples are not kept, the numbers go on.
+    if (!autoSave_->isChecked()) {
+        numbered_ += static_cast<int>(pending_.size());
+        pending_.clear();
+        return;
+    }
     std::string error;
     if (!AppendScopeSamples(path_.toStdString(), pending_, numbered_ + 1, &error)) SayWriteFailed(error);
     // Numbers count every sample taken, so a gap in the file shows where samples were lost.

@@ -48,7 +48,8 @@ public:
 
 private:
     void Build();
-    // The samples not yet written, appended to the recording; a failure is said once.
+    // The samples not yet written, appended to the recording while "Auto zapis" is checked; a
+    // failure is said once.
     void Flush();
     void SayWriteFailed(const std::string& error);
     void ShowCaption();
