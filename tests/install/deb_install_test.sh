@@ -4,7 +4,7 @@
 # would install, unpacks it into a throwaway root and starts the unpacked zefrocfg (offscreen)
 # against the unpacked zefrosim: zefrocfg must send requests and read its language file from
 # share/zefrocfg.
-#   deb_install_test.sh BUILD_DIR
+#   deb_install_test.sh BUILD_DIR   (CPACK names the cpack program; by default the one on the path)
 set -euo pipefail
 
 build=$(cd "${1:?usage: deb_install_test.sh BUILD_DIR}" && pwd)
@@ -37,7 +37,7 @@ check() {  # check DESCRIPTION COMMAND...
 }
 
 # --- the package ---------------------------------------------------------------------------
-cpack --config "$build/CPackConfig.cmake" -B "$work/pkg" >"$work/cpack.log" 2>&1 || {
+"${CPACK:-cpack}" --config "$build/CPackConfig.cmake" -B "$work/pkg" >"$work/cpack.log" 2>&1 || {
   cat "$work/cpack.log" >&2
   fail "cpack did not make the package"
   exit 1
