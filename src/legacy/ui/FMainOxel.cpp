@@ -174,8 +174,8 @@ void TFormMainOxel::showEvent(QShowEvent* event) {
 void TFormMainOxel::FormShow() {
     if (!oxel::ui::ScreenCheckSkipped(args_)) {
         const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-        const QSize size = screen ? screen->size() : QSize();
-        if (screen && oxel::ui::ScreenTooSmall(size.width(), size.height())) {
+        const QSize size = ScreenSize ? ScreenSize() : screen ? screen->size() : QSize();
+        if (size.isValid() && oxel::ui::ScreenTooSmall(size.width(), size.height())) {
             dialogs::ShowError(QString::fromStdString(oxel::ui::ResolutionMessage(LM().CurrentCode())));
             close();
             return;

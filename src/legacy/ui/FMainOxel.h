@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QSize>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -93,6 +94,8 @@ public:
     // The file dialogs (empty: cancelled); unset: the system's dialogs in the data folder.
     std::function<QString()> ChooseSavePath;
     std::function<QString()> ChooseOpenPath;
+    // The screen's size for the start's check (unset: the window's screen).
+    std::function<QSize()> ScreenSize;
     // The time the connection search waits on a port before the version read (ms).
     int SearchWaitMs = 1000;
 

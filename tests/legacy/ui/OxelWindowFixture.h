@@ -67,10 +67,12 @@ protected:
 
     // Opens the window on the simulator's link and lets its start-up connection finish; the test
     // drives the ticks itself.
-    TFormMainOxel& Open(QStringList args = {}) {
+    // screen: the screen's size the start's check sees (empty: the real one).
+    TFormMainOxel& Open(QStringList args = {}, QSize screen = {}) {
         args << "--port" << QString::fromStdString(link_);
         window_ = std::make_unique<TFormMainOxel>(args);
         window_->Timerek()->stop();
+        if (screen.isValid()) window_->ScreenSize = [screen] { return screen; };
         window_->show();
         window_->Link().Sync();
         QApplication::processEvents();  // the first show's version check

@@ -464,3 +464,34 @@ TEST_F(OxelWindow, CommunicationErrorPanelFollowsTheLink) {
 }
 
 }  // namespace
+
+namespace {
+
+// The start's screen check: below 800 x 600 the program says so and ends, unless "/W" comes first.
+TEST_F(OxelWindow, SmallScreenEndsTheProgramUnlessW) {
+    struct Case {
+        QStringList Args;
+        QSize Screen;
+        bool Refused;
+    };
+    const Case cases[] = {
+        {{}, {640, 480}, true},
+        {{"/W"}, {640, 480}, false},
+        {{"/nologo", "/W"}, {640, 480}, true},
+        {{}, {800, 600}, false},
+    };
+    StartSim();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Args.join(' ').toStdString() + " " + std::to_string(c.Screen.width()));
+        shown_.clear();
+        Open(c.Args, c.Screen);
+        EXPECT_EQ(window_->isVisible(), !c.Refused);
+        ASSERT_EQ(shown_.size(), c.Refused ? 1u : 0u);
+        if (c.Refused) {
+            EXPECT_EQ(shown_[0].Text, QString::fromUtf8("Za mała rozdzielczość ekranu (Min: 800x600)."));
+        }
+        window_.reset();
+    }
+}
+
+}  // namespace
