@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -39,6 +40,9 @@ protected:
         const std::string stem = "/tmp/oxel-ui-test-" + std::to_string(::getpid());
         link_ = stem + "-link";
         log_ = stem + ".log";
+        // A settings folder of the test's own: cases run side by side and each writes its file.
+        config_ = stem + "-config";
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config_));
         std::remove(log_.c_str());
         dialogs::SetDialogAnswerer([this](const TDialogRequest& r) {
             shown_.push_back(r);
@@ -55,6 +59,7 @@ protected:
         LM().SetCurrentCode("PL");
         std::remove(link_.c_str());
         std::remove(log_.c_str());
+        std::filesystem::remove_all(config_);
     }
 
     // The simulator of a previous-generation controller (or of firmware) with its frame log.
@@ -110,6 +115,7 @@ protected:
     sim::SimProcess sim_;
     std::string link_;
     std::string log_;
+    std::string config_;
     std::unique_ptr<TFormMainOxel> window_;
     std::vector<TDialogRequest> shown_;
     std::function<EModalResult(const TDialogRequest&)> answer_;
