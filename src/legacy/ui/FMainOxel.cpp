@@ -27,6 +27,7 @@
 #include "settings/AppConfig.h"
 #include "settings/LangManager.h"
 #include "settings/LangText.h"
+#include "settings/ResourceFolder.h"
 #include "settings/ui/LanguageMenu.h"
 #include "widgets/Dialogs.h"
 #include "widgets/FAbout.h"
@@ -71,7 +72,9 @@ TFormMainOxel::TFormMainOxel(const QStringList& args, QWidget* parent)
 
     // The language manager in Oxel's form: its own file version and folder.
     LM().FileVersion = oxel::FileVersion;
-    LM().LangFolder = (QApplication::applicationDirPath() + "/lang/oxel").toStdString();
+    // lang/oxel beside the program, or in the installed tree's share folder.
+    LM().LangFolder =
+        settings::ResourceFolder(QApplication::applicationDirPath().toStdString()) / "lang" / "oxel";
     LM().OnError = [](const std::string& text, const std::string& caption) {
         dialogs::ShowWarning(QString::fromStdString(text), QString::fromStdString(caption));
     };
