@@ -205,40 +205,58 @@ TEST_F(OxelWindow, LanguageFileOfTheOtherProgramIsRefused) {
     EXPECT_EQ(Find<QAction>("MnIWindowConfig")->text(), "&Konfiguracja");
 }
 
-// A controller of the other generation on the line (it answers this generation's readings too, so
-// only a version read tells it): the start says the version does not fit, then the program starts
-// its sibling with "/nologo" and the port, and closes.
+// A controller of the other generation on the line: the program starts its sibling with
+// "/nologo" and the port, and closes; whether the controller is there at the start (the version
+// box says it does not fit first) or replaces this generation's one while connected (the line goes
+// quiet while it is swapped).
 TEST_F(OxelWindow, OtherGenerationHandsOffAndCloses) {
-    StartSim({}, "30");
-    const std::filesystem::path folder = link_ + "-programs";
-    std::filesystem::create_directories(folder);
-    const std::filesystem::path sibling = folder / "zefrocfg-3.0.3.3";
-    std::ofstream(sibling) << "#!/bin/sh\n";
-    std::filesystem::permissions(sibling, std::filesystem::perms::owner_all);
-    TFormMainOxel& w = Open();
-    ASSERT_EQ(shown_.size(), 1u);
-    EXPECT_EQ(shown_[0].Caption, "Niezgodna wersja");
-    std::string started;
-    std::vector<std::string> startArgs;
-    w.Link().Detector().SetProgramPath((folder / "Oxel-1.3.0.0").string(), folder.string());
-    w.Link().Run([&](oxel::TJobContext& c) {
-        c.Session.StartProgram = [&](const std::string& program, const std::vector<std::string>& args,
-                                     const std::string&, std::string&) {
-            started = program;
-            startArgs = args;
-            return true;
-        };
-        return 0;
-    });
-    for (int i = 0; i < 20 && w.isVisible(); ++i) w.TimerekTimer();
-    EXPECT_FALSE(w.isVisible());
-    EXPECT_EQ(started, sibling.string());
-    EXPECT_NE(std::find(startArgs.begin(), startArgs.end(), "/nologo"), startArgs.end());
-    const auto port = std::find(startArgs.begin(), startArgs.end(), "--port");
-    ASSERT_NE(port, startArgs.end());
-    ASSERT_NE(port + 1, startArgs.end());
-    EXPECT_EQ(*(port + 1), link_);
-    std::filesystem::remove_all(folder);
+    for (const bool atStart : {true, false}) {
+        SCOPED_TRACE(atStart ? "at the start" : "while connected");
+        shown_.clear();
+        if (atStart)
+            StartSim({}, "30");
+        else
+            StartSim({"--switch-fw", "30"});
+        const std::filesystem::path folder = link_ + "-programs";
+        std::filesystem::create_directories(folder);
+        const std::filesystem::path sibling = folder / "zefrocfg-3.0.3.3";
+        std::ofstream(sibling) << "#!/bin/sh\n";
+        std::filesystem::permissions(sibling, std::filesystem::perms::owner_all);
+        TFormMainOxel& w = Open();
+        if (atStart) {
+            ASSERT_EQ(shown_.size(), 1u);
+            EXPECT_EQ(shown_[0].Caption, "Niezgodna wersja");
+        } else {
+            Connect();
+            EXPECT_TRUE(shown_.empty());
+        }
+        std::string started;
+        std::vector<std::string> startArgs;
+        w.Link().Detector().SetProgramPath((folder / "Oxel-1.3.0.0").string(), folder.string());
+        w.Link().Run([&](oxel::TJobContext& c) {
+            c.Session.StartProgram = [&](const std::string& program, const std::vector<std::string>& args,
+                                         const std::string&, std::string&) {
+                started = program;
+                startArgs = args;
+                return true;
+            };
+            return 0;
+        });
+        if (!atStart) {
+            ASSERT_EQ(::kill(sim_.Pid(), SIGUSR1), 0);
+        }
+        for (int i = 0; i < 100 && w.isVisible(); ++i) w.TimerekTimer();
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_EQ(started, sibling.string());
+        EXPECT_NE(std::find(startArgs.begin(), startArgs.end(), "/nologo"), startArgs.end());
+        const auto port = std::find(startArgs.begin(), startArgs.end(), "--port");
+        ASSERT_NE(port, startArgs.end());
+        ASSERT_NE(port + 1, startArgs.end());
+        EXPECT_EQ(*(port + 1), link_);
+        window_.reset();
+        sim_.Stop();
+        std::filesystem::remove_all(folder);
+    }
 }
 
 }  // namespace
