@@ -34,7 +34,6 @@ protected:
 
 TEST_F(DoctorWindowTest, AScanWithoutControllerOpensThePortWindowWithTheReasons) {
     StartSim({"--fault", "drop:100"});
-    SharedPort().SetDevicePath("/nonexistent/zefro-port");
     window_ = std::make_unique<TFormMain>(QStringList{"-NOCONNECT"});
     TFormMain& w = *window_;
     w.Timerek()->stop();
@@ -75,6 +74,37 @@ TEST_F(DoctorWindowTest, AScanWithoutControllerOpensThePortWindowWithTheReasons)
     // Nothing connected and no message box besides the window.
     EXPECT_EQ(ZefroData().FirmwareVersion, 0);
     EXPECT_TRUE(shown_.empty());
+}
+
+TEST_F(DoctorWindowTest, AChosenPortWithoutControllerShowsThePortWindowAgainWithTheReason) {
+    StartSim({"--bootloader"});
+    // The port in use is the simulator's (the settings may name another).
+    window_ = std::make_unique<TFormMain>(QStringList{"-NOCONNECT", "--port", QString::fromStdString(link_)});
+    TFormMain& w = *window_;
+    w.Timerek()->stop();
+    w.Link().Sync();
+
+    // First the user takes the simulator's port (the one in use, selected); the second time the
+    // window tells why it gave no controller, and the user cancels.
+    std::vector<QString> told;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* ports = dynamic_cast<TFrmSelectComPort*>(top); ports && ports->isVisible()) {
+                told.push_back(ports->FindingsLabel()->isVisible() ? ports->FindingsLabel()->text()
+                                                                   : QString());
+                told.size() == 1 ? ports->accept() : ports->reject();
+            }
+    });
+    poll.start(20);
+    w.MnIDeviceCOM_XClick();
+    ASSERT_TRUE(WaitFor([&] { return told.size() >= 2; }, 30000));
+    poll.stop();
+
+    EXPECT_TRUE(told[0].isEmpty());
+    ASSERT_EQ(w.DoctorFindings().size(), 1u);
+    EXPECT_EQ(w.DoctorFindings()[0].Kind, EDoctorFinding::Bootloader);
+    EXPECT_TRUE(told[1].contains(QString::fromStdString(link_))) << told[1].toStdString();
 }
 
 TEST_F(DoctorWindowTest, HelpShowsTheSessionsFramesWithTheirVerdicts) {
