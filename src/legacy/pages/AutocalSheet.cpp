@@ -50,8 +50,7 @@ void TAutocalSheet::Build() {
     grid->addWidget(stop_, 1, 0);
     grid->addWidget(start_, 2, 0);
     grid->addWidget(pages::Label("LblCalRPM", "RPM", this), 0, 1);
-    rpm_ = pages::Display("DgDCalRPM", this);
-    rpm_->setMinimumSize(150, 56);
+    rpm_ = pages::Display("DgDCalRPM", this, 4, 66);
     pages::SetPlate(rpm_, pages::RpmColour(0));
     grid->addWidget(rpm_, 1, 1, 2, 1);
     reducer_ = pages::Label("LblCalTred", "TEMP. REDUKTORA", this);

@@ -34,6 +34,8 @@ constexpr int kPercentMax = 200;
 // The chart's height at least, and the step its top is rounded up to (ms).
 constexpr double kMinTopMs = 25.0;
 constexpr double kTopStepMs = 5.0;
+// The displays' height: seven of them fit the sheet's width.
+constexpr int kDisplayHeight = 38;
 
 QString Fixed2(double value) { return QString::number(value, 'f', 2); }
 
@@ -178,20 +180,21 @@ QWidget* TModelSheet::BuildDisplays() {
         const char* LabelName;
         const char* Name;
         TDigitalDisplay** Target;
+        int Cells;  // the widest text: "-65.6", "12.34", "0.00", "2500"
     };
     const TDisplayRow rows[] = {
-        {"Temp. reduktora [°C]", "LblModTred", "DgDModTred", &reducerTemp_},
-        {"Ciśnienie [bar]", "LblModPsys", "DgDModPsys", &pressure_},
-        {"Temp. gazu [°C]", "LblModTgas", "DgDModTgas", &gasTemp_},
-        {"Tb [ms]", "LblModTb", "DgDModTb", &petrolTime_},
-        {"Tg [ms]", "LblModTg", "DgDModTg", &gasTime_},
-        {"RPM", "LblModRPM", "DgDModRPM", &rpm_},
-        {"Lambda [V]", "LblModLambda", "DgDModLambda", &lambda_},
+        {"Temp. reduktora [°C]", "LblModTred", "DgDModTred", &reducerTemp_, 5},
+        {"Ciśnienie [bar]", "LblModPsys", "DgDModPsys", &pressure_, 4},
+        {"Temp. gazu [°C]", "LblModTgas", "DgDModTgas", &gasTemp_, 5},
+        {"Tb [ms]", "LblModTb", "DgDModTb", &petrolTime_, 5},
+        {"Tg [ms]", "LblModTg", "DgDModTg", &gasTime_, 5},
+        {"RPM", "LblModRPM", "DgDModRPM", &rpm_, 4},
+        {"Lambda [V]", "LblModLambda", "DgDModLambda", &lambda_, 4},
     };
     int column = 0;
     for (const TDisplayRow& r : rows) {
         grid->addWidget(pages::Label(r.LabelName, r.Label, row), 0, column, Qt::AlignHCenter);
-        *r.Target = pages::Display(r.Name, row);
+        *r.Target = pages::Display(r.Name, row, r.Cells, kDisplayHeight);
         grid->addWidget(*r.Target, 1, column);
         ++column;
     }

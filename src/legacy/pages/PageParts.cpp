@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QStandardPaths>
 
+#include <cmath>
+
 #include "settings/LangText.h"
 #include "widgets/DigitalDisplay.h"
 
@@ -36,6 +38,9 @@ constexpr int kRpmGreenFrom = 2201;
 constexpr int kRpmGreenTo = 2799;
 const QColor kGreen(0, 255, 0);
 const QColor kYellow(255, 255, 0);
+// What a rounded display's plate takes of its height and width besides the characters.
+constexpr int kPlateRim = 6;
+constexpr int kPlateSides = 12;
 
 }  // namespace
 
@@ -54,12 +59,14 @@ QLabel* Label(const char* name, const char* caption, QWidget* parent) {
     return label;
 }
 
-TDigitalDisplay* Display(const char* name, QWidget* parent) {
+TDigitalDisplay* Display(const char* name, QWidget* parent, int cells, int height) {
     auto* display = new TDigitalDisplay(parent);
     display->setObjectName(QString::fromLatin1(name));
     display->SetRounded(true);
     display->SetWeight(70);
-    display->setMinimumSize(110, 44);
+    // A character takes 0.7 of the digit's height, which is the plate's less its rim.
+    const int width = static_cast<int>(std::lround(cells * 0.7 * (height - kPlateRim))) + kPlateSides;
+    display->setMinimumSize(width, height);
     display->SetCaption(QStringLiteral("0"));
     return display;
 }

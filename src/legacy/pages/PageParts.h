@@ -36,7 +36,8 @@ QString Text(const char* key, const char* polish);
 
 QPushButton* Button(const char* name, const char* caption, QWidget* parent);
 QLabel* Label(const char* name, const char* caption, QWidget* parent);
-TDigitalDisplay* Display(const char* name, QWidget* parent);
+// A rounded seven-segment display wide enough for cells characters at the given height.
+TDigitalDisplay* Display(const char* name, QWidget* parent, int cells = 4, int height = 44);
 // A display's plate colour.
 void SetPlate(TDigitalDisplay* display, const QColor& color);
 // The speed displays' rule: green from 2201 to 2799 RPM, yellow outside.
