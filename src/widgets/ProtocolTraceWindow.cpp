@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <array>
+#include <utility>
 
 #include "Version.h"
 #include "settings/AppConfig.h"
@@ -43,6 +44,16 @@ constexpr std::array<THeaderText, TProtocolTraceModel::ColumnCount> kHeaders{{
 }};
 // clang-format on
 
+// The widest text each column shows, and the room around it.
+// clang-format off
+constexpr std::pair<int, const char*> kColumnSamples[] = {
+    {TProtocolTraceModel::ColTime,      "00:00:00.000"},
+    {TProtocolTraceModel::ColDirection, "<->"},
+    {TProtocolTraceModel::ColCommand,   "LockStateParam1"},
+    {TProtocolTraceModel::ColVerdict,   "bad sync"},
+};
+// clang-format on
+constexpr int kColumnMargin = 16;
 // Replies that failed show in red.
 const QColor kBadReply(0xC0, 0x00, 0x00);
 constexpr int kWindowWidth = 860;
@@ -125,8 +136,6 @@ TFrmProtocolTrace::TFrmProtocolTrace(protocol::TProtocolTrace& trace, QWidget* p
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setWordWrap(false);
     table_->horizontalHeader()->setStretchLastSection(true);
-    table_->horizontalHeader()->setSectionResizeMode(TProtocolTraceModel::ColDirection,
-                                                     QHeaderView::ResizeToContents);
     lblCount_ = new QLabel(this);
     lblCount_->setObjectName("LblTraceCount");
     btnSave_ = new QPushButton(this);
@@ -167,6 +176,16 @@ void TFrmProtocolTrace::ApplyTexts() {
     btnClear_->setText(Lang("strTraceClear", "Wyczyść"));
     btnClose_->setText(Lang("strTraceClose", "Zamknij"));
     model_->RefreshHeaders();
+    // Widths from the longest text of each column or its title (measuring 10,000 rows would cost
+    // more).
+    const QFontMetrics cells(table_->font());
+    const QFontMetrics titles(table_->horizontalHeader()->font());
+    for (const auto& [column, sample] : kColumnSamples) {
+        const QString title = model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        table_->setColumnWidth(column, std::max(cells.horizontalAdvance(QString::fromLatin1(sample)),
+                                                titles.horizontalAdvance(title)) +
+                                           kColumnMargin);
+    }
     lblCount_->setText(Lang("strTraceLines", "Wierszy: %1").arg(model_->rowCount()));
 }
 
