@@ -137,9 +137,10 @@ void TAutocalSheet::Tick(const TTickResult& result, const TSnapshot& snapshot, b
     reducerLimit_->setVisible(cold);
     progress_->setValue(std::min<int>(d.CalProgress, Steps));
     if (d.CalProgress < Steps && d.CalStatus != kFinished && d.CalStatus != kInterrupted) return;
-    // Ended before the stop is sent: a tick that arrives meanwhile finds the run over.
+    // The run is over on the sheet at once; the work type follows as the next job on the link
+    // (posted: the tick's handling does not wait for it).
     End(d.CalStatus == kInterrupted ? "strCalInfo_ERR" : "strCalInfo_OK");
-    SetWorkType(link_, WorkNormal);
+    link_.Post([](TJobContext& c) { c.Manager().SetWorkType(WorkNormal); });
 }
 
 QString TAutocalSheet::ResultText() const { return result_->isHidden() ? QString() : result_->text(); }

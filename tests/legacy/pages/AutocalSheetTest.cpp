@@ -79,6 +79,7 @@ TEST_F(AutocalSheetTest, AWarmRunFillsTheBarAndEndsByItself) {
         40000));
     EXPECT_GT(highest, 0) << "the bar moved";
     EXPECT_EQ(page_->Autocal().ResultText().toStdString(), "Autokalibracja zakończona pomyślnie.");
+    link_->Sync();
     EXPECT_EQ(Count(testsupport::LoggedRequest({0xC0, 0x20, 0x00})), 1) << "the run set back to work type 0";
     EXPECT_FALSE(Control("LblCalTred")->isVisible());
     EXPECT_TRUE(Control<QPushButton>("SpBCalStart")->isEnabled());
