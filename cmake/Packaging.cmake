@@ -54,4 +54,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Without a font Qt draws no text on a bare system.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core")
 set(CPACK_DEBIAN_COMPRESSION_TYPE gzip)
+# After installation udev reads the serial rule again (packaging/debian/postinst).
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${zefro_packaging}/debian/postinst)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -64,6 +64,11 @@ for runtime in libqt6core6 libqt6gui6 libqt6widgets6; do
   grep -qE "(^|, )$runtime( |,|$)" <<<"$depends" || fail "Depends lacks $runtime"
 done
 
+# The script that has udev read the serial rule after installation.
+dpkg-deb -e "$deb" "$work/control"
+check "postinst is executable" [ -x "$work/control/postinst" ]
+check "postinst is a valid shell script" sh -n "$work/control/postinst"
+
 # apt resolves the package's dependencies (a simulation: nothing is installed).
 if command -v apt-get >/dev/null; then
   apt-get install -s -q "$deb" >"$work/apt.log" 2>&1 || {
