@@ -15,6 +15,7 @@
 #include "settings/ui/LanguageMenu.h"
 #include "widgets/FPicture.h"
 #include "widgets/Page.h"
+#include "widgets/ProtocolTraceWindow.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ void TFormMain::ConnectLanguageHooks() {
         // The caption's notice follows the link; with no polling it stays as it is.
         if (!switches_.Offline) RefreshStatusTexts();
         if (TFormPicture* picture = ShownPictureWindow()) picture->RetranslateTexts();
+        if (traceWindow_) traceWindow_->ApplyTexts();
     };
 
     languageMenu_->OnRefresh = [this] {
