@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "legacy/calc/OxelFiles.h"
 #include "widgets/Dialogs.h"
@@ -191,10 +192,15 @@ bool TMapSheet::Calculate() {
         return false;
     }
     // The fit passes the gas points through the controller's model as it is now.
-    const TModel model = link_.Run([](TJobContext& c) {
-        c.Manager().ReadModel();
-        return ModelOf(c.Data());
+    const auto [read, model] = link_.Run([](TJobContext& c) {
+        const bool ok = c.Manager().ReadModel();
+        return std::make_pair(ok, ModelOf(c.Data()));
     });
+    if (!read) {
+        // A model that did not arrive reads as zeros: no fit through it.
+        dialogs::ShowError(pages::Text("strModelReadErr", "Nie udało się odczytać modelu ze sterownika."));
+        return false;
+    }
     const auto fit = FitMaps(petrolMap_, gasMap_, model.Mult, model.Offset);
     if (!fit) {
         dialogs::ShowInfo(pages::Text("strFitOnePressure",

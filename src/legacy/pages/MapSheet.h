@@ -39,8 +39,9 @@ public:
     // "Kasuj MAPĘ Benzyny" / "Kasuj MAPĘ LPG": after the question, the map is cleared and both
     // are read again; a failed clear is said.
     void Clear(bool petrol);
-    // "Oblicz nastawy": the fit of the maps handed to Fitted; false (with the message) when a map
-    // has no points.
+    // "Oblicz nastawy": the fit of the maps shown through the controller's model (read now) handed
+    // to Fitted; false, with the reason said, when a map has no points, the petrol points lie at
+    // one pressure or the model did not arrive.
     bool Calculate();
     // "Zapisz jako ..." / "Odczytaj z pliku ...": the shown maps to or from a map file.
     bool SaveTo(const QString& path);

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QPushButton>
+#include <fstream>
 
 #include "LoggedFrame.h"
 #include "PagesFixture.h"
@@ -145,12 +146,23 @@ TEST_F(MapSheetTest, AutoRefreshReadsTheMapsWhileTheSheetShows) {
     EXPECT_TRUE(shown_.empty()) << "a refresh says nothing";
 }
 
-TEST_F(MapSheetTest, AnEmptyMapProposesNothing) {
+TEST_F(MapSheetTest, NothingIsProposedWithoutPointsOrWithoutTheModel) {
     Open(nullptr);
     Read();
     Click("BtnCalMapCalculate");
     ASSERT_EQ(shown_.size(), 1u);
     EXPECT_EQ(shown_[0].Text.toStdString(), "Brak punktów mapy. Zbierz mapy benzyny i gazu podczas jazdy.");
+
+    // Maps from a file, but a controller that no longer answers: its model would read as zeros.
+    const std::string path = folder_.filePath("maps.dmf").toStdString();
+    std::ofstream(path) << "PETROL\nLp\tPoinX\tPoinY\tRPM>4000\n0\t0.30\t4.00\t0\n1\t0.50\t7.00\t0\n\n"
+                           "LPG\nLp\tPoinX\tPoinY\tRPM>4000\n0\t0.40\t6.00\t0\n";
+    ASSERT_TRUE(Map().LoadFrom(QString::fromStdString(path)));
+    sim_.Stop();
+    shown_.clear();
+    Click("BtnCalMapCalculate");
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_EQ(shown_[0].Kind, dialogs::EDialogKind::Error);
     EXPECT_EQ(page_->CurrentSheet(), TCalibrationPage::SheetMap);
     EXPECT_TRUE(page_->Model().SeriesPoints(oxel::TModelSheet::SeriesFit).empty());
 }
