@@ -248,15 +248,16 @@ bool TModelSheet::Fields(TModel& out) const {
 
 bool TModelSheet::Read() {
     struct TRead {
-        bool Ran = false;  // stays false when the link runs no jobs (offline)
         bool Ok = false;
         TModel Model;
     };
     const TRead read = link_.Run([](TJobContext& c) {
         const bool ok = c.Manager().ReadModel();
-        return TRead{true, ok, ModelOf(c.Data())};
+        return TRead{ok, ModelOf(c.Data())};
     });
-    if (read.Ran) ShowModel(read.Model);
+    // A model that did not arrive reads as zeros: the fields keep what they show, so a later
+    // "Zapisz" cannot send zeros by mistake.
+    if (read.Ok) ShowModel(read.Model);
     return read.Ok;
 }
 

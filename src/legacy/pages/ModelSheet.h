@@ -31,7 +31,7 @@ public:
     TModelSheet(TLink& link, const TFileHooks& files, QWidget* parent = nullptr);
 
     // "Odczytaj" (also on entering): the model into the fields; false when the controller did not
-    // answer (the fields then show what it decoded: zeros). Offline the fields stay.
+    // answer (the fields then stay as they are).
     bool Read();
     // "Zapisz": the fields into the record, then the model write; a failed write is said and the
     // fields stay as they are. False when the fields are not numbers or the write failed.

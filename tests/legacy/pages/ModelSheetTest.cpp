@@ -1,7 +1,7 @@
 // The model sheet against the simulator: the fields go to the controller as the model write and
 // come back by a read; the standard settings touch only the spins and write nothing; a write the
-// controller does not confirm is said and the fields stay; a settings file's model is shown and
-// written after the question.
+// controller does not confirm is said, and neither it nor a read without an answer changes the
+// fields; a settings file's model is shown and written after the question.
 
 #include <QLabel>
 #include <QLineEdit>
@@ -119,7 +119,7 @@ TEST_F(ModelSheetTest, StandardSettingsSetOnlyTheSpinsAndWriteNothing) {
     EXPECT_EQ(Count("> C0 11"), 0);
 }
 
-TEST_F(ModelSheetTest, AWriteTheControllerDoesNotConfirmIsSaidAndTheFieldsStay) {
+TEST_F(ModelSheetTest, WithoutAnAnswerTheFieldsStay) {
     Open();
     sim_.Stop();
     Edit("EdtModMULT")->setText("1.30");
@@ -127,6 +127,10 @@ TEST_F(ModelSheetTest, AWriteTheControllerDoesNotConfirmIsSaidAndTheFieldsStay) 
     Click("BtBModWrite");
     ASSERT_EQ(shown_.size(), 1u);
     EXPECT_EQ(shown_[0].Kind, dialogs::EDialogKind::Error);
+    EXPECT_EQ(Edit("EdtModMULT")->text(), "1.30");
+    EXPECT_EQ(Spins(), (std::array<int, 8>{6, 11, 16, 19, 1, 2, 3, 4}));
+    // Nor does a read that gets no answer put its zeros in their place.
+    Click("BtBModRead");
     EXPECT_EQ(Edit("EdtModMULT")->text(), "1.30");
     EXPECT_EQ(Spins(), (std::array<int, 8>{6, 11, 16, 19, 1, 2, 3, 4}));
 }
