@@ -8,33 +8,8 @@
 set -euo pipefail
 
 build=$(cd "${1:?usage: deb_install_test.sh BUILD_DIR}" && pwd)
-work=$(cd "$(mktemp -d)" && pwd -P)  # the real path: the program sees its own folder resolved
-sim_pid=""
-app_pid=""
-cleanup() {
-  set +e  # every step of the clean-up runs
-  if [ -n "$app_pid" ]; then
-    # strace holds off fatal signals while it traces: the traced program is ended, strace ends with it.
-    traced=$(cat /proc/"$app_pid"/task/*/children 2>/dev/null || true)
-    # shellcheck disable=SC2086  # one or no process id
-    [ -n "$traced" ] && kill -KILL $traced 2>/dev/null
-    wait "$app_pid" 2>/dev/null
-  fi
-  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-check() {  # check DESCRIPTION COMMAND...
-  local what=$1
-  shift
-  "$@" || fail "$what"
-}
+# shellcheck source=tests/install/lib.sh
+. "$(dirname "$0")/lib.sh"
 
 # --- the package ---------------------------------------------------------------------------
 "${CPACK:-cpack}" --config "$build/CPackConfig.cmake" -B "$work/pkg" >"$work/cpack.log" 2>&1 || {
@@ -121,42 +96,5 @@ if [ -s "$rules" ]; then
 fi
 
 # --- the unpacked zefrocfg against the unpacked simulator ----------------------------------
-frames=$work/frames.log
-"$usr/bin/zefrosim" --log "$frames" >"$work/sim.out" 2>"$work/sim.err" &
-sim_pid=$!
-port=""
-for _ in $(seq 100); do
-  port=$(head -n1 "$work/sim.out" 2>/dev/null || true)
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-[ -n "$port" ] || { cat "$work/sim.err" >&2; fail "the simulator gave no port"; exit 1; }
-
-mkdir -p "$work/home"
-# The file opens are traced to see where the language file is read from.
-env -u XDG_CONFIG_HOME -u DISPLAY -u WAYLAND_DISPLAY HOME="$work/home" QT_QPA_PLATFORM=offscreen \
-  strace -f -qq -e trace=openat -o "$work/opens.log" "$usr/bin/zefrocfg" --port "$port" \
-  >"$work/app.out" 2>&1 &
-app_pid=$!
-lang_read=""
-requests=""
-# Waits (at most about two minutes) for both signs.
-for _ in $(seq 1200); do
-  lang_read=$(grep -E "openat\(.*\"$share/lang/_[A-Z]+\.lang\".*= [0-9]+$" "$work/opens.log" 2>/dev/null | head -n1 || true)
-  requests=$(grep -c '^> ' "$frames" 2>/dev/null || true)
-  [ -n "$lang_read" ] && [ "${requests:-0}" -gt 0 ] && break
-  kill -0 "$app_pid" 2>/dev/null || break
-  sleep 0.1
-done
-check "zefrocfg read a language file from share/zefrocfg/lang" [ -n "$lang_read" ]
-check "zefrocfg sent requests to the simulator" [ "${requests:-0}" -gt 0 ]
-if ! kill -0 "$app_pid" 2>/dev/null; then
-  fail "zefrocfg ended early"
-  cat "$work/app.out" >&2
-fi
-
-if [ "$failures" -ne 0 ]; then
-  echo "deb_install: $failures check(s) failed" >&2
-  exit 1
-fi
-echo "deb_install: the package and its installed tree are as expected"
+run_against_sim "$root"
+finish deb_install "the package and its installed tree are as expected"
