@@ -31,8 +31,7 @@ constexpr const char* kSharedSources[] = {
 };
 
 langcheck::TKeyUses OxelKeys() {
-    // The calibration and diagnostics pages bring their lines separately.
-    langcheck::TKeyUses keys = langcheck::ScanKeys(kSources / "legacy", {"pages"});
+    langcheck::TKeyUses keys = langcheck::ScanKeys(kSources / "legacy", {});
     for (const char* source : kSharedSources) {
         std::ifstream in(kSources / source);
         std::stringstream text;
