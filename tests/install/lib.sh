@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the package tests (sourced): a scratch folder removed at exit with the processes the
 # test started, the failure count, and the run of an installed zefrocfg against an installed
 # zefrosim. The caller sets `set -euo pipefail` first.
