@@ -1,6 +1,6 @@
 # Cross-compiling for 64-bit Windows with Debian's mingw-w64 (g++-mingw-w64-x86-64-posix: the
 # posix thread model gives std::thread and std::mutex). Used with -DZEFRO_CORE_ONLY=ON by
-# scripts/cross-windows.sh.
+# scripts/setup.sh --windows.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
