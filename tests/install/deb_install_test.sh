@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The installed programs: builds the .deb with cpack, checks its control fields and the tree it
 # installs (programs, links, language files, desktop entries, icons, udev rule), asks apt whether it
-# would install, unpacks it into a throwaway root and starts the unpacked zefrocfg (offscreen)
-# against the unpacked zefrosim: zefrocfg must send requests and read its language file from
-# share/zefrocfg.
+# would install, unpacks it into a throwaway root and starts the unpacked zefrocfg and Oxel
+# (offscreen) against the unpacked zefrosim: each must send requests and read its language file
+# from share/zefrocfg.
 #   deb_install_test.sh BUILD_DIR   (CPACK names the cpack program; by default the one on the path)
 set -euo pipefail
 
@@ -95,6 +95,7 @@ if [ -s "$rules" ]; then
     [ "$adapters" -gt 0 -a "$adapters" -eq "$dialout" ]
 fi
 
-# --- the unpacked zefrocfg against the unpacked simulator ----------------------------------
-run_against_sim "$root"
+# --- the unpacked programs against the unpacked simulator ----------------------------------
+run_against_sim direct "$root" zefrocfg lang
+run_against_sim direct "$root" Oxel lang/oxel --fw 13
 finish deb_install "the package and its installed tree are as expected"

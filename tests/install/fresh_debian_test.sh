@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The .deb on a fresh Debian 12: debootstrap lays a minimal bookworm root in a scratch folder,
-# apt installs the package there with its dependencies, and the installed zefrocfg (offscreen) is
-# started inside the root against the installed zefrosim. Needs root, debootstrap and the Debian
-# archive (it downloads the base system and the Qt 6 runtime, about 150 MB), so it is not part
-# of the suite: run it by hand after a change to the packaging.
+# apt installs the package there with its dependencies, and the installed zefrocfg and Oxel
+# (offscreen) are started inside the root against the installed zefrosim. Needs root, debootstrap
+# and the Debian archive (it downloads the base system and the Qt 6 runtime, about 150 MB), so it
+# is not part of the suite: run it by hand after a change to the packaging.
 #   tests/install/fresh_debian_test.sh BUILD_DIR
 set -euo pipefail
 
@@ -54,6 +54,7 @@ chroot "$root" apt-get update -qq >"$work/apt.log" 2>&1 &&
   finish fresh_debian "not installed"
 }
 
-echo "== the installed zefrocfg against the installed zefrosim"
-run_against_sim "$root" chroot
-finish fresh_debian "apt installed the package on a fresh Debian 12 and zefrocfg works from /usr/bin"
+echo "== the installed zefrocfg and Oxel against the installed zefrosim"
+run_against_sim chroot "$root" zefrocfg lang
+run_against_sim chroot "$root" Oxel lang/oxel --fw 13
+finish fresh_debian "apt installed the package on a fresh Debian 12; zefrocfg and Oxel work from /usr/bin"
