@@ -3,7 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -316,19 +316,20 @@ std::string ScopeSampleLine(int number, const TScopeSample& s) {
 
 bool AppendScopeSamples(const std::filesystem::path& path, std::span<const TScopeSample> samples,
                         int firstNumber, std::string* error) {
-    std::FILE* file = std::fopen(path.c_str(), "ab");
-    if (file == nullptr) {
+    std::ofstream file(path, std::ios::binary | std::ios::app);
+    if (!file) {
         if (error) *error = "cannot open " + path.string() + " for writing";
         return false;
     }
     std::string text;
     // Appending starts at the end: the file is empty when nothing lies before it.
-    if (std::fseek(file, 0, SEEK_END) == 0 && std::ftell(file) == 0) text = ScopeHeaderLine();
+    file.seekp(0, std::ios::end);
+    if (file.tellp() == std::streampos(0)) text = ScopeHeaderLine();
     for (size_t i = 0; i < samples.size(); ++i)
         text += ScopeSampleLine(firstNumber + static_cast<int>(i), samples[i]);
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    const bool closed = std::fclose(file) == 0;
-    if (!(written && closed)) {
+    file.write(text.data(), static_cast<std::streamsize>(text.size()));
+    file.close();
+    if (!file) {
         if (error) *error = "cannot write to " + path.string();
         return false;
     }
