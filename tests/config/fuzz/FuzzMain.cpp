@@ -6,8 +6,6 @@
 #include "FuzzDriver.h"
 
 int main(int argc, char** argv) {
-    auto run = testsupport::FuzzRunFromArgs(argc, argv, "configuration file");
-    if (!run) return 1;
     // Pieces an INI file is made of, and values at the edges of the ranges.
     // clang-format off
     static const char* const kPieces[] = {
@@ -21,10 +19,7 @@ int main(int argc, char** argv) {
         "10,5", "1e300", "", "x", "2147483648",
     };
     // clang-format on
-    for (long i = 0; i < run->Count; ++i) {
-        std::string input = run->Seeds[static_cast<size_t>(i) % run->Seeds.size()];
-        testsupport::MutateIniLines(input, run->Rng, kPieces, kValues);
-        testsupport::Feed(input);
-    }
-    return testsupport::FuzzDone(*run, "configuration file");
+    return testsupport::RunFuzz(argc, argv, "configuration file", [](std::string& input, std::mt19937& rng) {
+        testsupport::MutateLines(input, rng, kPieces, kValues, testsupport::TValueAt::AfterEquals);
+    });
 }

@@ -6,8 +6,6 @@
 #include "FuzzDriver.h"
 
 int main(int argc, char** argv) {
-    auto run = testsupport::FuzzRunFromArgs(argc, argv, "card file");
-    if (!run) return 1;
     // Pieces an INI file is made of, and values at the edges of the ranges.
     // clang-format off
     static const char* const kPieces[] = {
@@ -22,10 +20,7 @@ int main(int argc, char** argv) {
         "\xA3\xF3" "d\x9F", "\xC5\xBC\xC3\xB3\xC5\x82w",
     };
     // clang-format on
-    for (long i = 0; i < run->Count; ++i) {
-        std::string input = run->Seeds[static_cast<size_t>(i) % run->Seeds.size()];
-        testsupport::MutateIniLines(input, run->Rng, kPieces, kValues);
-        testsupport::Feed(input);
-    }
-    return testsupport::FuzzDone(*run, "card file");
+    return testsupport::RunFuzz(argc, argv, "card file", [](std::string& input, std::mt19937& rng) {
+        testsupport::MutateLines(input, rng, kPieces, kValues, testsupport::TValueAt::AfterEquals);
+    });
 }

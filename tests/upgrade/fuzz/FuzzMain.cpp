@@ -3,12 +3,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <random>
 #include <string>
-#include <vector>
 
 #include "FuzzDriver.h"
 
@@ -27,38 +23,28 @@ void Seal(std::string& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    auto run = testsupport::FuzzRunFromArgs(argc, argv, "upgrade file");
-    if (!run) return 1;
-    std::mt19937& rng = run->Rng;
-    std::uniform_int_distribution<int> byte(0, 255);
-    std::uniform_int_distribution<int> percent(0, 99);
-    for (long i = 0; i < run->Count; ++i) {
-        std::string input = run->Seeds[static_cast<size_t>(i) % run->Seeds.size()];
+    return testsupport::RunFuzz(argc, argv, "upgrade file", [](std::string& input, std::mt19937& rng) {
+        std::uniform_int_distribution<int> byte(0, 255);
+        std::uniform_int_distribution<int> percent(0, 99);
         const int damage = percent(rng);
-        if (damage < 3) {
-            input.assign(static_cast<size_t>(byte(rng)), '\0');
-            for (auto& c : input) c = static_cast<char>(byte(rng));
-        } else {
-            // Mostly edits inside the trailer (its fields decide everything), some in the body,
-            // some that change the length; most files are sealed again afterwards.
-            const int edits = 1 + damage / 30;
-            for (int e = 0; e < edits && !input.empty(); ++e) {
-                const size_t tail = std::min<size_t>(input.size(), 38);
-                const size_t inTrailer = input.size() - tail + static_cast<size_t>(rng() % tail);
-                const size_t anywhere = static_cast<size_t>(rng() % input.size());
-                switch (rng() % 7) {
-                    case 0:
-                    case 1: input[inTrailer] = static_cast<char>(byte(rng)); break;
-                    case 2: input[inTrailer] = "0123456789#\x01\x14\x15"[rng() % 14]; break;
-                    case 3: input[anywhere] = static_cast<char>(byte(rng)); break;
-                    case 4: input.insert(anywhere, static_cast<size_t>(1 + rng() % 40), '\0'); break;
-                    case 5: input.erase(anywhere, static_cast<size_t>(1 + rng() % 40)); break;
-                    default: input.resize(static_cast<size_t>(rng() % (input.size() + 1))); break;
-                }
+        if (testsupport::MakeNoise(input, rng, damage)) return;
+        // Mostly edits inside the trailer (its fields decide everything), some in the body, some
+        // that change the length; most files are sealed again afterwards.
+        const int edits = 1 + damage / 30;
+        for (int e = 0; e < edits && !input.empty(); ++e) {
+            const size_t tail = std::min<size_t>(input.size(), 38);
+            const size_t inTrailer = input.size() - tail + static_cast<size_t>(rng() % tail);
+            const size_t anywhere = static_cast<size_t>(rng() % input.size());
+            switch (rng() % 7) {
+                case 0:
+                case 1: input[inTrailer] = static_cast<char>(byte(rng)); break;
+                case 2: input[inTrailer] = "0123456789#\x01\x14\x15"[rng() % 14]; break;
+                case 3: input[anywhere] = static_cast<char>(byte(rng)); break;
+                case 4: input.insert(anywhere, static_cast<size_t>(1 + rng() % 40), '\0'); break;
+                case 5: input.erase(anywhere, static_cast<size_t>(1 + rng() % 40)); break;
+                default: input.resize(static_cast<size_t>(rng() % (input.size() + 1))); break;
             }
-            if (percent(rng) < 70) Seal(input);
         }
-        testsupport::Feed(input);
-    }
-    return testsupport::FuzzDone(*run, "upgrade file");
+        if (percent(rng) < 70) Seal(input);
+    });
 }

@@ -6,8 +6,6 @@
 #include "FuzzDriver.h"
 
 int main(int argc, char** argv) {
-    auto run = testsupport::FuzzRunFromArgs(argc, argv, "Oxel configuration file");
-    if (!run) return 1;
     // Pieces an INI file is made of, and values at the edges of the fields' ranges.
     // clang-format off
     static const char* const kPieces[] = {
@@ -19,10 +17,8 @@ int main(int argc, char** argv) {
         "-100", "-101", "255", "256", "65535", "65536", "9.9", "0,1", "1e300", "", "x", "$FF", "0x10",
     };
     // clang-format on
-    for (long i = 0; i < run->Count; ++i) {
-        std::string input = run->Seeds[static_cast<size_t>(i) % run->Seeds.size()];
-        testsupport::MutateIniLines(input, run->Rng, kPieces, kValues);
-        testsupport::Feed(input);
-    }
-    return testsupport::FuzzDone(*run, "Oxel configuration file");
+    return testsupport::RunFuzz(
+        argc, argv, "Oxel configuration file", [](std::string& input, std::mt19937& rng) {
+            testsupport::MutateLines(input, rng, kPieces, kValues, testsupport::TValueAt::AfterEquals);
+        });
 }
