@@ -3,6 +3,7 @@
 // and the port window with what the connection doctor finds on a controller that does not answer.
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QPushButton>
 #include <QStatusBar>
@@ -35,19 +36,26 @@ constexpr TPageShot kPages[] = {
     {"30", "wizard",                   "TbSConfigurator", "TbSConfEngine",     nullptr,         1000},
     {"30", "calibration-autocal",      "TbSConfigurator", "TbSConfAutoCal",    nullptr,         1000},
     {"30", "calibration-model",        "TbSCalibration",  "TbSCalModel2",      nullptr,         1500},
-    {"30", "calibration-map",          "TbSCalibration",  "TbSCalMap",         "BtnCalMapRead", 3000},
+    {"30", "calibration-map",          "TbSCalibration",  "TbSCalMap",         "BtnCalMapRead", 8000},
     {"30", "calibration-corrections",  "TbSCalibration",  "TbSCalCorrections", nullptr,         1000},
     {"30", "schema",                   "TbSSchema",       nullptr,             nullptr,         500},
     {"30", "diagnostics-codes",        "TbSDiagnostic",   "TbSDgnErrorCodes",  nullptr,         1000},
-    {"30", "diagnostics-oscilloscope", "TbSDiagnostic",   "TbSDgnOscyloskop",  "BtnDgnStart",   3000},
+    {"30", "diagnostics-oscilloscope", "TbSDiagnostic",   "TbSDgnOscyloskop",  "BtnDgnStart",   6000},
     {"30", "diagnostics-advanced",     "TbSDiagnostic",   "TbSDgnAdvance",     nullptr,         1000},
 };
 // clang-format on
 
-std::unique_ptr<TFormMain> OpenWindow(TShots& shots) {
-    auto window =
-        std::make_unique<TFormMain>(QStringList{QStringLiteral("-LOWRESOLUTION"), QStringLiteral("--port"),
-                                                QString::fromStdString(shots.PortPath())});
+// The main window at the guide's size; on the simulator's port, or (scan) looking for the
+// controller over a port list that holds only the simulator's port.
+std::unique_ptr<TFormMain> OpenWindow(TShots& shots, bool scan = false) {
+    const QString port = QString::fromStdString(shots.PortPath());
+    QStringList args{QStringLiteral("-LOWRESOLUTION")};
+    if (!scan) args << QStringLiteral("--port") << port;
+    auto window = std::make_unique<TFormMain>(args);
+    if (scan)
+        window->PortList = [path = shots.PortPath()] {
+            return std::vector<platform::PortInfo>{{path, "USB serial adapter"}};
+        };
     window->setWindowState(Qt::WindowNoState);
     window->resize(kWidth, kHeight);
     window->show();
@@ -131,11 +139,6 @@ int ShootCurrent(const QString& folder, const char* firmware) {
     shots.Save(window->ProtocolTraceWindow(), QStringLiteral("trace"));
     if (window->ProtocolTraceWindow()) window->ProtocolTraceWindow()->close();
 
-    // The firmware update window, opened and closed without updating. Last: the controller is left
-    // in its update mode.
-    shots.SaveModal(
-        [&] { window->findChild<QAction*>(QStringLiteral("MnIDeviceUpgradeFirmware"))->trigger(); },
-        QStringLiteral("firmware-update"));
     window->close();
     window.reset();
     shots.StopSim();
@@ -150,11 +153,31 @@ int ShootDoctor(const QString& folder) {
     bool shown = false;
     shots.SaveModal(
         [&] {
-            window = OpenWindow(shots);
+            window = OpenWindow(shots, true);
             SwitchLanguage(window.get(), "EN");
             TShots::WaitFor([&] { return shown; }, 30000);
         },
         QStringLiteral("port-window-doctor"), [&](QWidget*) { shown = true; });
+    window.reset();
+    shots.StopSim();
+    return shots.Failures();
+}
+
+int ShootUpgrade(const QString& folder) {
+    TShots shots(folder);
+    // A controller that waits in its bootloader: the window offers the update by itself, or the
+    // menu item opens it. The window is shot and closed without updating.
+    if (!shots.StartSim({"--fw", "30", "--bootloader"})) return shots.Failures();
+    std::unique_ptr<TFormMain> window;
+    bool shown = false;
+    shots.SaveModal(
+        [&] {
+            window = OpenWindow(shots);
+            SwitchLanguage(window.get(), "EN");
+            if (!TShots::WaitFor([&] { return shown; }, 8000))
+                window->findChild<QAction*>(QStringLiteral("MnIDeviceUpgradeFirmware"))->trigger();
+        },
+        QStringLiteral("firmware-update"), [&](QWidget*) { shown = true; });
     window.reset();
     shots.StopSim();
     return shots.Failures();

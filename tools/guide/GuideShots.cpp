@@ -1,11 +1,12 @@
 // Draws the user guide's screenshots: zefrocfg's and Oxel's real main windows, offscreen, in
 // English, at 1024x768, against the simulator, each page and window saved as a PNG file.
-//   guide_shots [FOLDER [RUN...]]   RUN: zefrocfg, zefrocfg15, doctor, oxel (default: all)
+//   guide_shots [FOLDER [RUN...]]   RUN: zefrocfg, zefrocfg15, doctor, upgrade, oxel (default: all)
 // Each run is a program of its own (the programs' globals belong to one window per process). The
 // settings go to a throwaway home folder, so the user's own settings stay as they are.
 
 #include "GuideShots.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -77,9 +78,12 @@ void TShots::SaveModal(const std::function<void()>& open, const QString& name,
         if (prepare) prepare(modal);
         Wait(settleMs);
         Save(modal, name);
-        // As the user closes it (some windows ignore Escape, so not reject()).
+        // As the user closes it; a window that closes only through its own button gets a click.
         modal->close();
         if (auto* dialog = qobject_cast<QDialog*>(modal); dialog && dialog->isVisible()) dialog->reject();
+        if (auto* button = modal->findChild<QAbstractButton*>(QStringLiteral("BtnClose"));
+            button && modal->isVisible())
+            button->click();
     });
     poll.start();
     open();
@@ -114,6 +118,7 @@ const std::map<QString, std::function<int(const QString&)>> kRuns = {
     {QStringLiteral("zefrocfg"),   [](const QString& f) { return guide::ShootCurrent(f, "30"); }},
     {QStringLiteral("zefrocfg15"), [](const QString& f) { return guide::ShootCurrent(f, "15"); }},
     {QStringLiteral("doctor"),     &guide::ShootDoctor},
+    {QStringLiteral("upgrade"),    &guide::ShootUpgrade},
     {QStringLiteral("oxel"),       &guide::ShootOxel},
 };
 // clang-format on
@@ -152,7 +157,8 @@ int main(int argc, char** argv) {
     if (args.size() == 1) {
         const auto run = kRuns.find(args.front());
         if (run == kRuns.end()) {
-            std::fprintf(stderr, "guide_shots: unknown run %s (zefrocfg, zefrocfg15, doctor, oxel)\n",
+            std::fprintf(stderr,
+                         "guide_shots: unknown run %s (zefrocfg, zefrocfg15, doctor, upgrade, oxel)\n",
                          args.front().toLocal8Bit().constData());
             return 2;
         }

@@ -54,6 +54,7 @@ bool SwitchLanguage(QWidget* window, const std::string& code);
 // The runs, one per program (or situation); each returns the number of failures.
 int ShootCurrent(const QString& folder, const char* firmware);
 int ShootDoctor(const QString& folder);
+int ShootUpgrade(const QString& folder);
 int ShootOxel(const QString& folder);
 
 }  // namespace guide

@@ -63,8 +63,15 @@ int ShootOxel(const QString& folder) {
     if (!SwitchLanguage(window.get(), "EN")) shots.Fail(QStringLiteral("English could not be chosen"));
     window->resize(kWidth, kHeight);
 
-    auto* calibration = window->findChild<oxel::TCalibrationPage*>();
-    auto* diagnostics = window->findChild<oxel::TDiagnosticsPage*>();
+    // The pages are no Q_OBJECTs: found by their C++ type.
+    oxel::TCalibrationPage* calibration = nullptr;
+    oxel::TDiagnosticsPage* diagnostics = nullptr;
+    for (QWidget* child : window->findChildren<QWidget*>()) {
+        if (!calibration) calibration = dynamic_cast<oxel::TCalibrationPage*>(child);
+        if (!diagnostics) diagnostics = dynamic_cast<oxel::TDiagnosticsPage*>(child);
+    }
+    if (!calibration || !diagnostics)
+        shots.Fail(QStringLiteral("the calibration or diagnostics page is missing"));
     for (const TOxelShot& shot : kShots) {
         if (!window->SwitchToWindowItem(QString::fromLatin1(shot.Main))) {
             shots.Fail(QStringLiteral("could not show ") + QString::fromLatin1(shot.Name));
