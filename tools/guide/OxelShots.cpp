@@ -32,7 +32,7 @@ constexpr TOxelShot kShots[] = {
     {"oxel-map",             "TbSCalibration", EInner::Calibration, oxel::TCalibrationPage::SheetMap,           "BtnCalMapRead", 2500},
     {"oxel-schema",          "TbSSchema",      EInner::None,        0,                                          nullptr,       500},
     {"oxel-diagnostics",     "TbSDiagnostic",  EInner::Diagnostics, oxel::TDiagnosticsPage::SheetTroubleCodes,  nullptr,       1000},
-    {"oxel-oscilloscope",    "TbSDiagnostic",  EInner::Diagnostics, oxel::TDiagnosticsPage::SheetOscilloscope,  "BtnDgnStart", 3000},
+    {"oxel-oscilloscope",    "TbSDiagnostic",  EInner::Diagnostics, oxel::TDiagnosticsPage::SheetOscilloscope,  "BtnDgnStart", 8000},
 };
 // clang-format on
 
