@@ -26,8 +26,9 @@ struct TPageShot {
     int WaitMs;            // how long the page runs before the shot
 };
 
-// The pages in the guide's order; the clicked buttons start what the page shows at work. The
-// configuration page belongs to the 0x14 and 0x15 controllers, the wizard to 0x30.
+// The pages in the guide's order; the clicked buttons start what the page shows at work (the map
+// page runs a lap of the simulated drive, so the gas map fills). The configuration page belongs to
+// the 0x14 and 0x15 controllers, the wizard to 0x30.
 // clang-format off
 constexpr TPageShot kPages[] = {
     {"30", "readings",                 "TbSMeasure",      nullptr,             nullptr,         3000},
@@ -36,7 +37,7 @@ constexpr TPageShot kPages[] = {
     {"30", "wizard",                   "TbSConfigurator", "TbSConfEngine",     nullptr,         1000},
     {"30", "calibration-autocal",      "TbSConfigurator", "TbSConfAutoCal",    nullptr,         1000},
     {"30", "calibration-model",        "TbSCalibration",  "TbSCalModel2",      nullptr,         1500},
-    {"30", "calibration-map",          "TbSCalibration",  "TbSCalMap",         "BtnCalMapRead", 8000},
+    {"30", "calibration-map",          "TbSCalibration",  "TbSCalMap",         "BtnCalMapRead", 60000},
     {"30", "calibration-corrections",  "TbSCalibration",  "TbSCalCorrections", nullptr,         1000},
     {"30", "schema",                   "TbSSchema",       nullptr,             nullptr,         500},
     {"30", "diagnostics-codes",        "TbSDiagnostic",   "TbSDgnErrorCodes",  nullptr,         1000},
