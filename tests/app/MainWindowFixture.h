@@ -8,12 +8,10 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QTimer>
 #include <cstdio>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -22,6 +20,7 @@
 #include "ProgramGlobals.h"
 #include "SimProcess.h"
 #include "TestApp.h"
+#include "WindowTest.h"
 #include "app/FMain.h"
 #include "settings/LangText.h"
 #include "widgets/Dialogs.h"
@@ -32,30 +31,27 @@ namespace testsupport {
 using dialogs::EModalResult;
 using dialogs::TDialogRequest;
 
-class MainWindowFixture : public ::testing::Test {
+class MainWindowFixture : public WindowTest {
 protected:
     static void SetUpTestSuite() { testsupport::App("app_window_tests"); }
 
     void SetUp() override {
+        WindowTest::SetUp();
         testsupport::ResetProgramGlobals();
         const std::string stem = "/tmp/zefro-app-test-" + std::to_string(::getpid());
         link_ = stem + "-link";
         log_ = stem + ".log";
         std::remove(log_.c_str());
-        dialogs::SetDialogAnswerer([this](const TDialogRequest& r) {
-            shown_.push_back(r);
-            return answer_ ? answer_(r) : EModalResult::Ok;
-        });
     }
 
     void TearDown() override {
         window_.reset();
-        dialogs::SetDialogAnswerer({});
         lang::SetProvider({});
         sim_.Stop();
         testsupport::ResetProgramGlobals();
         std::remove(link_.c_str());
         std::remove(log_.c_str());
+        WindowTest::TearDown();
     }
 
     // paced: the simulator answers in the line's own time, as a controller does.
@@ -75,16 +71,6 @@ protected:
         window_->StartConnection();
         window_->Link().Sync();
         return *window_;
-    }
-
-    static bool WaitFor(const std::function<bool()>& done, int ms) {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done()) {
-            if (clock.elapsed() > ms) return false;
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        return true;
     }
 
     // A settings dump of the simulator (--dump), each line prefixed by its section ("[bytes]3 = 2").
@@ -110,8 +96,6 @@ protected:
     std::string link_;
     std::string log_;
     std::unique_ptr<TFormMain> window_;
-    std::vector<TDialogRequest> shown_;
-    std::function<EModalResult(const TDialogRequest&)> answer_;
 };
 
 }  // namespace testsupport

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "LoggedFrame.h"
 #include "MainWindowFixture.h"
 #include "ProgramGlobals.h"
 #include "SimProcess.h"
@@ -514,13 +515,7 @@ TEST_F(MainWindowTest, TheWindowStaysLiveWhileAWriteRunsAndPollingResumesAfterIt
     w.TimerekTimer();
     Item("MnIWindowConfig")->trigger();
     ASSERT_EQ(w.PgCMain()->ActiveSheet(), w.Sheet("TbSConfig"));
-    auto requests = [this] {
-        std::vector<std::string> lines;
-        std::ifstream log(log_);
-        for (std::string line; std::getline(log, line);)
-            if (line.rfind("> ", 0) == 0) lines.push_back(line);
-        return lines;
-    };
+    auto requests = [this] { return testsupport::LoggedRequests(log_); };
     auto isPoll = [](const std::string& line) { return line.rfind("> C0 05 ", 0) == 0; };
 
     w.Timerek()->start();

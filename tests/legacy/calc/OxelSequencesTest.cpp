@@ -52,13 +52,7 @@ protected:
         ::unlink(statePath.c_str());
     }
 
-    Requests Logged() const {
-        std::ifstream in(logPath);
-        Requests requests;
-        for (std::string line; std::getline(in, line);)
-            if (line.rfind("> ", 0) == 0) requests.push_back(line);
-        return requests;
-    }
+    Requests Logged() const { return testsupport::LoggedRequests(logPath); }
     // The requests since the last call.
     Requests Since() {
         const Requests all = Logged();

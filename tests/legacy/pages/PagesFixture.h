@@ -6,16 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "LoggedFrame.h"
 #include "SimProcess.h"
 #include "TestApp.h"
+#include "WindowTest.h"
 #include "comm/ComMultiPort.h"
 #include "comm/SharedPort.h"
 #include "legacy/link/OxelLink.h"
@@ -27,24 +27,21 @@ namespace oxeltest {
 using dialogs::EModalResult;
 using dialogs::TDialogRequest;
 
-class PagesFixture : public ::testing::Test {
+class PagesFixture : public testsupport::WindowTest {
 protected:
     static void SetUpTestSuite() { testsupport::App("oxel_pages_tests"); }
 
     void SetUp() override {
+        WindowTest::SetUp();
         ASSERT_TRUE(folder_.isValid());
         log_ = folder_.filePath(QStringLiteral("frames.log")).toStdString();
-        dialogs::SetDialogAnswerer([this](const TDialogRequest& r) {
-            shown_.push_back(r);
-            return answer_ ? answer_(r) : EModalResult::Ok;
-        });
     }
 
     void TearDown() override {
         link_.reset();
         port_.Close();
-        dialogs::SetDialogAnswerer({});
         sim_.Stop();
+        WindowTest::TearDown();
     }
 
     // The simulator with the arguments (firmware 13, unpaced, logging frames) and a link to it,
@@ -75,28 +72,12 @@ protected:
     }
 
     // The requests of the frame log so far ("> C0 ..." lines).
-    std::vector<std::string> Requests() const {
-        std::vector<std::string> lines;
-        std::ifstream in(log_);
-        for (std::string line; std::getline(in, line);)
-            if (line.rfind("> ", 0) == 0) lines.push_back(line);
-        return lines;
-    }
+    std::vector<std::string> Requests() const { return testsupport::LoggedRequests(log_); }
     // How many requests of the log begin with prefix ("> C0 11").
     int Count(const std::string& prefix) const {
         int n = 0;
         for (const std::string& line : Requests()) n += line.rfind(prefix, 0) == 0;
         return n;
-    }
-
-    static bool WaitFor(const std::function<bool()>& done, int ms) {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done()) {
-            if (clock.elapsed() > ms) return false;
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        return true;
     }
 
     QTemporaryDir folder_;
@@ -106,8 +87,6 @@ protected:
     oxel::TZefroData data_;
     oxel::TDataManager manager_{port_, data_};
     std::unique_ptr<oxel::TLink> link_;
-    std::vector<TDialogRequest> shown_;
-    std::function<EModalResult(const TDialogRequest&)> answer_;
 };
 
 }  // namespace oxeltest

@@ -7,18 +7,17 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "LoggedFrame.h"
 #include "SimProcess.h"
 #include "TestApp.h"
+#include "WindowTest.h"
 #include "comm/SharedPort.h"
 #include "legacy/ui/FMainOxel.h"
 #include "settings/LangManager.h"
@@ -30,11 +29,12 @@ namespace oxeltest {
 using dialogs::EModalResult;
 using dialogs::TDialogRequest;
 
-class OxelWindowFixture : public ::testing::Test {
+class OxelWindowFixture : public testsupport::WindowTest {
 protected:
     static void SetUpTestSuite() { testsupport::App("oxel_window_tests"); }
 
     void SetUp() override {
+        WindowTest::SetUp();
         SharedPort().Close();
         SharedPort().SetDevicePath({});
         const std::string stem = "/tmp/oxel-ui-test-" + std::to_string(::getpid());
@@ -44,15 +44,10 @@ protected:
         config_ = stem + "-config";
         qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config_));
         std::remove(log_.c_str());
-        dialogs::SetDialogAnswerer([this](const TDialogRequest& r) {
-            shown_.push_back(r);
-            return answer_ ? answer_(r) : EModalResult::Ok;
-        });
     }
 
     void TearDown() override {
         window_.reset();
-        dialogs::SetDialogAnswerer({});
         sim_.Stop();
         SharedPort().Close();
         SharedPort().SetDevicePath({});
@@ -60,6 +55,7 @@ protected:
         std::remove(link_.c_str());
         std::remove(log_.c_str());
         std::filesystem::remove_all(config_);
+        WindowTest::TearDown();
     }
 
     // The simulator of a previous-generation controller (or of firmware) with its frame log.
@@ -93,32 +89,14 @@ protected:
         ASSERT_EQ(window_->Link().Record().Version, 0x13);
     }
 
-    static bool WaitFor(const std::function<bool()>& done, int ms) {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done()) {
-            if (clock.elapsed() > ms) return false;
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        return true;
-    }
-
     // The requests of the frame log ("> C0 04 ..."), in order.
-    std::vector<std::string> Requests() const {
-        std::vector<std::string> out;
-        std::ifstream in(log_);
-        for (std::string line; std::getline(in, line);)
-            if (line.rfind("> ", 0) == 0) out.push_back(line);
-        return out;
-    }
+    std::vector<std::string> Requests() const { return testsupport::LoggedRequests(log_); }
 
     sim::SimProcess sim_;
     std::string link_;
     std::string log_;
     std::string config_;
     std::unique_ptr<TFormMainOxel> window_;
-    std::vector<TDialogRequest> shown_;
-    std::function<EModalResult(const TDialogRequest&)> answer_;
 };
 
 }  // namespace oxeltest
