@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "comm/thread/LinkThread.h"
+#include "comm/thread/SessionLink.h"
 #include "legacy/core/OxelData.h"
 #include "legacy/core/OxelManager.h"
 #include "protocol/detector/Detector.h"
@@ -73,76 +73,33 @@ bool ConnectionSearch(TSession& session, const std::vector<std::string>& portPat
 // The same over the machine's serial ports (platform::ListSerialPorts).
 bool ConnectionSearch(TSession& session, const TWait& wait = {});
 
-class TLink;
+class TJobContext;
 
-class TJobContext {
-public:
-    TJobContext(TSession& session, TLink& link) : Session(session), link_(link) {}
-    TSession& Session;
-    TDataManager& Manager() { return Session.Manager(); }
-    TZefroData& Data() { return Session.Data(); }
-    // Runs question on the window's thread and waits for its answer (see session::TJobContext).
-    template <class F>
-    auto Ask(F question) -> decltype(question());
-    // Shows progress on the window's thread without waiting; a fresh snapshot goes first.
-    void Progress(std::function<void()> show);
-
-private:
-    TLink& link_;
+// The link's types (see linkthread::TSessionLink).
+struct TLinkTraits {
+    using Port = TComMultiPort;
+    using Manager = TDataManager;
+    using Detector = TDetector;
+    using Session = oxel::TSession;
+    using Context = TJobContext;
+    using Snapshot = TSnapshot;
+    using Plan = TPollPlan;
+    using Result = TTickResult;
+    static std::string PortPath(const TComMultiPort& port);
 };
 
-// The link: the same contract as zefrocfg's session::TLink (Tick, Post, Run, Sync, Busy,
-// JobRunning, Snapshot, Record, SetOffline), over oxel::TSession; the thread mechanics are
-// linkthread::TLinkThread's.
-class TLink : public linkthread::TLinkThread {
+// What a job works with on the link thread: the session, its manager and record; Ask runs a
+// question on the window's thread and waits for its answer, Progress shows progress there.
+class TJobContext : public linkthread::TJobContextOf<TSession> {
 public:
-    using TJob = std::function<void(TJobContext&)>;
-    TLink(TComMultiPort& port, TDataManager& manager, QObject* parent = nullptr);
-    ~TLink() override;
-    TLink(const TLink&) = delete;
-    TLink& operator=(const TLink&) = delete;
-
-    // Set before the first tick; used on the link thread afterwards.
-    TDetector& Detector() { return detector_; }
-    TSession& Session() { return session_; }
-    const TSnapshot& Snapshot() const { return *snapshot_; }
-    const TZefroData& Record() const { return snapshot_->Record; }
-    // SetOffline, Offline, Busy, JobRunning: linkthread::TLinkThread's.
-
-    // Runs a tick with the plan; done gets its result on the window's thread after the snapshot.
-    void Tick(const TPollPlan& plan, std::function<void(const TTickResult&)> done);
-    // Posts a job; done runs on the window's thread after the snapshot.
-    void Post(TJob job, std::function<void()> done = {});
-    // Runs a job and returns its result once it is done (value-initialised when it threw or the
-    // link is offline); the window paints meanwhile, keys and clicks wait.
-    template <class F>
-    auto Run(F job) -> decltype(job(std::declval<TJobContext&>())) {
-        return WaitFor([&] {
-            TJobContext context(session_, *this);
-            return job(context);
-        });
-    }
-    // Waits like Run until everything posted before is done: the snapshot is current then.
-    void Sync() {
-        Run([](TJobContext&) {});
-    }
-    // A tick now, waited for like Run.
-    TTickResult TickNow(const TPollPlan& plan);
-
-private:
-    friend class TJobContext;
-    std::function<void()> Capture() override;
-
-    TComMultiPort& port_;
-    TDataManager& manager_;
-    TDetector detector_;
-    TSession session_;
-    std::shared_ptr<const TSnapshot> snapshot_;
+    using TJobContextOf::TJobContextOf;
 };
 
-template <class F>
-auto TJobContext::Ask(F question) -> decltype(question()) {
-    return link_.Ask(std::move(question));
-}
+// The link: the same contract as zefrocfg's session::TLink (Tick, Post, Run, Sync, TickNow,
+// Snapshot, Record, Detector, Session; SetOffline, Busy, JobRunning), over oxel::TSession.
+class TLink : public linkthread::TSessionLink<TLinkTraits> {
+public:
+    using TSessionLink::TSessionLink;
+};
 
 }  // namespace oxel

@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "comm/thread/LinkThread.h"
+#include "comm/thread/SessionLink.h"
 #include "protocol/DataManager.h"
 #include "protocol/ZefroData.h"
 #include "protocol/detector/Detector.h"
@@ -20,7 +20,7 @@ class TComMultiPort;
 
 namespace session {
 
-class TLink;
+class TJobContext;
 
 // What the windows see of the link, as the last tick or job left it.
 struct TSnapshot {
@@ -29,76 +29,31 @@ struct TSnapshot {
     std::string PortPath;
 };
 
-// What a job works with on the link thread.
-class TJobContext {
-public:
-    TJobContext(TSession& session, TLink& link) : Session(session), link_(link) {}
-    TSession& Session;
-    TDataManager& Manager() { return Session.Manager(); }
-    TZefroData& Data() { return Session.Data(); }
-    // Runs question on the window's thread and waits for its answer.
-    template <class F>
-    auto Ask(F question) -> decltype(question());
-    // Shows progress on the window's thread without waiting; a fresh snapshot goes first.
-    void Progress(std::function<void()> show);
-
-private:
-    TLink& link_;
+// The link's types (see linkthread::TSessionLink).
+struct TLinkTraits {
+    using Port = TComMultiPort;
+    using Manager = TDataManager;
+    using Detector = TDetector;
+    using Session = session::TSession;
+    using Context = TJobContext;
+    using Snapshot = TSnapshot;
+    using Plan = TPollPlan;
+    using Result = TTickResult;
+    static std::string PortPath(const TComMultiPort& port);
 };
 
-class TLink : public linkthread::TLinkThread {
+// What a job works with on the link thread: the session, its manager and record; Ask runs a
+// question on the window's thread and waits for its answer, Progress shows progress there.
+class TJobContext : public linkthread::TJobContextOf<TSession> {
 public:
-    using TJob = std::function<void(TJobContext&)>;
-
-    TLink(TComMultiPort& port, TDataManager& manager, QObject* parent = nullptr);
-    ~TLink() override;
-    TLink(const TLink&) = delete;
-    TLink& operator=(const TLink&) = delete;
-
-    // Set before the first tick; used on the link thread afterwards.
-    TDetector& Detector() { return detector_; }
-    TSession& Session() { return session_; }
-
-    const TSnapshot& Snapshot() const { return *snapshot_; }
-    const TZefroData& Record() const { return snapshot_->Record; }
-
-    // Offline, Busy and JobRunning: see linkthread::TLinkThread.
-
-    // Runs a tick with the plan; done gets its result on the window's thread after the snapshot.
-    void Tick(const TPollPlan& plan, std::function<void(const TTickResult&)> done);
-    // Posts a job; done runs on the window's thread after the snapshot.
-    void Post(TJob job, std::function<void()> done = {});
-
-    // Runs a job and returns its result once it is done (a job that throws returns a
-    // value-initialised result). The window keeps painting and its timers run meanwhile; keys and
-    // clicks wait until the job is done.
-    template <class F>
-    auto Run(F job) -> decltype(job(std::declval<TJobContext&>())) {
-        return WaitFor([&] {
-            TJobContext context(session_, *this);
-            return job(context);
-        });
-    }
-    // Waits like Run until everything posted before is done: the snapshot is current then.
-    void Sync() {
-        Run([](TJobContext&) {});
-    }
-    // A tick now, waited for like Run.
-    TTickResult TickNow(const TPollPlan& plan);
-
-private:
-    std::function<void()> Capture() override;
-
-    TComMultiPort& port_;
-    TDataManager& manager_;
-    TDetector detector_;
-    TSession session_;
-    std::shared_ptr<const TSnapshot> snapshot_;
+    using TJobContextOf::TJobContextOf;
 };
 
-template <class F>
-auto TJobContext::Ask(F question) -> decltype(question()) {
-    return link_.Ask(std::move(question));
-}
+// The session on the link thread: Tick, Post, Run, Sync, TickNow, Snapshot, Record, Detector,
+// Session; Offline, Busy and JobRunning: see linkthread::TLinkThread.
+class TLink : public linkthread::TSessionLink<TLinkTraits> {
+public:
+    using TSessionLink::TSessionLink;
+};
 
 }  // namespace session
